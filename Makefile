@@ -1,0 +1,71 @@
+# Thin wrapper over CMake + Ninja. `make run` and `make test` install what they need first.
+BUILD      ?= build
+BUILD_REL  ?= build-release
+BUILD_FUZZ ?= build-fuzz
+CMAKE_ARGS ?=
+JOBS       ?= $(shell nproc)
+
+# Everything the build, the tests, the benchmarks and the demo need on Debian 12.
+DEB_PACKAGES := build-essential cmake ninja-build pkg-config \
+	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-dejavu-core xdg-utils \
+	libcdio-dev libudev-dev libmp3lame-dev \
+	libgtest-dev libgmock-dev libbenchmark-dev \
+	libmpg123-dev libtag1-dev libdiscid-dev lame \
+	clang libclang-rt-14-dev xvfb xauth
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: all deps build test run bench fuzz format clean
+
+all: build
+
+deps:
+	@missing=$$(for p in $(DEB_PACKAGES); do \
+		dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; \
+	done); \
+	if [ -n "$$missing" ]; then \
+		echo "Installing:" $$missing; \
+		$(SUDO) apt-get update -qq && \
+		DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	fi
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The demo: a generated disc image in a virtual drive, in a profile kept inside the build folder.
+DEMO := $(abspath $(BUILD))/demo
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+		echo "make run needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set)."; \
+		echo "Under a headless machine, try: xvfb-run -a make run"; exit 1; fi
+	@mkdir -p $(DEMO)/config/korvala $(DEMO)/data $(DEMO)/home/Music
+	$(BUILD)/bin/korvala-make-disc --style tones $(DEMO)/demo-disc.cue 2250 2625 1875 2250
+	@echo "$(DEMO)/demo-disc.cue" > $(DEMO)/config/korvala/virtual-drives
+	cd $(DEMO) && HOME=$(DEMO)/home XDG_CONFIG_HOME=$(DEMO)/config XDG_DATA_HOME=$(DEMO)/data \
+		$(abspath $(BUILD))/bin/korvala
+
+bench: deps
+	cmake -S . -B $(BUILD_REL) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVALA_BENCH=ON -DKORVALA_TESTS=OFF
+	cmake --build $(BUILD_REL) -j $(JOBS)
+	@for b in $(BUILD_REL)/bin/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DKORVALA_FUZZ=ON -DKORVALA_TESTS=OFF
+	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+	@for f in $(BUILD_FUZZ)/bin/fuzz_*; do \
+		mkdir -p $(BUILD_FUZZ)/corpus/$$(basename $$f); \
+		echo "== $$f"; "$$f" -max_total_time=60 $(BUILD_FUZZ)/corpus/$$(basename $$f) || exit 1; \
+	done
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(BUILD_REL) $(BUILD_FUZZ)
