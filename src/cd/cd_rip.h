@@ -1,0 +1,69 @@
+#pragma once
+
+#include "cdread/cdread_abi.h"
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korvala {
+class UserDialogs;
+
+// One row of the track table, filled from two neighbouring TOC entries.
+struct TTrackInfo {
+    char Name[32];    // "Track" + number, zero-terminated
+    int32_t Number;   // track number
+    int32_t StartLBA; // LBA of the first frame, as the TOC gives it
+    int32_t Frames;   // next entry's LBA less StartLBA
+    float SizeMB;     // Frames * 2352 / 1024 / 1024
+    char Time[12];    // "mm:ss:ff", each part at least two digits, zero-terminated
+};
+
+// Fills `info` for a track of `frames` frames (Name, Number, StartLBA, Frames, SizeMB, Time).
+void FillTrackInfo(TTrackInfo& info, int number, int startLba, int frames);
+
+// The program's only path to CD audio: binds the CD-reading library at run time.
+// A library that cannot be loaded, or lacks an entry point that is called, is reported once
+// through `dialogs` with an "ERROR" box; the reader then has no drives.
+class TCDRip {
+public:
+    explicit TCDRip(UserDialogs& dialogs, const char* libraryName = kCdReadLibraryName);
+    ~TCDRip();
+    TCDRip(const TCDRip&) = delete;
+    TCDRip& operator=(const TCDRip&) = delete;
+
+    // Identification texts, one per drive in the library's order; owned by the reader and
+    // empty when `driveCount` comes back 0.
+    const std::vector<std::string>& GetDriveList(int& driveCount);
+
+    // `count` = the TOC's last track number. The table (owned by the reader) is replaced and
+    // `table` set only when that count is above 0; otherwise both are left as they were.
+    void ReadTrackTable(int drive, TTrackInfo*& table, int& count);
+
+    // Reads `frames` frames from `startLba`; `data` points into the reader's buffer, valid until
+    // the next read. Returns the bytes the library reported as read. The buffer is sized by the
+    // first read and never grows: a later read asks for at most that many frames.
+    int ReadAudio(int drive, int startLba, int frames, const uint8_t*& data);
+
+    // Reads the TOC with minute/second/frame addresses into the caller's (zeroed) record.
+    int ReadMsfToc(int drive, TOC& toc);
+
+    // Writes the 44-byte PCM header for `audioBytes` bytes of CD audio at the stream's position.
+    // False, and nothing written, when the stream has no open file.
+    static bool WriteWavHeader(std::ofstream& stream, int audioBytes);
+
+    int DriveCount() const { return driveCount_; }
+
+private:
+    struct Library;
+    std::unique_ptr<Library> lib_;
+    int driveCount_ = 0;
+    std::vector<HCDROM> handles_;
+    std::vector<std::string> driveIds_;
+    std::vector<TTrackInfo> trackTable_;
+    std::vector<uint8_t> readBuffer_; // a TRACKBUF: header, then the data
+};
+
+} // namespace korvala
