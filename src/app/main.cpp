@@ -1,0 +1,18 @@
+#include "app/main_window.h"
+#include "app/qt_user_dialogs.h"
+#include "common/app_info.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(korvala::kAppTitle);
+    QApplication::setApplicationDisplayName(korvala::kAppTitle);
+    QApplication::setApplicationVersion(korvala::kAppVersion);
+
+    korvala::QtUserDialogs dialogs;
+    korvala::TfrmMain window(dialogs);
+    dialogs.setOwner(&window);
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,126 @@
+#include "app/main_window.h"
+
+#include "common/user_dialogs.h"
+#include "drives/drives.h"
+#include "media/media_monitor.h"
+#include "ui_main_window.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QUrl>
+
+namespace korvala {
+
+TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TfrmMain>()), dialogs_(dialogs) {
+    ui_->setupUi(this);
+    setFixedSize(544, 439);
+    ui_->lvTrack->setColumnWidth(0, 150);
+    ui_->lvTrack->setColumnWidth(1, 60);
+    ui_->lvTrack->setColumnWidth(2, 60);
+    ui_->lvTrack->setColumnWidth(3, 90);
+
+    connect(ui_->cbDevice, &QComboBox::activated, this, &TfrmMain::cbDeviceChange);
+    connect(ui_->btnRefresh, &QPushButton::clicked, this, &TfrmMain::btnRefreshClick);
+    connect(ui_->btnEject, &QPushButton::clicked, this, &TfrmMain::btnEjectClick);
+    connect(ui_->btnSelectAll, &QPushButton::clicked, this, &TfrmMain::btnSelectAllClick);
+    connect(ui_->btnHelp, &QPushButton::clicked, this, &TfrmMain::btnHelpClick);
+    connect(ui_->btnExit, &QPushButton::clicked, this, &TfrmMain::btnExitClick);
+    // Only the caption ("Track Name") is the user's to edit.
+    connect(ui_->lvTrack, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { ui_->lvTrack->editItem(item, 0); });
+
+    cdRip_ = std::make_unique<TCDRip>(dialogs_);
+    cdControl_ = std::make_unique<TCDControl>();
+    FillDeviceBox();
+    cdControl_->SelectDrive(0);
+    SelectAllState = false;
+    TrayOpen = false;
+    StartMediaWatch();
+}
+
+TfrmMain::~TfrmMain() {
+    if (virtualMediaListener_ >= 0)
+        drives::RemoveMediaListener(virtualMediaListener_);
+    mediaNotifier_.reset();
+    cdRip_.reset();
+    cdControl_.reset();
+}
+
+void TfrmMain::FillDeviceBox() {
+    int driveCount = 0;
+    const std::vector<std::string>& ids = cdRip_->GetDriveList(driveCount);
+    if (driveCount <= 0) {
+        dialogs_.error("Can't Find Any CDROM Device");
+        return;
+    }
+    const std::vector<std::string>* labels = nullptr;
+    const int labelCount = cdControl_->GetDriveLabels(labels);
+    // The reader and the controller list the same drives in the same order; an item is only
+    // built where both know the drive.
+    const int items = std::min(driveCount, labelCount);
+    ui_->cbDevice->setMaxVisibleItems(std::max(items, 1));
+    for (int i = 0; i < items; ++i) {
+        ui_->cbDevice->addItem("(" + QString::fromStdString((*labels)[i]) +
+                               QString::fromStdString(ids[i]) + ")");
+    }
+    ui_->cbDevice->setCurrentIndex(0);
+    CurrentDrive = 0;
+    FillTrackList();
+}
+
+void TfrmMain::StartMediaWatch() {
+    // Notices are posted, not handled inside the call that raised them, as a window message
+    // would be.
+    virtualMediaListener_ = drives::AddMediaListener([this] {
+        QMetaObject::invokeMethod(this, &TfrmMain::MediaChanged, Qt::QueuedConnection);
+    });
+    mediaMonitor_ = std::make_unique<MediaMonitor>();
+    if (mediaMonitor_->fd() >= 0) {
+        mediaNotifier_ =
+            std::make_unique<QSocketNotifier>(mediaMonitor_->fd(), QSocketNotifier::Read);
+        connect(mediaNotifier_.get(), &QSocketNotifier::activated, this, [this] {
+            if (mediaMonitor_->ReadEvent())
+                MediaChanged();
+        });
+    }
+}
+
+void TfrmMain::cbDeviceChange(int index) {
+    CurrentDrive = index;
+    FillTrackList();
+    cdControl_->SelectDrive(CurrentDrive);
+    SelectAllState = false;
+    ui_->btnSelectAll->setText("Select All");
+}
+
+void TfrmMain::btnRefreshClick() { FillTrackList(); }
+
+void TfrmMain::MediaChanged() { FillTrackList(); }
+
+void TfrmMain::btnEjectClick() {
+    if (TrayOpen) {
+        cdControl_->LoadMedia();
+        TrayOpen = false;
+    } else {
+        cdControl_->EjectMedia();
+        TrayOpen = true;
+    }
+}
+
+void TfrmMain::btnHelpClick() {
+    const QString appDir = QCoreApplication::applicationDirPath();
+    for (const QString& candidate :
+         {appDir + "/help/index.html", appDir + "/../share/korvala/help/index.html"}) {
+        if (QFileInfo::exists(candidate)) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(candidate).canonicalFilePath()));
+            return;
+        }
+    }
+}
+
+void TfrmMain::btnExitClick() { QCoreApplication::exit(0); }
+
+} // namespace korvala

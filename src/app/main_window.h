@@ -1,0 +1,67 @@
+#pragma once
+
+#include "cd/cd_control.h"
+#include "cd/cd_rip.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TfrmMain;
+}
+class QSocketNotifier;
+
+namespace korvala {
+
+class UserDialogs;
+class MediaMonitor;
+
+// The main window: owns the CD reader and the drive controller, fills the device box and the
+// track list, and follows drive changes, Refresh and disc arrival/removal notices.
+class TfrmMain : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TfrmMain(UserDialogs& dialogs, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Refills the track list for CurrentDrive; runs the local disc lookup afterwards when
+    // "use CDPlayer.ini" is ticked.
+    void FillTrackList();
+    // Number of ticked rows of the track list.
+    int CountTicked() const;
+
+    int CurrentDrive = 0;
+    TTrackInfo* TrackTable = nullptr; // owned by CDRip
+    int TrackCount = 0;
+    bool SelectAllState = false;
+    bool TrayOpen = false;
+
+    TCDRip* CDRip() const { return cdRip_.get(); }
+    TCDControl* CDControl() const { return cdControl_.get(); }
+
+private slots:
+    void cbDeviceChange(int index);
+    void btnRefreshClick();
+    void btnEjectClick();
+    void btnSelectAllClick();
+    void btnHelpClick();
+    void btnExitClick();
+    void MediaChanged();
+
+private:
+    void FillDeviceBox();
+    void StartMediaWatch();
+    // Names the rows from the local disc database; arrives with the CDDB lookup.
+    void ApplyLocalDiscEntry();
+
+    std::unique_ptr<Ui::TfrmMain> ui_;
+    UserDialogs& dialogs_;
+    std::unique_ptr<TCDRip> cdRip_;
+    std::unique_ptr<TCDControl> cdControl_;
+    std::unique_ptr<MediaMonitor> mediaMonitor_;
+    std::unique_ptr<QSocketNotifier> mediaNotifier_;
+    int virtualMediaListener_ = -1;
+};
+
+} // namespace korvala
