@@ -29,6 +29,13 @@ bool VirtualTrayOpen(const std::string& image);
 bool VirtualEject(const std::string& image); // false while locked
 bool VirtualLoad(const std::string& image);
 bool VirtualSetLocked(const std::string& image, bool locked);
+bool VirtualLocked(const std::string& image);
+// Counts the tray changes of one image: a reader that opened the disc at generation g must
+// reopen it once the generation differs (the disc may have been swapped meanwhile).
+unsigned VirtualMediaGeneration(const std::string& image);
+
+// $XDG_CONFIG_HOME/korvala/virtual-drives (or ~/.config/korvala/virtual-drives).
+std::string VirtualDrivesFile();
 
 // Called once per virtual tray change (after the change), on the thread that made it.
 using MediaListener = std::function<void()>;

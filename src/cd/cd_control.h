@@ -30,8 +30,11 @@ public:
 
 private:
     struct Device;
+    void OpenDevice(int index);
+
     std::vector<std::string> devicePaths_; // /dev/sr0, or the image path of a virtual drive
     std::vector<std::string> labels_;
+    std::vector<bool> virtual_;
     int selected_ = 0;
     std::unique_ptr<Device> device_; // the open device of the selected drive
 };

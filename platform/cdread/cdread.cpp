@@ -1,0 +1,282 @@
+// The CD-reading library: the drives of korvala::drives read through libcdio, behind the C
+// entry points of cdread_abi.h. Physical drives and disc images (BIN/CUE, cdrdao TOC, NRG)
+// go through the same libcdio calls; a virtual drive also follows its shared tray.
+
+#include "cdread/cdread_abi.h"
+#include "drives/drives.h"
+
+#include <algorithm>
+#include <cdio/cdio.h>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#define KORVALA_CDREAD_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+using korvala::drives::DriveInfo;
+using korvala::drives::DriveKind;
+
+struct CdioDeleter {
+    void operator()(CdIo_t* cdio) const { cdio_destroy(cdio); }
+};
+using CdioPtr = std::unique_ptr<CdIo_t, CdioDeleter>;
+
+struct Drive {
+    DriveInfo info;
+    CdioPtr cdio;            // the open disc; empty while there is none
+    unsigned generation = 0; // virtual tray generation the disc was opened at
+    bool msf = false;        // TOC address form chosen with ModifyCDParms
+};
+
+struct Library {
+    std::mutex mutex;
+    std::vector<DriveInfo> found; // drives of the last GetCDList, indexed by CDREC::tgt
+    std::map<HCDROM, Drive> handles;
+    HCDROM nextHandle = 1;
+};
+
+Library& State() {
+    static Library library;
+    return library;
+}
+
+// Must be called with the library's mutex held.
+Drive* FindDrive(HCDROM handle) {
+    const auto it = State().handles.find(handle);
+    return it == State().handles.end() ? nullptr : &it->second;
+}
+
+driver_id_t DriverFor(const std::string& image) {
+    std::string ext = std::filesystem::path(image).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext == ".cue")
+        return DRIVER_BINCUE;
+    if (ext == ".toc")
+        return DRIVER_CDRDAO;
+    if (ext == ".nrg")
+        return DRIVER_NRG;
+    return DRIVER_UNKNOWN;
+}
+
+CdioPtr OpenSource(const DriveInfo& info) {
+    const driver_id_t driver =
+        info.kind == DriveKind::Physical ? DRIVER_DEVICE : DriverFor(info.path);
+    return CdioPtr(cdio_open(info.path.c_str(), driver));
+}
+
+// The drive's disc, opened on demand. `fresh` reopens it, so a physical drive's new disc is
+// seen (libcdio keeps the TOC of the disc it opened). Empty when there is no disc.
+CdIo_t* Disc(Drive& drive, bool fresh) {
+    if (drive.info.kind == DriveKind::Virtual) {
+        const unsigned generation = korvala::drives::VirtualMediaGeneration(drive.info.path);
+        if (!korvala::drives::VirtualDiscPresent(drive.info.path)) {
+            drive.cdio.reset();
+            return nullptr;
+        }
+        if (generation != drive.generation)
+            drive.cdio.reset();
+        drive.generation = generation;
+    }
+    if (fresh)
+        drive.cdio.reset();
+    if (!drive.cdio)
+        drive.cdio = OpenSource(drive.info);
+    return drive.cdio.get();
+}
+
+// Copies `text` into `buf` of `size` bytes, cut at a UTF-8 character boundary.
+void CopyCut(const std::string& text, char* buf, std::size_t size) {
+    if (size == 0)
+        return;
+    std::size_t n = std::min(text.size(), size - 1);
+    if (n < text.size())
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+            --n;
+    std::memcpy(buf, text.data(), n);
+    buf[n] = '\0';
+}
+
+std::string Identification(Drive& drive) {
+    if (drive.info.kind == DriveKind::Virtual)
+        return "Virtual CD " + std::filesystem::path(drive.info.path).filename().string();
+    CdioPtr cdio = OpenSource(drive.info);
+    cdio_hwinfo_t hw{};
+    if (!cdio || !cdio_get_hwinfo(cdio.get(), &hw))
+        return drive.info.path;
+    std::string id;
+    for (const char* part : {hw.psz_vendor, hw.psz_model, hw.psz_revision}) {
+        std::string field(part);
+        const auto last = field.find_last_not_of(' ');
+        field.erase(last == std::string::npos ? 0 : last + 1);
+        const auto first = field.find_first_not_of(' ');
+        field.erase(0, first == std::string::npos ? field.size() : first);
+        if (field.empty())
+            continue;
+        if (!id.empty())
+            id += ' ';
+        id += field;
+    }
+    return id.empty() ? drive.info.path : id;
+}
+
+void PutAddress(TOCTRACK& entry, lsn_t lsn, bool msf) {
+    if (msf) {
+        const lba_t lba = lsn + CDIO_PREGAP_SECTORS; // the address form includes the lead-in
+        entry.addr[0] = 0;
+        entry.addr[1] = static_cast<uint8_t>(lba / (CDIO_CD_FRAMES_PER_SEC * 60));
+        entry.addr[2] = static_cast<uint8_t>(lba / CDIO_CD_FRAMES_PER_SEC % 60);
+        entry.addr[3] = static_cast<uint8_t>(lba % CDIO_CD_FRAMES_PER_SEC);
+    } else {
+        const auto value = static_cast<uint32_t>(lsn);
+        entry.addr[0] = static_cast<uint8_t>(value >> 24);
+        entry.addr[1] = static_cast<uint8_t>(value >> 16);
+        entry.addr[2] = static_cast<uint8_t>(value >> 8);
+        entry.addr[3] = static_cast<uint8_t>(value);
+    }
+}
+
+} // namespace
+
+KORVALA_CDREAD_EXPORT uint32_t GetCDList(CDLIST* list) {
+    if (list == nullptr)
+        return 0;
+    std::lock_guard lock(State().mutex);
+    State().found = korvala::drives::ListDrives();
+    const std::size_t capacity = std::min<std::size_t>(list->max, kCdListCapacity);
+    const std::size_t count = std::min(capacity, State().found.size());
+    list->num = static_cast<uint8_t>(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        CDREC& rec = list->cd[i];
+        std::memset(&rec, 0, sizeof rec);
+        rec.ha = State().found[i].kind == DriveKind::Physical ? 0 : 1;
+        rec.tgt = static_cast<uint8_t>(i);
+        rec.lun = 0;
+        CopyCut(State().found[i].label, rec.id, sizeof rec.id);
+    }
+    return static_cast<uint32_t>(count);
+}
+
+KORVALA_CDREAD_EXPORT HCDROM GetCDHandle(GETCDHAND* request) {
+    if (request == nullptr || request->size != sizeof(GETCDHAND))
+        return 0;
+    std::lock_guard lock(State().mutex);
+    if (State().found.empty())
+        State().found = korvala::drives::ListDrives();
+    if (request->tgt >= State().found.size() || request->lun != 0)
+        return 0;
+    const DriveInfo& info = State().found[request->tgt];
+    if (request->ha != (info.kind == DriveKind::Physical ? 0 : 1))
+        return 0;
+    const HCDROM handle = State().nextHandle++;
+    Drive& drive = State().handles[handle];
+    drive.info = info;
+    return handle;
+}
+
+KORVALA_CDREAD_EXPORT uint32_t CloseCDHandle(HCDROM handle) {
+    std::lock_guard lock(State().mutex);
+    return State().handles.erase(handle) != 0 ? kCdReadOk : kCdReadError;
+}
+
+KORVALA_CDREAD_EXPORT uint32_t GetCDId(HCDROM handle, char* buf, int maxLen) {
+    if (buf == nullptr || maxLen <= 0)
+        return kCdReadError;
+    std::lock_guard lock(State().mutex);
+    Drive* drive = FindDrive(handle);
+    if (drive == nullptr) {
+        buf[0] = '\0';
+        return kCdReadError;
+    }
+    CopyCut(Identification(*drive), buf, static_cast<std::size_t>(maxLen));
+    return kCdReadOk;
+}
+
+KORVALA_CDREAD_EXPORT uint32_t ModifyCDParms(HCDROM handle, int which, uint32_t value) {
+    std::lock_guard lock(State().mutex);
+    Drive* drive = FindDrive(handle);
+    if (drive == nullptr || which != kCdParmAddressForm || value > 1)
+        return kCdReadError;
+    drive->msf = value == 1;
+    return kCdReadOk;
+}
+
+KORVALA_CDREAD_EXPORT uint32_t ReadTOC(HCDROM handle, TOC* toc) {
+    if (toc == nullptr)
+        return kCdReadError;
+    std::lock_guard lock(State().mutex);
+    Drive* drive = FindDrive(handle);
+    if (drive == nullptr)
+        return kCdReadError;
+    CdIo_t* cdio = Disc(*drive, true);
+    if (cdio == nullptr)
+        return kCdReadError;
+    const track_t first = cdio_get_first_track_num(cdio);
+    const track_t tracks = cdio_get_num_tracks(cdio);
+    if (first == CDIO_INVALID_TRACK || tracks == CDIO_INVALID_TRACK || tracks == 0)
+        return kCdReadError;
+    const int count = std::min<int>(tracks, kTocMaxEntries - 1);
+
+    TOC out{};
+    const int length = 2 + 8 * (count + 1);
+    out.tocLen[0] = static_cast<uint8_t>(length >> 8);
+    out.tocLen[1] = static_cast<uint8_t>(length);
+    out.firstTrack = first;
+    out.lastTrack = static_cast<uint8_t>(first + count - 1);
+    for (int i = 0; i <= count; ++i) {
+        const bool leadOut = i == count;
+        const auto track =
+            static_cast<track_t>(leadOut ? int{CDIO_CDROM_LEADOUT_TRACK} : first + i);
+        const lsn_t lsn = cdio_get_track_lsn(cdio, track);
+        if (lsn == CDIO_INVALID_LSN)
+            return kCdReadError;
+        TOCTRACK& entry = out.tracks[i];
+        entry.trackNumber = leadOut ? kTocLeadOutTrack : track;
+        const bool data = !leadOut && cdio_get_track_format(cdio, track) != TRACK_FORMAT_AUDIO;
+        entry.adrControl = static_cast<uint8_t>(0x10 | (data ? kTocDataTrackBit : 0));
+        PutAddress(entry, lsn, drive->msf);
+    }
+    *toc = out;
+    return kCdReadOk;
+}
+
+KORVALA_CDREAD_EXPORT uint32_t ReadCDAudioLBA(HCDROM handle, TRACKBUF* buf) {
+    if (buf == nullptr)
+        return kCdReadError;
+    buf->len = 0;
+    buf->startOffset = 0;
+    std::lock_guard lock(State().mutex);
+    Drive* drive = FindDrive(handle);
+    CdIo_t* cdio = drive != nullptr ? Disc(*drive, false) : nullptr;
+    if (cdio == nullptr)
+        return buf->status = kCdReadError;
+
+    // Never past the buffer's capacity, nor past the end of the disc.
+    const lsn_t start = static_cast<lsn_t>(buf->startFrame);
+    const lsn_t leadOut = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
+    uint32_t frames = std::min<uint32_t>(buf->numFrames, buf->maxLen / kCdFrameBytes);
+    if (leadOut == CDIO_INVALID_LSN || start < 0 || start >= leadOut)
+        frames = 0;
+    else
+        frames = std::min<uint32_t>(frames, static_cast<uint32_t>(leadOut - start));
+
+    uint8_t* data = TrackBufData(buf);
+    uint32_t done = 0;
+    if (frames > 0 && cdio_read_audio_sectors(cdio, data, start, frames) == DRIVER_OP_SUCCESS) {
+        done = frames;
+    } else {
+        // One frame at a time, so everything before a bad frame still counts.
+        while (done < frames &&
+               cdio_read_audio_sectors(cdio, data + std::size_t{done} * kCdFrameBytes,
+                                       start + static_cast<lsn_t>(done), 1) == DRIVER_OP_SUCCESS)
+            ++done;
+    }
+    buf->len = done * kCdFrameBytes;
+    return buf->status = (done == buf->numFrames ? kCdReadOk : kCdReadError);
+}

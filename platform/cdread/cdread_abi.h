@@ -1,0 +1,116 @@
+#pragma once
+
+// The binary interface of the CD-reading library (libkorvala_cdread.so): its records, byte for
+// byte, and the C entry points the reader binds at run time. Records are packed and
+// little-endian except where a field says otherwise; TOC addresses are big-endian.
+
+#include <cstddef>
+#include <cstdint>
+
+// A drive handle; 0 is never a valid handle.
+using HCDROM = uint32_t;
+
+inline constexpr int kCdListCapacity = 8; // entries a CDLIST can hold
+inline constexpr int kCdFrameBytes = 2352;
+inline constexpr int kTocMaxEntries = 100;        // 99 tracks and the lead-out
+inline constexpr uint8_t kTocLeadOutTrack = 0xAA; // track number of the lead-out entry
+inline constexpr uint8_t kTocDataTrackBit = 0x04; // in the ADR/control byte
+inline constexpr int kCdParmAddressForm = 36;     // ModifyCDParms: 0 = LBA, 1 = MSF
+inline constexpr uint32_t kCdReadOk = 1;          // results of the entry points
+inline constexpr uint32_t kCdReadError = 4;
+
+extern "C" {
+
+#pragma pack(push, 1)
+
+// One drive found by GetCDList. (ha, tgt, lun) name the drive to GetCDHandle.
+struct CDREC {
+    uint8_t ha;
+    uint8_t tgt;
+    uint8_t lun;
+    char id[118]; // the drive's identification, zero-terminated (informative only)
+};
+
+struct CDLIST {
+    uint8_t max; // capacity, set by the caller (at most kCdListCapacity)
+    uint8_t num; // drives found, at most `max`
+    CDREC cd[kCdListCapacity];
+};
+
+struct GETCDHAND {
+    uint8_t size; // sizeof(GETCDHAND)
+    uint8_t ver;  // 1
+    uint8_t ha;
+    uint8_t tgt;
+    uint8_t lun;
+    uint8_t readType;
+    uint8_t jitterCorr;
+    uint8_t numJitter;
+    uint8_t numOverlap;
+    uint8_t reserved[3];
+};
+
+struct TOCTRACK {
+    uint8_t rsvd;
+    uint8_t adrControl;  // ADR in the high nibble, control in the low one
+    uint8_t trackNumber; // kTocLeadOutTrack for the lead-out
+    uint8_t rsvd2;
+    uint8_t addr[4]; // LBA most significant byte first, or 0, minute, second, frame
+};
+
+struct TOC {
+    uint8_t tocLen[2]; // big-endian: bytes that follow this field
+    uint8_t firstTrack;
+    uint8_t lastTrack;
+    TOCTRACK tracks[kTocMaxEntries];
+};
+
+// Header of a read buffer; `maxLen` bytes of data follow it directly.
+struct TRACKBUF {
+    uint32_t startFrame; // LBA of the first frame to read
+    uint32_t numFrames;  // frames asked for
+    uint32_t maxLen;     // capacity of the data area in bytes
+    uint32_t len;        // bytes actually read
+    uint32_t status;     // result of the last read
+    int32_t startOffset; // offset of the data within the data area; always 0
+};
+
+#pragma pack(pop)
+
+} // extern "C"
+
+static_assert(sizeof(CDREC) == 121);
+static_assert(sizeof(CDLIST) == 970);
+static_assert(offsetof(CDLIST, cd) == 2);
+static_assert(sizeof(GETCDHAND) == 12);
+static_assert(offsetof(GETCDHAND, ha) == 2 && offsetof(GETCDHAND, lun) == 4);
+static_assert(sizeof(TOCTRACK) == 8);
+static_assert(offsetof(TOCTRACK, adrControl) == 1 && offsetof(TOCTRACK, addr) == 4);
+static_assert(sizeof(TOC) == 804);
+static_assert(offsetof(TOC, firstTrack) == 2 && offsetof(TOC, lastTrack) == 3);
+static_assert(offsetof(TOC, tracks) == 4);
+static_assert(sizeof(TRACKBUF) == 24);
+static_assert(offsetof(TRACKBUF, numFrames) == 4 && offsetof(TRACKBUF, maxLen) == 8);
+static_assert(offsetof(TRACKBUF, len) == 12);
+
+inline constexpr std::size_t kTrackBufHeaderBytes = sizeof(TRACKBUF);
+
+// The data area that follows a TRACKBUF header.
+inline uint8_t* TrackBufData(TRACKBUF* buf) {
+    return reinterpret_cast<uint8_t*>(buf) + kTrackBufHeaderBytes;
+}
+
+extern "C" {
+
+// Entry points. Each returns kCdReadOk or kCdReadError unless it says otherwise.
+using GetCDListFn = uint32_t (*)(CDLIST* list);                   // fills up to list->max drives
+using GetCDIdFn = uint32_t (*)(HCDROM cd, char* buf, int maxLen); // zero-terminated, cut to fit
+using ReadTOCFn = uint32_t (*)(HCDROM cd, TOC* toc);              // leaves `toc` alone on failure
+using ReadCDAudioLBAFn = uint32_t (*)(HCDROM cd, TRACKBUF* buf);  // buf->len = bytes really read
+using ModifyCDParmsFn = uint32_t (*)(HCDROM cd, int which, uint32_t value);
+using GetCDHandleFn = HCDROM (*)(GETCDHAND* request); // 0 when the drive cannot be named
+using CloseCDHandleFn = uint32_t (*)(HCDROM cd);
+
+} // extern "C"
+
+inline constexpr const char* kCdReadLibraryName = "libkorvala_cdread.so";

@@ -1,0 +1,181 @@
+#include "cd/cd_rip.h"
+
+#include "cd/wav_file.h"
+#include "common/user_dialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <new>
+
+namespace korvala {
+
+namespace {
+
+struct DlCloser {
+    void operator()(void* handle) const { dlclose(handle); }
+};
+
+int EntryLba(const TOCTRACK& entry) {
+    return static_cast<int>(static_cast<uint32_t>(entry.addr[0]) << 24 |
+                            static_cast<uint32_t>(entry.addr[1]) << 16 |
+                            static_cast<uint32_t>(entry.addr[2]) << 8 | entry.addr[3]);
+}
+
+} // namespace
+
+struct TCDRip::Library {
+    std::unique_ptr<void, DlCloser> module;
+    GetCDListFn GetCDList = nullptr;
+    GetCDIdFn GetCDId = nullptr;
+    void* GetDriveInfo = nullptr;
+    ReadTOCFn ReadTOC = nullptr;
+    ReadCDAudioLBAFn ReadCDAudioLBA = nullptr;
+    void* QueryCDParms = nullptr;
+    ModifyCDParmsFn ModifyCDParms = nullptr;
+    GetCDHandleFn GetCDHandle = nullptr;
+    CloseCDHandleFn CloseCDHandle = nullptr;
+    void* CDDBQuery = nullptr;
+    void* CDDBGetDiskInfo = nullptr;
+    void* CDDBSetOption = nullptr;
+};
+
+void FillTrackInfo(TTrackInfo& info, int number, int startLba, int frames) {
+    std::memset(&info, 0, sizeof info);
+    info.Number = number;
+    std::snprintf(info.Name, sizeof info.Name, "Track%d", number);
+    info.StartLBA = startLba;
+    info.Frames = frames;
+    info.SizeMB = static_cast<float>(frames * 2352.0 * (1.0 / 1024) * (1.0 / 1024));
+    // A length past 9999 minutes (no disc has one) is cut rather than overrunning the field.
+    const int length = std::max(frames, 0);
+    const int seconds = length / 75;
+    char time[32] = {};
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", seconds / 60, seconds % 60, length % 75);
+    std::memcpy(info.Time, time, sizeof info.Time - 1);
+}
+
+TCDRip::TCDRip(UserDialogs& dialogs, const char* libraryName) {
+    auto lib = std::make_unique<Library>();
+    lib->module.reset(dlopen(libraryName, RTLD_NOW | RTLD_LOCAL));
+    if (!lib->module) {
+        dialogs.error(QStringLiteral("Can't Load %1").arg(QString::fromLocal8Bit(libraryName)));
+        return;
+    }
+
+    // The twelve names in their published order; only the seven that are called must exist.
+    QStringList missing;
+    auto fetch = [&](auto& slot, const char* name, bool required) {
+        void* symbol = dlsym(lib->module.get(), name);
+        if (symbol == nullptr && required)
+            missing << QString::fromLatin1(name);
+        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(symbol);
+    };
+    fetch(lib->GetCDList, "GetCDList", true);
+    fetch(lib->GetCDId, "GetCDId", true);
+    fetch(lib->GetDriveInfo, "GetDriveInfo", false);
+    fetch(lib->ReadTOC, "ReadTOC", true);
+    fetch(lib->ReadCDAudioLBA, "ReadCDAudioLBA", true);
+    fetch(lib->QueryCDParms, "QueryCDParms", false);
+    fetch(lib->ModifyCDParms, "ModifyCDParms", true);
+    fetch(lib->GetCDHandle, "GetCDHandle", true);
+    fetch(lib->CloseCDHandle, "CloseCDHandle", true);
+    fetch(lib->CDDBQuery, "CDDBQuery", false);
+    fetch(lib->CDDBGetDiskInfo, "CDDBGetDiskInfo", false);
+    fetch(lib->CDDBSetOption, "CDDBSetOption", false);
+    if (!missing.isEmpty()) {
+        dialogs.error(
+            QStringLiteral("Can't find %1 in %2")
+                .arg(missing.join(QStringLiteral(", ")), QString::fromLocal8Bit(libraryName)));
+        return;
+    }
+    lib_ = std::move(lib);
+
+    CDLIST list{};
+    list.max = kCdListCapacity;
+    lib_->GetCDList(&list);
+    driveCount_ = std::min<int>(list.num, kCdListCapacity);
+    for (int i = 0; i < driveCount_; ++i) {
+        GETCDHAND request{};
+        request.size = sizeof(GETCDHAND);
+        request.ver = 1;
+        request.ha = list.cd[i].ha;
+        request.tgt = list.cd[i].tgt;
+        request.lun = list.cd[i].lun;
+        handles_.push_back(lib_->GetCDHandle(&request));
+    }
+}
+
+TCDRip::~TCDRip() {
+    if (lib_)
+        for (HCDROM handle : handles_)
+            lib_->CloseCDHandle(handle);
+}
+
+const std::vector<std::string>& TCDRip::GetDriveList(int& driveCount) {
+    driveCount = driveCount_;
+    if (driveIds_.empty()) {
+        for (HCDROM handle : handles_) {
+            char id[32] = {};
+            lib_->GetCDId(handle, id, sizeof id);
+            id[sizeof id - 1] = '\0';
+            driveIds_.emplace_back(id);
+        }
+    }
+    return driveIds_;
+}
+
+void TCDRip::ReadTrackTable(int drive, TTrackInfo*& table, int& count) {
+    TOC toc{};
+    if (drive >= 0 && drive < driveCount_) {
+        lib_->ModifyCDParms(handles_[drive], kCdParmAddressForm, 0);
+        lib_->ReadTOC(handles_[drive], &toc);
+    }
+    // Records are numbered from the disc's first track, so a disc that starts above track 1
+    // still gets one record per track, each from its own TOC entry.
+    const int first = toc.firstTrack;
+    const int last = toc.lastTrack;
+    count = toc.lastTrack == 0 || last < first ? 0 : std::min(last - first + 1, kTocMaxEntries - 1);
+    if (count == 0)
+        return;
+    trackTable_.assign(count, TTrackInfo{});
+    for (int i = 0; i < count; ++i) {
+        const int start = EntryLba(toc.tracks[i]);
+        FillTrackInfo(trackTable_[i], first + i, start, EntryLba(toc.tracks[i + 1]) - start);
+    }
+    table = trackTable_.data();
+}
+
+int TCDRip::ReadAudio(int drive, int startLba, int frames, const uint8_t*& data) {
+    if (drive < 0 || drive >= driveCount_ || frames <= 0) {
+        data = readBuffer_.empty() ? nullptr : readBuffer_.data() + kTrackBufHeaderBytes;
+        return 0;
+    }
+    if (readBuffer_.empty()) {
+        readBuffer_.assign(kTrackBufHeaderBytes + std::size_t(frames) * kCdFrameBytes, 0);
+        auto* header = new (readBuffer_.data()) TRACKBUF{};
+        header->maxLen = static_cast<uint32_t>(frames) * kCdFrameBytes;
+    }
+    auto* header = std::launder(reinterpret_cast<TRACKBUF*>(readBuffer_.data()));
+    header->startFrame = static_cast<uint32_t>(startLba);
+    header->numFrames = static_cast<uint32_t>(frames);
+    lib_->ReadCDAudioLBA(handles_[drive], header);
+    data = TrackBufData(header);
+    return static_cast<int>(header->len);
+}
+
+int TCDRip::ReadMsfToc(int drive, TOC& toc) {
+    if (drive < 0 || drive >= driveCount_)
+        return static_cast<int>(kCdReadError);
+    lib_->ModifyCDParms(handles_[drive], kCdParmAddressForm, 1);
+    return static_cast<int>(lib_->ReadTOC(handles_[drive], &toc));
+}
+
+bool TCDRip::WriteWavHeader(std::ofstream& stream, int audioBytes) {
+    return korvala::WriteWavHeader(stream, static_cast<uint32_t>(audioBytes));
+}
+
+} // namespace korvala

@@ -1,0 +1,52 @@
+#pragma once
+
+// Generated BIN/CUE disc images: a few tracks of given lengths with deterministic content
+// that differs from track to track, optionally followed by a data track. Used by the tests
+// and by the demo disc maker.
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace korvala::tools {
+
+enum class DiscStyle {
+    Pattern, // pseudo-random bytes seeded by track and frame: any misplaced frame shows
+    Tones,   // a soft arpeggio on a different root note per track
+};
+
+struct DiscOptions {
+    DiscStyle style = DiscStyle::Pattern;
+    int dataTrackFrames = 0; // > 0 appends a MODE1/2352 data track of this length
+};
+
+struct DiscTrack {
+    int number;
+    int startLba;
+    int frames;
+    bool data;
+};
+
+struct DiscImage {
+    std::filesystem::path cue;
+    std::filesystem::path bin;
+    std::vector<DiscTrack> tracks; // audio tracks, then the data track if any
+    int leadOut = 0;               // LBA just past the last track
+};
+
+inline constexpr int kFrameBytes = 2352;
+
+// Writes `cue` and a .bin of the same name beside it. Each entry of `frames` is one audio
+// track's length. Throws std::invalid_argument for lengths a disc cannot have and
+// std::runtime_error when a file cannot be written.
+DiscImage WriteDiscImage(const std::filesystem::path& cue, const std::vector<int>& frames,
+                         const DiscOptions& options = {});
+
+// The audio of `frames` frames of track `number` starting at `firstFrame` of that track,
+// exactly as WriteDiscImage writes it.
+std::vector<uint8_t> GenerateAudio(DiscStyle style, int number, int firstFrame, int frames);
+
+// `frames` frames of the image from `lba`, read back from its .bin file.
+std::vector<uint8_t> ReadImageFrames(const DiscImage& image, int lba, int frames);
+
+} // namespace korvala::tools
