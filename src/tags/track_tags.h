@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+namespace korvala {
+
+// The tag fields common to every file of a job, as the "CDDB && ID3 Tag" page holds them.
+// The title is not here: each file's title is its own name (see TrackTitle).
+struct TTagFields {
+    QString Artist;
+    QString Album;
+    QString Year;
+    int GenrePosition = -1; // the genre box's item index: -1 none selected, 0 the empty item
+    QString Comment;
+    QString Composer;
+    QString OrigArtist;
+    QString Copyright;
+    QString URL;
+    QString EncodedBy;
+};
+
+// The title of the file at `path`: its name after the last '/', less its last four characters
+// (the ".mp3"); empty when the name has four characters or fewer.
+QString TrackTitle(const QString& path);
+
+// "TRCK" text for a row index: the number index + 1 in two digits ("00" for -1, "12" for 11).
+QString TrackNumberText(int trackIndex);
+
+// Appends the 128-byte ID3v1.1 tag to `path`. The track byte is (trackIndex + 1) in 8 bits;
+// -1 (a converted WAV file) gives 0. Returns false when the file could not be written; callers
+// may ignore it, as a tag failure is never shown.
+bool WriteID3v1Tag(const QString& path, const TTagFields& fields, int trackIndex);
+
+// Appends the ID3v2.3 tag to `path`, which should be empty so the tag comes first. The header's
+// size is exactly the bytes of the frames that follow it. Returns false as WriteID3v1Tag does.
+bool WriteID3v2Tag(const QString& path, const TTagFields& fields, int trackIndex);
+
+} // namespace korvala
