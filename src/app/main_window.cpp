@@ -1,8 +1,10 @@
 #include "app/main_window.h"
 
+#include "app/about_banner.h"
 #include "common/user_dialogs.h"
 #include "drives/drives.h"
 #include "media/media_monitor.h"
+#include "tags/id3_genres.h"
 #include "ui_main_window.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,12 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
     ui_->lvTrack->setColumnWidth(1, 60);
     ui_->lvTrack->setColumnWidth(2, 60);
     ui_->lvTrack->setColumnWidth(3, 90);
+    int column = 0;
+    for (const int width : {110, 55, 80, 45, 65, 160})
+        ui_->lvWav->setColumnWidth(column++, width);
+    ui_->cbGenre->addItems(GenreBoxItems());
+    ui_->cbGenre->setMaxVisibleItems(16);
+    ui_->imgBanner->setPixmap(MakeAboutBanner(500, 110));
 
     connect(ui_->cbDevice, &QComboBox::activated, this, &TfrmMain::cbDeviceChange);
     connect(ui_->btnRefresh, &QPushButton::clicked, this, &TfrmMain::btnRefreshClick);
