@@ -1,0 +1,346 @@
+// The main window driven offscreen over virtual drives: device box, track list, Select All,
+// Eject/Push and the media notice.
+#include "app/main_window.h"
+#include "drives/drives.h"
+#include "recording_dialogs.h"
+#include "temp_home.h"
+#include "tools/disc_image.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace korvala {
+namespace {
+
+using test::RecordingDialogs;
+
+// Physical drives of the machine come first in every list; the tests only add virtual ones.
+int PhysicalDriveCount() {
+    int count = 0;
+    for (const auto& drive : drives::ListDrives())
+        count += drive.kind == drives::DriveKind::Physical ? 1 : 0;
+    return count;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    // Writes one image per entry of `discs` and lists them as virtual drives, in order.
+    void ListDiscs(const std::vector<std::vector<int>>& discs, const tools::DiscOptions& options = {}) {
+        QFile list(home.configDir() + "/virtual-drives");
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        for (size_t i = 0; i < discs.size(); ++i) {
+            const std::filesystem::path cue =
+                std::filesystem::path(home.path().toStdString()) / ("disc" + std::to_string(i) + ".cue");
+            images.push_back(tools::WriteDiscImage(cue, discs[i], options));
+            list.write(QFile::encodeName(QString::fromStdString(cue.string())) + "\n");
+        }
+    }
+
+    std::unique_ptr<TfrmMain> OpenWindow() { return std::make_unique<TfrmMain>(dialogs); }
+
+    template <typename T> static T* Child(const TfrmMain& window, const char* name) {
+        T* widget = window.findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    static QStringList Row(const TfrmMain& window, int row) {
+        QTreeWidgetItem* item = Child<QTreeWidget>(window, "lvTrack")->topLevelItem(row);
+        QStringList cells;
+        for (int c = 0; c < 4; ++c)
+            cells << item->text(c);
+        return cells;
+    }
+
+    static int Rows(const TfrmMain& window) {
+        return Child<QTreeWidget>(window, "lvTrack")->topLevelItemCount();
+    }
+
+    static void Click(const TfrmMain& window, const char* button) {
+        Child<QPushButton>(window, button)->click();
+    }
+
+    // Media notices arrive as posted events, as they would from the system.
+    static void DeliverNotices() { QApplication::processEvents(); }
+
+    test::TempHome home;
+    RecordingDialogs dialogs;
+    std::vector<tools::DiscImage> images;
+    const int physical = PhysicalDriveCount();
+};
+
+TEST_F(MainWindowTest, OneDriveShowsItsDiscInTheBoxAndTheList) {
+    ListDiscs({{15385, 1, 18000}});
+    auto window = OpenWindow();
+
+    auto* box = Child<QComboBox>(*window, "cbDevice");
+    ASSERT_EQ(box->count(), physical + 1);
+    EXPECT_EQ(box->itemText(physical), "(disc0: Virtual CD disc0.cue)");
+    EXPECT_TRUE(dialogs.messages.empty());
+    if (physical > 0)
+        GTEST_SKIP() << "a physical drive is selected first on this machine";
+
+    EXPECT_EQ(box->currentIndex(), 0);
+    EXPECT_EQ(window->CurrentDrive, 0);
+    ASSERT_EQ(window->TrackCount, 3);
+    ASSERT_EQ(Rows(*window), 3);
+    EXPECT_EQ(Row(*window, 0), QStringList({"Track1", "1", "03:25:10", "34.51"}));
+    EXPECT_EQ(Row(*window, 1), QStringList({"Track2", "2", "00:00:01", "0.00"}));
+    EXPECT_EQ(Row(*window, 2), QStringList({"Track3", "3", "04:00:00", "40.37"}));
+    EXPECT_EQ(window->TrackTable[2].StartLBA, 15386);
+    EXPECT_EQ(window->CountTicked(), 0);
+    EXPECT_EQ(window->windowTitle(), "Korvala ");
+    EXPECT_EQ(window->size(), QSize(544, 439));
+}
+
+TEST_F(MainWindowTest, SizesUseTheUsersDecimalSeparator) {
+    if (physical > 0)
+        GTEST_SKIP() << "a physical drive is selected first on this machine";
+    ListDiscs({{15385}});
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    auto window = OpenWindow();
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(Row(*window, 0)[3], "34,51");
+}
+
+TEST_F(MainWindowTest, NoDriveReportsOnceAndLeavesEverythingEmpty) {
+    if (physical > 0)
+        GTEST_SKIP() << "this machine has a physical drive";
+    auto window = OpenWindow();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, RecordingDialogs::Kind::Error);
+    EXPECT_EQ(dialogs.messages[0].text, "Can't Find Any CDROM Device");
+    EXPECT_EQ(Child<QComboBox>(*window, "cbDevice")->count(), 0);
+    EXPECT_EQ(Rows(*window), 0);
+
+    // Refresh, Select All and Eject/Push have nothing to act on and must not fail.
+    Click(*window, "btnRefresh");
+    Click(*window, "btnSelectAll");
+    Click(*window, "btnEject");
+    EXPECT_EQ(Rows(*window), 0);
+    EXPECT_EQ(Child<QPushButton>(*window, "btnSelectAll")->text(), "Select All");
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
+TEST_F(MainWindowTest, SelectAllTogglesFromItsOwnStateNotFromTheTicks) {
+    if (physical > 0)
+        GTEST_SKIP() << "a physical drive is selected first on this machine";
+    ListDiscs({{75, 75, 75}});
+    auto window = OpenWindow();
+    auto* list = Child<QTreeWidget>(*window, "lvTrack");
+    auto* button = Child<QPushButton>(*window, "btnSelectAll");
+
+    list->topLevelItem(1)->setCheckState(0, Qt::Checked); // ticked by hand
+    EXPECT_EQ(window->CountTicked(), 1);
+    Click(*window, "btnSelectAll");
+    EXPECT_EQ(window->CountTicked(), 3);
+    EXPECT_EQ(button->text(), "Deselect All");
+    EXPECT_TRUE(window->SelectAllState);
+
+    list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    Click(*window, "btnSelectAll");
+    EXPECT_EQ(window->CountTicked(), 0);
+    EXPECT_EQ(button->text(), "Select All");
+    EXPECT_FALSE(window->SelectAllState);
+}
+
+TEST_F(MainWindowTest, RefreshKeepsSelectAllStateButADriveChangeResetsIt) {
+    ListDiscs({{75, 150}, {300, 75, 75}});
+    auto window = OpenWindow();
+    auto* box = Child<QComboBox>(*window, "cbDevice");
+    auto* button = Child<QPushButton>(*window, "btnSelectAll");
+    window->CurrentDrive = physical;
+    box->setCurrentIndex(physical);
+    Click(*window, "btnRefresh");
+    ASSERT_EQ(Rows(*window), 2);
+
+    Click(*window, "btnSelectAll");
+    ASSERT_EQ(window->CountTicked(), 2);
+    Click(*window, "btnRefresh");
+    EXPECT_EQ(Rows(*window), 2);
+    EXPECT_EQ(window->CountTicked(), 0) << "a fill adds rows unticked";
+    EXPECT_EQ(button->text(), "Deselect All");
+    EXPECT_TRUE(window->SelectAllState);
+
+    // The user picks the second virtual drive.
+    box->setCurrentIndex(physical + 1);
+    emit box->activated(physical + 1);
+    EXPECT_EQ(window->CurrentDrive, physical + 1);
+    EXPECT_EQ(window->CDControl()->SelectedDrive(), physical + 1);
+    EXPECT_EQ(button->text(), "Select All");
+    EXPECT_FALSE(window->SelectAllState);
+    ASSERT_EQ(Rows(*window), 3);
+    EXPECT_EQ(Row(*window, 0), QStringList({"Track1", "1", "00:04:00", "0.67"}));
+}
+
+TEST_F(MainWindowTest, EjectEmptiesTheListThroughTheMediaNoticeAndPushRefillsIt) {
+    if (physical > 0)
+        GTEST_SKIP() << "a physical drive is selected first on this machine";
+    ListDiscs({{75, 150}});
+    const std::string image = images[0].cue.string();
+    auto window = OpenWindow();
+    ASSERT_EQ(Rows(*window), 2);
+
+    Click(*window, "btnEject");
+    EXPECT_TRUE(window->TrayOpen);
+    EXPECT_TRUE(drives::VirtualTrayOpen(image));
+    DeliverNotices();
+    EXPECT_EQ(Rows(*window), 0);
+    EXPECT_EQ(window->TrackCount, 0);
+
+    Click(*window, "btnEject");
+    EXPECT_FALSE(window->TrayOpen);
+    EXPECT_FALSE(drives::VirtualTrayOpen(image));
+    DeliverNotices();
+    EXPECT_EQ(Rows(*window), 2);
+}
+
+TEST_F(MainWindowTest, AnyTrayChangeRefillsTheSelectedDrivesList) {
+    if (physical > 0)
+        GTEST_SKIP() << "a physical drive is selected first on this machine";
+    ListDiscs({{75, 150}, {75}});
+    auto window = OpenWindow();
+    auto* list = Child<QTreeWidget>(*window, "lvTrack");
+    list->topLevelItem(0)->setText(0, "Renamed");
+
+    // A tray change in the other drive still refills drive 0's list.
+    drives::VirtualEject(images[1].cue.string());
+    DeliverNotices();
+    EXPECT_EQ(Rows(*window), 2);
+    EXPECT_EQ(Row(*window, 0)[0], "Track1");
+    drives::VirtualLoad(images[1].cue.string());
+}
+
+TEST_F(MainWindowTest, RowsAreUntickedCheckableAndOnlyTheCaptionIsEditable) {
+    if (physical > 0)
+        GTEST_SKIP() << "a physical drive is selected first on this machine";
+    tools::DiscOptions withData;
+    withData.dataTrackFrames = 300;
+    ListDiscs({{75, 150}}, withData);
+    auto window = OpenWindow();
+    ASSERT_EQ(Rows(*window), 3) << "a data track gets a row like an audio track";
+    QTreeWidgetItem* row = Child<QTreeWidget>(*window, "lvTrack")->topLevelItem(0);
+    EXPECT_TRUE(row->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_TRUE(row->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(row->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(Child<QTreeWidget>(*window, "lvTrack")->editTriggers(),
+              QAbstractItemView::NoEditTriggers)
+        << "editing goes through the caption column only";
+}
+
+TEST_F(MainWindowTest, PagesHoldTheirControlsWithTheirCaptionsAndStates) {
+    auto window = OpenWindow();
+    auto* pages = Child<QTabWidget>(*window, "pcMain");
+    ASSERT_EQ(pages->count(), 5);
+    const QStringList titles = {"Extract Tracks", "Wav to Mp3", "Encode Setting",
+                                "CDDB && ID3 Tag", "About"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(pages->tabText(i), titles[i]);
+    EXPECT_EQ(pages->currentIndex(), 0);
+
+    struct Caption {
+        const char* name;
+        const char* text;
+    };
+    for (const Caption& c : std::initializer_list<Caption>{
+             {"btnEject", "Eject/Push"}, {"btnRefresh", "Refresh"}, {"btnSelectAll", "Select All"},
+             {"btnCDDB", "CDDB"}, {"btnExtract", "Extract"}, {"btnHelp", "Help"},
+             {"btnExit", "Exit"}, {"btnAddWav", "ADD"}, {"btnDeleteWav", "Delete"},
+             {"btnDeleteAllWav", "Delete All"}, {"btnConvertWav", "Convert"},
+             {"btnDefaultSetting", "Default"}, {"btnOKSetting", "Apply"},
+             {"btnSelectMp3Path", "Select..."}, {"btnSelectWavPath", "Select..."},
+             {"btnCDDBDefault", "Default"}, {"btnCDDBApply", "Apply"}}) {
+        EXPECT_EQ(Child<QPushButton>(*window, c.name)->text(), c.text) << c.name;
+    }
+
+    struct Combo {
+        const char* name;
+        int count;
+        int current;
+        bool enabled;
+    };
+    for (const Combo& c : std::initializer_list<Combo>{{"cbSample", 3, 1, true},
+                                                       {"cbBitrate", 14, 8, true},
+                                                       {"cbChannel", 4, 0, true},
+                                                       {"cbEncodeMethod", 5, 0, true},
+                                                       {"cbMaxBitrate", 14, 13, false},
+                                                       {"cbVBRQuality", 10, 0, false},
+                                                       {"cbPreset", 11, 0, true},
+                                                       {"cbGenre", 127, 0, true}}) {
+        auto* combo = Child<QComboBox>(*window, c.name);
+        EXPECT_EQ(combo->count(), c.count) << c.name;
+        EXPECT_EQ(combo->currentIndex(), c.current) << c.name;
+        EXPECT_EQ(combo->isEnabled(), c.enabled) << c.name;
+    }
+    EXPECT_EQ(Child<QComboBox>(*window, "cbGenre")->itemText(0), "");
+    EXPECT_EQ(Child<QComboBox>(*window, "cbVBRQuality")->itemText(9), "9(low)");
+    EXPECT_EQ(Child<QLineEdit>(*window, "edtAverageBitrate")->text(), "176000");
+    EXPECT_FALSE(Child<QLineEdit>(*window, "edtAverageBitrate")->isEnabled());
+    EXPECT_TRUE(Child<QLineEdit>(*window, "edtMp3Path")->isReadOnly());
+    EXPECT_EQ(Child<QLineEdit>(*window, "edtCGI")->text(), "/~cddb/cddb.cgi");
+    EXPECT_EQ(Child<QLineEdit>(*window, "edtPort")->text(), "80");
+    for (const char* ticked : {"chbUseCDPlayerIni", "chbUseID3v1", "chbUseID3v2"})
+        EXPECT_TRUE(Child<QAbstractButton>(*window, ticked)->isChecked()) << ticked;
+    for (const char* clear : {"chbCopyright", "chbPrivate", "chbOriginal", "chbStrictISO"})
+        EXPECT_FALSE(Child<QAbstractButton>(*window, clear)->isChecked()) << clear;
+    EXPECT_TRUE(Child<QAbstractButton>(*window, "rbMp3")->isChecked());
+    EXPECT_EQ(Child<QGroupBox>(*window, "rgOutputFormat")->title(), "Output Format");
+
+    auto* tracks = Child<QTreeWidget>(*window, "lvTrack");
+    const QStringList trackHeaders = {"Track Name", "Track No.", "Time", "Size(MB)"};
+    const QList<int> widths = {150, 60, 60, 90};
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(tracks->headerItem()->text(c), trackHeaders[c]);
+        EXPECT_EQ(tracks->columnWidth(c), widths[c]);
+    }
+    auto* wavs = Child<QTreeWidget>(*window, "lvWav");
+    EXPECT_EQ(wavs->columnCount(), 6);
+    EXPECT_EQ(wavs->selectionMode(), QAbstractItemView::ExtendedSelection);
+}
+
+// Every caption must show whole in the fixed-size window, whatever page it is on.
+TEST_F(MainWindowTest, EveryTextFitsItsControl) {
+    auto window = OpenWindow();
+    window->show();
+    auto* pages = Child<QTabWidget>(*window, "pcMain");
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        QApplication::processEvents();
+        for (QWidget* widget : pages->widget(page)->findChildren<QWidget*>()) {
+            if (!widget->isVisible())
+                continue;
+            const bool hasText = qobject_cast<QLabel*>(widget) ||
+                                 qobject_cast<QAbstractButton*>(widget) ||
+                                 qobject_cast<QComboBox*>(widget);
+            auto* label = qobject_cast<QLabel*>(widget);
+            if (!hasText || (label && label->wordWrap()) || (label && !label->pixmap().isNull()))
+                continue;
+            EXPECT_GE(widget->width(), widget->minimumSizeHint().width())
+                << widget->objectName().toStdString() << " on page " << page;
+        }
+        for (QGroupBox* group : pages->widget(page)->findChildren<QGroupBox*>()) {
+            const int titleWidth = group->fontMetrics().horizontalAdvance(group->title());
+            EXPECT_LT(titleWidth, group->width()) << group->objectName().toStdString();
+        }
+    }
+    EXPECT_TRUE(pages->tabBar()->isVisible());
+    QTabBar* bar = pages->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_LE(bar->tabRect(i).right(), window->width()) << "tab " << i;
+}
+
+} // namespace
+} // namespace korvala
