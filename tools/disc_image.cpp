@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <numbers>
@@ -181,6 +182,25 @@ std::vector<uint8_t> ReadImageFrames(const DiscImage& image, int lba, int frames
     bin.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
     out.resize(static_cast<std::size_t>(std::max<std::streamsize>(bin.gcount(), 0)));
     return out;
+}
+
+void WriteVirtualDriveList(const std::vector<std::filesystem::path>& images) {
+    std::filesystem::path config;
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && std::filesystem::path(xdg).is_absolute()) {
+        config = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        config = std::filesystem::path(home != nullptr ? home : "") / ".config";
+    }
+    config /= "korvala";
+    std::filesystem::create_directories(config);
+    std::ofstream list(config / "virtual-drives", std::ios::trunc);
+    for (const auto& image : images)
+        list << image.string() << "\n";
+    list.close();
+    if (!list)
+        throw std::runtime_error("cannot write the virtual drive list in " + config.string());
 }
 
 } // namespace korvala::tools

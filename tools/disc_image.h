@@ -49,4 +49,8 @@ std::vector<uint8_t> GenerateAudio(DiscStyle style, int number, int firstFrame, 
 // `frames` frames of the image from `lba`, read back from its .bin file.
 std::vector<uint8_t> ReadImageFrames(const DiscImage& image, int lba, int frames);
 
+// Lists `images` as the virtual drives of the current profile, replacing the list:
+// $XDG_CONFIG_HOME/korvala/virtual-drives (or ~/.config/korvala/virtual-drives).
+void WriteVirtualDriveList(const std::vector<std::filesystem::path>& images);
+
 } // namespace korvala::tools

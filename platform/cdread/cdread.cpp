@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cdio/cdio.h>
+#include <cdio/logging.h>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -66,6 +67,8 @@ driver_id_t DriverFor(const std::string& image) {
 }
 
 CdioPtr OpenSource(const DriveInfo& info) {
+    // libcdio's warnings (short tracks in an image, probing) are not the user's business.
+    cdio_loglevel_default = CDIO_LOG_ERROR;
     const driver_id_t driver =
         info.kind == DriveKind::Physical ? DRIVER_DEVICE : DriverFor(info.path);
     return CdioPtr(cdio_open(info.path.c_str(), driver));

@@ -38,8 +38,9 @@ public:
     // empty when `driveCount` comes back 0.
     const std::vector<std::string>& GetDriveList(int& driveCount);
 
-    // `count` = the TOC's last track number. The table (owned by the reader) is replaced and
-    // `table` set only when that count is above 0; otherwise both are left as they were.
+    // `count` = the number of tracks in the TOC (its last track number, as discs start at
+    // track 1); record i is the disc's i-th track. The table (owned by the reader) is replaced
+    // and `table` set only when that count is above 0; otherwise both are left as they were.
     void ReadTrackTable(int drive, TTrackInfo*& table, int& count);
 
     // Reads `frames` frames from `startLba`; `data` points into the reader's buffer, valid until

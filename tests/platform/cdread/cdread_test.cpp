@@ -1,0 +1,212 @@
+// The CD-reading library through its C entry points, as a client that binds it would call it.
+
+#include "cdread/cdread_abi.h"
+#include "disc_image.h"
+#include "drives/drives.h"
+#include "temp_home.h"
+
+#include <algorithm>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+extern "C" {
+uint32_t GetCDList(CDLIST* list);
+uint32_t GetCDId(HCDROM cd, char* buf, int maxLen);
+uint32_t ReadTOC(HCDROM cd, TOC* toc);
+uint32_t ReadCDAudioLBA(HCDROM cd, TRACKBUF* buf);
+uint32_t ModifyCDParms(HCDROM cd, int which, uint32_t value);
+HCDROM GetCDHandle(GETCDHAND* request);
+uint32_t CloseCDHandle(HCDROM cd);
+}
+
+namespace korvala {
+namespace {
+
+int EntryLba(const TOCTRACK& e) {
+    return e.addr[0] << 24 | e.addr[1] << 16 | e.addr[2] << 8 | e.addr[3];
+}
+
+class CdRead : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto all = drives::ListDrives();
+        physical_ = static_cast<int>(all.size());
+    }
+    void TearDown() override {
+        for (HCDROM h : handles_)
+            CloseCDHandle(h);
+    }
+
+    tools::DiscImage AddDisc(const std::string& name, const std::vector<int>& frames,
+                             int dataTrackFrames = 0) {
+        tools::DiscOptions options;
+        options.dataTrackFrames = dataTrackFrames;
+        auto image =
+            tools::WriteDiscImage(home_.path().toStdString() + "/" + name, frames, options);
+        images_.push_back(image.cue);
+        tools::WriteVirtualDriveList(images_);
+        return image;
+    }
+
+    // Lists the drives and opens drive `index` as TCDRip would.
+    HCDROM Open(int index) {
+        CDLIST list{};
+        list.max = kCdListCapacity;
+        GetCDList(&list);
+        EXPECT_LT(index, list.num);
+        GETCDHAND request{};
+        request.size = sizeof request;
+        request.ver = 1;
+        request.ha = list.cd[index].ha;
+        request.tgt = list.cd[index].tgt;
+        request.lun = list.cd[index].lun;
+        const HCDROM handle = GetCDHandle(&request);
+        EXPECT_NE(handle, 0u);
+        handles_.push_back(handle);
+        return handle;
+    }
+
+    test::TempHome home_;
+    std::vector<std::filesystem::path> images_;
+    std::vector<HCDROM> handles_;
+    int physical_ = 0;
+};
+
+TEST_F(CdRead, DriveListStopsAtTheCallersCapacity) {
+    for (int i = 0; i < 10; ++i)
+        AddDisc("d" + std::to_string(i) + ".cue", {2});
+    for (const int capacity : {8, 3, 255}) {
+        SCOPED_TRACE(capacity);
+        CDLIST list;
+        std::memset(&list, 0xEE, sizeof list);
+        list.max = static_cast<uint8_t>(capacity);
+        GetCDList(&list);
+        EXPECT_EQ(list.num, std::min({capacity, kCdListCapacity, physical_ + 10}));
+        for (int i = 0; i < list.num; ++i)
+            EXPECT_EQ(list.cd[i].tgt, i);
+    }
+}
+
+TEST_F(CdRead, HandleRequestsThatNameNoDriveFail) {
+    AddDisc("d.cue", {2});
+    GETCDHAND request{};
+    request.size = sizeof request;
+    request.ver = 1;
+    request.ha = 1;
+    request.tgt = static_cast<uint8_t>(physical_ + 1); // one past the last drive
+    CDLIST list{};
+    list.max = kCdListCapacity;
+    GetCDList(&list);
+    EXPECT_EQ(GetCDHandle(&request), 0u);
+    request.tgt = static_cast<uint8_t>(physical_);
+    request.size = 11;
+    EXPECT_EQ(GetCDHandle(&request), 0u);
+    EXPECT_NE(CloseCDHandle(12345), kCdReadOk);
+}
+
+TEST_F(CdRead, TocInBothAddressForms) {
+    AddDisc("d.cue", {100, 4400}, 30);
+    const HCDROM cd = Open(physical_);
+    TOC toc{};
+    ASSERT_EQ(ModifyCDParms(cd, kCdParmAddressForm, 0), kCdReadOk);
+    ASSERT_EQ(ReadTOC(cd, &toc), kCdReadOk);
+    EXPECT_EQ(toc.tocLen[0] << 8 | toc.tocLen[1], 2 + 8 * 4);
+    EXPECT_EQ(toc.firstTrack, 1);
+    EXPECT_EQ(toc.lastTrack, 3);
+    const int lbas[] = {0, 100, 4500, 4530};
+    const int numbers[] = {1, 2, 3, kTocLeadOutTrack};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(EntryLba(toc.tracks[i]), lbas[i]);
+        EXPECT_EQ(toc.tracks[i].trackNumber, numbers[i]);
+        EXPECT_EQ(toc.tracks[i].adrControl & kTocDataTrackBit, i == 2 ? kTocDataTrackBit : 0);
+    }
+
+    ASSERT_EQ(ModifyCDParms(cd, kCdParmAddressForm, 1), kCdReadOk);
+    ASSERT_EQ(ReadTOC(cd, &toc), kCdReadOk);
+    const uint8_t msf[][4] = {{0, 0, 2, 0}, {0, 0, 3, 25}, {0, 1, 2, 0}, {0, 1, 2, 30}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(0, std::memcmp(toc.tracks[i].addr, msf[i], 4)) << i;
+    EXPECT_NE(ModifyCDParms(cd, 37, 0), kCdReadOk);
+}
+
+TEST_F(CdRead, EjectedOrSwappedDiscIsSeenAtTheNextRead) {
+    const auto image = AddDisc("d.cue", {10, 20});
+    const HCDROM cd = Open(physical_);
+    TOC toc;
+    std::memset(&toc, 0x5A, sizeof toc);
+    ASSERT_TRUE(drives::VirtualEject(image.cue.string()));
+    EXPECT_EQ(ReadTOC(cd, &toc), kCdReadError);
+    EXPECT_TRUE(std::all_of(reinterpret_cast<uint8_t*>(&toc),
+                            reinterpret_cast<uint8_t*>(&toc) + sizeof toc,
+                            [](uint8_t b) { return b == 0x5A; }));
+
+    tools::WriteDiscImage(image.cue, {5, 5, 5}); // another disc goes into the tray
+    ASSERT_TRUE(drives::VirtualLoad(image.cue.string()));
+    ASSERT_EQ(ReadTOC(cd, &toc), kCdReadOk);
+    EXPECT_EQ(toc.lastTrack, 3);
+}
+
+// A read buffer with a guard zone after its data area.
+struct ReadBuffer {
+    explicit ReadBuffer(int frames)
+        : bytes(kTrackBufHeaderBytes + std::size_t(frames) * kCdFrameBytes + kGuard, 0xCC) {
+        header = new (bytes.data()) TRACKBUF{};
+        header->maxLen = static_cast<uint32_t>(frames) * kCdFrameBytes;
+    }
+    bool GuardIntact() const {
+        return std::all_of(bytes.end() - kGuard, bytes.end(), [](uint8_t b) { return b == 0xCC; });
+    }
+    static constexpr std::size_t kGuard = 4 * kCdFrameBytes;
+    std::vector<uint8_t> bytes;
+    TRACKBUF* header;
+};
+
+struct AudioCase {
+    int start;
+    int frames;
+    int expectFrames;
+};
+
+TEST_F(CdRead, AudioReadsGiveTheImageBytesAndTheirTrueLength) {
+    const auto image = AddDisc("d.cue", {9, 8});
+    const HCDROM cd = Open(physical_);
+    const AudioCase cases[] = {
+        {0, 5, 5},  // inside track 1
+        {7, 5, 5},  // across the track boundary
+        {15, 5, 2}, // the disc ends after two frames
+        {17, 1, 0}, // at the lead-out
+        {3, 9, 6},  // more than the buffer holds: cut to its capacity
+    };
+    ReadBuffer buffer(6);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        buffer.header->startFrame = static_cast<uint32_t>(c.start);
+        buffer.header->numFrames = static_cast<uint32_t>(c.frames);
+        const uint32_t status = ReadCDAudioLBA(cd, buffer.header);
+        EXPECT_EQ(status, c.frames == c.expectFrames ? kCdReadOk : kCdReadError);
+        ASSERT_EQ(buffer.header->len, uint32_t(c.expectFrames) * kCdFrameBytes);
+        const auto expected = tools::ReadImageFrames(image, c.start, c.expectFrames);
+        EXPECT_EQ(0, std::memcmp(TrackBufData(buffer.header), expected.data(), expected.size()));
+        EXPECT_TRUE(buffer.GuardIntact());
+    }
+}
+
+TEST_F(CdRead, IdentificationIsCutAtACharacterBoundary) {
+    AddDisc("x\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4.cue",
+            {2});
+    const HCDROM cd = Open(physical_);
+    char id[32];
+    ASSERT_EQ(GetCDId(cd, id, sizeof id), kCdReadOk);
+    // 31 bytes would end in the middle of the tenth two-byte letter: it is left out whole.
+    EXPECT_STREQ(
+        id, "Virtual CD x\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4");
+    char tiny[4];
+    ASSERT_EQ(GetCDId(cd, tiny, sizeof tiny), kCdReadOk);
+    EXPECT_STREQ(tiny, "Vir");
+}
+
+} // namespace
+} // namespace korvala
