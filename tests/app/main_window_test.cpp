@@ -4,7 +4,7 @@
 #include "drives/drives.h"
 #include "recording_dialogs.h"
 #include "temp_home.h"
-#include "tools/disc_image.h"
+#include "disc_image.h"
 
 #include <QAbstractButton>
 #include <QApplication>
