@@ -82,9 +82,8 @@ void TfrmMain::FillDeviceBox() {
 void TfrmMain::StartMediaWatch() {
     // Notices are posted, not handled inside the call that raised them, as a window message
     // would be.
-    virtualMediaListener_ = drives::AddMediaListener([this] {
-        QMetaObject::invokeMethod(this, &TfrmMain::MediaChanged, Qt::QueuedConnection);
-    });
+    virtualMediaListener_ = drives::AddMediaListener(
+        [this] { QMetaObject::invokeMethod(this, &TfrmMain::MediaChanged, Qt::QueuedConnection); });
     mediaMonitor_ = std::make_unique<MediaMonitor>();
     if (mediaMonitor_->fd() >= 0) {
         mediaNotifier_ =
@@ -104,9 +103,13 @@ void TfrmMain::cbDeviceChange(int index) {
     ui_->btnSelectAll->setText("Select All");
 }
 
-void TfrmMain::btnRefreshClick() { FillTrackList(); }
+void TfrmMain::btnRefreshClick() {
+    FillTrackList();
+}
 
-void TfrmMain::MediaChanged() { FillTrackList(); }
+void TfrmMain::MediaChanged() {
+    FillTrackList();
+}
 
 void TfrmMain::btnEjectClick() {
     if (TrayOpen) {
@@ -123,12 +126,15 @@ void TfrmMain::btnHelpClick() {
     for (const QString& candidate :
          {appDir + "/help/index.html", appDir + "/../share/korvala/help/index.html"}) {
         if (QFileInfo::exists(candidate)) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(candidate).canonicalFilePath()));
+            QDesktopServices::openUrl(
+                QUrl::fromLocalFile(QFileInfo(candidate).canonicalFilePath()));
             return;
         }
     }
 }
 
-void TfrmMain::btnExitClick() { QCoreApplication::exit(0); }
+void TfrmMain::btnExitClick() {
+    QCoreApplication::exit(0);
+}
 
 } // namespace korvala

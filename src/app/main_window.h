@@ -2,6 +2,7 @@
 
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
+#include "tags/track_tags.h"
 
 #include <QWidget>
 #include <memory>
@@ -31,6 +32,10 @@ public:
     // Number of ticked rows of the track list.
     int CountTicked() const;
 
+    // Tag one MP3 file from the "CDDB && ID3 Tag" page as it reads at the moment of the call.
+    void WriteID3v1Tag(const QString& fileName, int trackIndex);
+    void WriteID3v2Tag(const QString& fileName, int trackIndex);
+
     int CurrentDrive = 0;
     TTrackInfo* TrackTable = nullptr; // owned by CDRip
     int TrackCount = 0;
@@ -51,6 +56,7 @@ private slots:
 
 private:
     void FillDeviceBox();
+    TTagFields CommonTagFields() const;
     void StartMediaWatch();
     // Names the rows from the local disc database; arrives with the CDDB lookup.
     void ApplyLocalDiscEntry();

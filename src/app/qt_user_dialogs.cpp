@@ -11,7 +11,9 @@ void QtUserDialogs::information(const QString& text) {
     QMessageBox::information(owner_, kAppTitle, text);
 }
 
-void QtUserDialogs::error(const QString& text) { QMessageBox::critical(owner_, "ERROR", text); }
+void QtUserDialogs::error(const QString& text) {
+    QMessageBox::critical(owner_, "ERROR", text);
+}
 
 // The no-connection notice has no owner window.
 void QtUserDialogs::warning(const QString& text) {

@@ -1,7 +1,6 @@
 // The track list of the main window: filling it from the reader's track table, Select All and
 // the count of ticked rows.
 #include "app/main_window.h"
-
 #include "ui_main_window.h"
 
 #include <QLocale>
@@ -22,10 +21,10 @@ void TfrmMain::FillTrackList() {
     const QLocale locale;
     for (int i = 0; i < TrackCount; ++i) {
         const TTrackInfo& track = TrackTable[i];
-        auto row = std::make_unique<QTreeWidgetItem>(QStringList
-            {QString::fromLatin1(track.Name), QString::number(track.Number),
-             QString::fromLatin1(track.Time),
-             locale.toString(static_cast<double>(track.SizeMB), 'f', 2)});
+        auto row = std::make_unique<QTreeWidgetItem>(
+            QStringList{QString::fromLatin1(track.Name), QString::number(track.Number),
+                        QString::fromLatin1(track.Time),
+                        locale.toString(static_cast<double>(track.SizeMB), 'f', 2)});
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
         row->setCheckState(0, Qt::Unchecked);
         ui_->lvTrack->addTopLevelItem(row.release()); // the list owns its rows

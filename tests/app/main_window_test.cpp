@@ -1,14 +1,15 @@
 // The main window driven offscreen over virtual drives: device box, track list, Select All,
 // Eject/Push and the media notice.
 #include "app/main_window.h"
+#include "disc_image.h"
 #include "drives/drives.h"
 #include "recording_dialogs.h"
 #include "temp_home.h"
-#include "disc_image.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -18,9 +19,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace korvala {
 namespace {
@@ -38,12 +38,13 @@ int PhysicalDriveCount() {
 class MainWindowTest : public ::testing::Test {
 protected:
     // Writes one image per entry of `discs` and lists them as virtual drives, in order.
-    void ListDiscs(const std::vector<std::vector<int>>& discs, const tools::DiscOptions& options = {}) {
+    void ListDiscs(const std::vector<std::vector<int>>& discs,
+                   const tools::DiscOptions& options = {}) {
         QFile list(home.configDir() + "/virtual-drives");
         ASSERT_TRUE(list.open(QIODevice::WriteOnly));
         for (size_t i = 0; i < discs.size(); ++i) {
-            const std::filesystem::path cue =
-                std::filesystem::path(home.path().toStdString()) / ("disc" + std::to_string(i) + ".cue");
+            const std::filesystem::path cue = std::filesystem::path(home.path().toStdString()) /
+                                              ("disc" + std::to_string(i) + ".cue");
             images.push_back(tools::WriteDiscImage(cue, discs[i], options));
             list.write(QFile::encodeName(QString::fromStdString(cue.string())) + "\n");
         }
@@ -245,8 +246,8 @@ TEST_F(MainWindowTest, PagesHoldTheirControlsWithTheirCaptionsAndStates) {
     auto window = OpenWindow();
     auto* pages = Child<QTabWidget>(*window, "pcMain");
     ASSERT_EQ(pages->count(), 5);
-    const QStringList titles = {"Extract Tracks", "Wav to Mp3", "Encode Setting",
-                                "CDDB && ID3 Tag", "About"};
+    const QStringList titles = {"Extract Tracks", "Wav to Mp3", "Encode Setting", "CDDB && ID3 Tag",
+                                "About"};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(pages->tabText(i), titles[i]);
     EXPECT_EQ(pages->currentIndex(), 0);
@@ -255,14 +256,23 @@ TEST_F(MainWindowTest, PagesHoldTheirControlsWithTheirCaptionsAndStates) {
         const char* name;
         const char* text;
     };
-    for (const Caption& c : std::initializer_list<Caption>{
-             {"btnEject", "Eject/Push"}, {"btnRefresh", "Refresh"}, {"btnSelectAll", "Select All"},
-             {"btnCDDB", "CDDB"}, {"btnExtract", "Extract"}, {"btnHelp", "Help"},
-             {"btnExit", "Exit"}, {"btnAddWav", "ADD"}, {"btnDeleteWav", "Delete"},
-             {"btnDeleteAllWav", "Delete All"}, {"btnConvertWav", "Convert"},
-             {"btnDefaultSetting", "Default"}, {"btnOKSetting", "Apply"},
-             {"btnSelectMp3Path", "Select..."}, {"btnSelectWavPath", "Select..."},
-             {"btnCDDBDefault", "Default"}, {"btnCDDBApply", "Apply"}}) {
+    for (const Caption& c : std::initializer_list<Caption>{{"btnEject", "Eject/Push"},
+                                                           {"btnRefresh", "Refresh"},
+                                                           {"btnSelectAll", "Select All"},
+                                                           {"btnCDDB", "CDDB"},
+                                                           {"btnExtract", "Extract"},
+                                                           {"btnHelp", "Help"},
+                                                           {"btnExit", "Exit"},
+                                                           {"btnAddWav", "ADD"},
+                                                           {"btnDeleteWav", "Delete"},
+                                                           {"btnDeleteAllWav", "Delete All"},
+                                                           {"btnConvertWav", "Convert"},
+                                                           {"btnDefaultSetting", "Default"},
+                                                           {"btnOKSetting", "Apply"},
+                                                           {"btnSelectMp3Path", "Select..."},
+                                                           {"btnSelectWavPath", "Select..."},
+                                                           {"btnCDDBDefault", "Default"},
+                                                           {"btnCDDBApply", "Apply"}}) {
         EXPECT_EQ(Child<QPushButton>(*window, c.name)->text(), c.text) << c.name;
     }
 
@@ -340,6 +350,57 @@ TEST_F(MainWindowTest, EveryTextFitsItsControl) {
     QTabBar* bar = pages->tabBar();
     for (int i = 0; i < bar->count(); ++i)
         EXPECT_LE(bar->tabRect(i).right(), window->width()) << "tab " << i;
+}
+
+} // namespace
+} // namespace korvala
+
+namespace korvala {
+namespace {
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Each control must land in its own tag field: distinct values make any swap show.
+TEST_F(MainWindowTest, TagsAreWrittenFromThePageAsItReadsAtTheCall) {
+    auto window = OpenWindow();
+    TTagFields expected;
+    expected.Artist = QString::fromUtf8("Кино");
+    expected.Album = "Album";
+    expected.Year = "1988";
+    expected.Comment = "Comment";
+    expected.Composer = "Composer";
+    expected.OrigArtist = "Original";
+    expected.Copyright = "(c) Someone";
+    expected.URL = "http://example.org/";
+    expected.EncodedBy = "Encoder";
+    auto* genre = Child<QComboBox>(*window, "cbGenre");
+    expected.GenrePosition = genre->findText("Rock");
+    ASSERT_GT(expected.GenrePosition, 0);
+
+    Child<QLineEdit>(*window, "edtArtist")->setText(expected.Artist);
+    Child<QLineEdit>(*window, "edtAlbum")->setText(expected.Album);
+    Child<QLineEdit>(*window, "edtYear")->setText(expected.Year);
+    Child<QLineEdit>(*window, "edtComment")->setText(expected.Comment);
+    Child<QLineEdit>(*window, "edtComposer")->setText(expected.Composer);
+    Child<QLineEdit>(*window, "edtOrigArtist")->setText(expected.OrigArtist);
+    Child<QLineEdit>(*window, "edtCopyright")->setText(expected.Copyright);
+    Child<QLineEdit>(*window, "edtURL")->setText(expected.URL);
+    Child<QLineEdit>(*window, "edtEncodeBy")->setText(expected.EncodedBy);
+    genre->setCurrentIndex(expected.GenrePosition);
+
+    const QString fromWindow = home.path() + "/window/Intro.mp3";
+    const QString fromFields = home.path() + "/fields/Intro.mp3";
+    QDir(home.path()).mkpath("window");
+    QDir(home.path()).mkpath("fields");
+    window->WriteID3v2Tag(fromWindow, 4);
+    window->WriteID3v1Tag(fromWindow, 4);
+    ASSERT_TRUE(WriteID3v2Tag(fromFields, expected, 4));
+    ASSERT_TRUE(WriteID3v1Tag(fromFields, expected, 4));
+    EXPECT_GT(FileBytes(fromWindow).size(), 128 + 10);
+    EXPECT_EQ(FileBytes(fromWindow), FileBytes(fromFields));
 }
 
 } // namespace

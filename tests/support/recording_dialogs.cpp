@@ -6,9 +6,13 @@ void RecordingDialogs::information(const QString& text) {
     messages.push_back({Kind::Information, text});
 }
 
-void RecordingDialogs::error(const QString& text) { messages.push_back({Kind::Error, text}); }
+void RecordingDialogs::error(const QString& text) {
+    messages.push_back({Kind::Error, text});
+}
 
-void RecordingDialogs::warning(const QString& text) { messages.push_back({Kind::Warning, text}); }
+void RecordingDialogs::warning(const QString& text) {
+    messages.push_back({Kind::Warning, text});
+}
 
 QString RecordingDialogs::chooseFolder(const QString&, const QString& startFolder) {
     folderStarts.push_back(startFolder);

@@ -34,8 +34,12 @@ TempHome::~TempHome() {
     setOrUnset("XDG_RUNTIME_DIR", oldRuntime_);
 }
 
-QString TempHome::configDir() const { return dir_.path() + "/config/korvala"; }
+QString TempHome::configDir() const {
+    return dir_.path() + "/config/korvala";
+}
 
-QString TempHome::dataDir() const { return dir_.path() + "/data/korvala"; }
+QString TempHome::dataDir() const {
+    return dir_.path() + "/data/korvala";
+}
 
 } // namespace korvala::test
