@@ -12,8 +12,6 @@
 #include <optional>
 #include <unordered_map>
 
-#define LAME_ENC_EXPORT extern "C" __attribute__((visibility("default")))
-
 namespace {
 
 // Samples per channel that one chunk holds: four MPEG-1 granule pairs, so a chunk is a whole
@@ -44,7 +42,7 @@ constexpr std::array<Preset, 10> kPresets{{
     {6000, "Radio", 44100, JOINT_STEREO, 112, 15000, -1}, // music radio
     {7000, "Tape", 44100, JOINT_STEREO, 128, 17000, -1},  // cassette band
     {8000, "HiFi", 44100, JOINT_STEREO, 160, 18500, -1},
-    {9000, "CD", 44100, STEREO, 192, 19500, -1},
+    {9000, "CD", 44100, JOINT_STEREO, 192, 19500, -1},
     {10000, "Studio", 44100, STEREO, 320, -1, -1},
 }};
 
@@ -355,8 +353,8 @@ StreamTable& streams() {
 
 } // namespace
 
-LAME_ENC_EXPORT BE_ERR beInitStream(const BE_CONFIG* config, uint32_t* samplesPerChunk,
-                                    uint32_t* bufferSize, HBE_STREAM* stream) {
+BE_ERR beInitStream(const BE_CONFIG* config, uint32_t* samplesPerChunk, uint32_t* bufferSize,
+                    HBE_STREAM* stream) {
     if (config == nullptr || config->dwConfig != BE_CONFIG_LAME ||
         config->dwStructVersion != BE_CONFIG_VERSION || config->dwStructSize < sizeof(BE_CONFIG))
         return BE_ERR_BAD_RECORD;
@@ -384,8 +382,8 @@ LAME_ENC_EXPORT BE_ERR beInitStream(const BE_CONFIG* config, uint32_t* samplesPe
     }
 }
 
-LAME_ENC_EXPORT BE_ERR beEncodeChunk(HBE_STREAM stream, uint32_t samples, const int16_t* pcm,
-                                     uint8_t* output, uint32_t* outputBytes) {
+BE_ERR beEncodeChunk(HBE_STREAM stream, uint32_t samples, const int16_t* pcm, uint8_t* output,
+                     uint32_t* outputBytes) {
     return streams().with(stream, [&](Stream& s) -> BE_ERR {
         if (outputBytes == nullptr || output == nullptr || (pcm == nullptr && samples != 0) ||
             samples > s.samplesPerChunk())
@@ -394,7 +392,7 @@ LAME_ENC_EXPORT BE_ERR beEncodeChunk(HBE_STREAM stream, uint32_t samples, const 
     });
 }
 
-LAME_ENC_EXPORT BE_ERR beDeinitStream(HBE_STREAM stream, uint8_t* output, uint32_t* outputBytes) {
+BE_ERR beDeinitStream(HBE_STREAM stream, uint8_t* output, uint32_t* outputBytes) {
     return streams().with(stream, [&](Stream& s) -> BE_ERR {
         if (output == nullptr || outputBytes == nullptr)
             return BE_ERR_BAD_ARGUMENT;
@@ -402,14 +400,14 @@ LAME_ENC_EXPORT BE_ERR beDeinitStream(HBE_STREAM stream, uint8_t* output, uint32
     });
 }
 
-LAME_ENC_EXPORT BE_ERR beCloseStream(HBE_STREAM stream) {
+BE_ERR beCloseStream(HBE_STREAM stream) {
     return streams().remove(stream) ? BE_OK : BE_ERR_BAD_STREAM;
 }
 
-LAME_ENC_EXPORT BE_ERR beWriteVBRHeader(const char* /*mp3FileName*/) {
+BE_ERR beWriteVBRHeader(const char* /*mp3FileName*/) {
     return BE_ERR_NO_RESERVED_FRAME;
 }
 
-LAME_ENC_EXPORT BE_ERR beWriteInfoTag(HBE_STREAM stream, const char* /*mp3FileName*/) {
+BE_ERR beWriteInfoTag(HBE_STREAM stream, const char* /*mp3FileName*/) {
     return streams().with(stream, [](Stream&) -> BE_ERR { return BE_ERR_NO_RESERVED_FRAME; });
 }

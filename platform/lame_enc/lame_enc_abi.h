@@ -113,6 +113,17 @@ typedef BE_ERR (*BECLOSESTREAM)(HBE_STREAM stream);
 typedef BE_ERR (*BEWRITEVBRHEADER)(const char* mp3FileName);
 typedef BE_ERR (*BEWRITEINFOTAG)(HBE_STREAM stream, const char* mp3FileName);
 
+/* The entry points, for code that links the library rather than loading it. */
+#define LAME_ENC_API __attribute__((visibility("default")))
+LAME_ENC_API BE_ERR beInitStream(const BE_CONFIG* config, uint32_t* samplesPerChunk,
+                                 uint32_t* bufferSize, HBE_STREAM* stream);
+LAME_ENC_API BE_ERR beEncodeChunk(HBE_STREAM stream, uint32_t samples, const int16_t* pcm,
+                                  uint8_t* output, uint32_t* outputBytes);
+LAME_ENC_API BE_ERR beDeinitStream(HBE_STREAM stream, uint8_t* output, uint32_t* outputBytes);
+LAME_ENC_API BE_ERR beCloseStream(HBE_STREAM stream);
+LAME_ENC_API BE_ERR beWriteVBRHeader(const char* mp3FileName);
+LAME_ENC_API BE_ERR beWriteInfoTag(HBE_STREAM stream, const char* mp3FileName);
+
 #ifdef __cplusplus
 }
 #endif
