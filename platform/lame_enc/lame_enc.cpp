@@ -216,7 +216,8 @@ LamePtr makeEncoder(const Settings& s) {
     lame_set_copyright(g, s.copyright ? 1 : 0);
     lame_set_original(g, s.original ? 1 : 0);
     lame_set_extension(g, s.privateBit ? 1 : 0);
-    lame_set_strict_ISO(g, s.strictIso ? 1 : 0);
+    if (s.strictIso) // otherwise LAME's default, which lets a frame use the whole reservoir
+        lame_set_strict_ISO(g, 1);
     lame_set_disable_reservoir(g, s.noReservoir ? 1 : 0);
     if (lame_init_params(g) < 0)
         return nullptr;
