@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -233,6 +234,7 @@ public:
         // One extra input frame for a sample carried over from an odd chunk.
         const double perCall = 1.25 * (kFramesPerChunk + 1) * ratio + kLameBacklogBytes;
         bufferSize_ = (static_cast<uint32_t>(perCall) + 1024) / 1024 * 1024;
+        pairs_.reserve(samplesPerChunk() + 1);
     }
 
     uint32_t samplesPerChunk() const { return kFramesPerChunk * settings_.inputChannels; }
@@ -248,23 +250,21 @@ public:
         if (settings_.inputChannels == 1)
             return feed(pcm, count, out, outBytes);
 
-        // A chunk may end inside a sample pair: the odd value waits for the next chunk.
-        if (carry_ && count > 0) {
-            const std::array<int16_t, 2> pair{*carry_, pcm[0]};
-            carry_.reset();
-            ++pcm;
-            --count;
-            if (BE_ERR err = feed(pair.data(), 1, out, outBytes); err != BE_OK)
-                return err;
+        if (!carry_ && count % 2 == 0)
+            return feed(pcm, count / 2, out, outBytes);
+
+        // A chunk may end inside a sample pair: the odd value waits for the next chunk. The
+        // pairs go to LAME in one call, so one chunk's output stays within the buffer size.
+        pairs_.clear();
+        if (carry_)
+            pairs_.push_back(*carry_);
+        pairs_.insert(pairs_.end(), pcm, pcm + count);
+        carry_.reset();
+        if (pairs_.size() % 2 != 0) {
+            carry_ = pairs_.back();
+            pairs_.pop_back();
         }
-        if (count % 2 != 0) {
-            carry_ = pcm[count - 1];
-            --count;
-        }
-        uint32_t more = 0;
-        BE_ERR err = feed(pcm, count / 2, out + *outBytes, &more);
-        *outBytes += more;
-        return err;
+        return feed(pairs_.data(), static_cast<uint32_t>(pairs_.size() / 2), out, outBytes);
     }
 
     // Flushes the current file and starts the next one on a fresh encoder, so the next file
@@ -310,6 +310,7 @@ private:
     uint32_t bufferSize_ = 0;
     bool started_ = false; // samples were fed since the file began
     std::optional<int16_t> carry_;
+    std::vector<int16_t> pairs_; // a chunk realigned to whole sample pairs
 };
 
 // Streams by handle. Handles are small numbers, never 0, not reused while open.
