@@ -67,7 +67,7 @@ typedef struct BE_CONFIG {
 
     uint32_t dwSampleRate;   /* rate of the MP3 written, Hz (0: 44100) */
     uint32_t dwReSampleRate; /* 0, or a rate that replaces dwSampleRate */
-    int32_t nMode;           /* BE_MODE_*; mono downmixes a stereo input */
+    int32_t nMode;           /* BE_MODE_*; mono downmixes a stereo input, a mono input stays mono */
     uint32_t dwBitrate;      /* CBR bitrate; the lowest bitrate of VBR; kbit/s (0: 128) */
     uint32_t dwMaxBitrate;   /* highest bitrate of VBR, kbit/s (0: no limit) */
     int32_t nPreset;         /* BE_PRESET_NONE or 1000..10000; see the preset table */

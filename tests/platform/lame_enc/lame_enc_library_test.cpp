@@ -396,4 +396,54 @@ TEST(LameEncLibrary, PhonePresetKeepsOnlyTheTelephoneBand) {
     EXPECT_LT(outOfBand, inBand * 1e-3);
 }
 
+// The input fields describe the PCM; the MP3 keeps its pitch and length whatever it is.
+struct InputCase {
+    const char* name;
+    uint32_t inputRate;
+    uint32_t inputChannels;
+    uint32_t outputRate;
+    int32_t mode;
+    int decodedChannels;
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InputFields : public testing::TestWithParam<InputCase> {};
+
+TEST_P(InputFields, KeepPitchAndDuration) {
+    const InputCase& tc = GetParam();
+    BE_CONFIG c = cdRecord();
+    c.dwInputSampleRate = tc.inputRate;
+    c.nInputChannels = tc.inputChannels;
+    c.dwSampleRate = tc.outputRate;
+    c.nMode = tc.mode;
+    OpenStream s(c);
+    ASSERT_EQ(s.result, BE_OK);
+    const auto inputChannels = static_cast<int>(tc.inputChannels);
+    const auto seconds = 2.0;
+    const auto frames = static_cast<std::size_t>(seconds * tc.inputRate);
+    const auto decoded = decodeMp3(s.encodeFile(tone(1000.0, frames, inputChannels, tc.inputRate)));
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(decoded.rate, static_cast<long>(tc.outputRate));
+    EXPECT_EQ(decoded.channels, tc.decodedChannels);
+    const double length = static_cast<double>(decoded.frames()) / decoded.rate;
+    EXPECT_GE(length, seconds);
+    EXPECT_LE(length, seconds + 4000.0 / decoded.rate);
+    const double at = tonePower(decoded.pcm, decoded.channels, decoded.rate, 1000.0, 4096, 16384);
+    for (double wrong : {500.0, 725.0, 920.0, 1090.0, 1380.0, 2000.0})
+        EXPECT_LT(tonePower(decoded.pcm, decoded.channels, decoded.rate, wrong, 4096, 16384),
+                  at * 1e-3)
+            << wrong << " Hz";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputFields,
+    testing::Values(InputCase{"Mono22050ToStereo44100", 22050, 1, 44100, BE_MODE_STEREO, 1},
+                    InputCase{"Mono44100ToMono44100", 44100, 1, 44100, BE_MODE_MONO, 1},
+                    InputCase{"Stereo48000To44100", 48000, 2, 44100, BE_MODE_STEREO, 2},
+                    InputCase{"Stereo32000ToMono48000", 32000, 2, 48000, BE_MODE_MONO, 1}),
+    [](const testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
+
 } // namespace
