@@ -70,7 +70,7 @@ typedef struct BE_CONFIG {
     int32_t nMode;           /* BE_MODE_*; mono downmixes a stereo input, a mono input stays mono */
     uint32_t dwBitrate;      /* CBR bitrate; the lowest bitrate of VBR; kbit/s (0: 128) */
     uint32_t dwMaxBitrate;   /* highest bitrate of VBR, kbit/s (0: no limit) */
-    int32_t nPreset;         /* BE_PRESET_NONE or 1000..10000; see the preset table */
+    int32_t nPreset;         /* BE_PRESET_NONE or 1000..10000: kPresets in lame_enc.cpp */
     uint32_t dwMpegVersion;  /* BE_MPEG1 or BE_MPEG2; must match the output rate */
     uint32_t dwPsyModel;     /* LAME has one psychoacoustic model; any value uses it */
     uint32_t dwEmphasis;     /* 0 none, 1 50/15 us, 3 CCITT J.17 */
@@ -83,7 +83,7 @@ typedef struct BE_CONFIG {
     int32_t bWriteVBRHeader; /* accepted; no stream ever reserves a header frame */
     int32_t bEnableVBR;
     int32_t nVBRQuality;   /* 0 (best) .. 9 (lowest); values outside are clamped */
-    uint32_t dwVbrAbr_bps; /* average bitrate of BE_VBR_METHOD_ABR, bit/s (0: dwBitrate) */
+    uint32_t dwVbrAbr_bps; /* ABR mean, bit/s (0: dwBitrate), kept to 8-320 kbit/s */
     int32_t nVbrMethod;    /* BE_VBR_METHOD_* */
     int32_t bNoRes;        /* TRUE: no bit reservoir */
     int32_t bStrictIso;
