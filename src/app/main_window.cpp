@@ -41,6 +41,7 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
             [this](QTreeWidgetItem* item) { ui_->lvTrack->editItem(item, 0); });
 
     cdRip_ = std::make_unique<TCDRip>(dialogs_);
+    lameEnc_ = std::make_unique<TLameEnc>(dialogs_);
     cdControl_ = std::make_unique<TCDControl>();
     FillDeviceBox();
     cdControl_->SelectDrive(0);
@@ -54,6 +55,7 @@ TfrmMain::~TfrmMain() {
         drives::RemoveMediaListener(virtualMediaListener_);
     mediaNotifier_.reset();
     cdRip_.reset();
+    lameEnc_.reset();
     cdControl_.reset();
 }
 

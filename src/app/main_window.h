@@ -2,6 +2,7 @@
 
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
+#include "encode/lame_enc.h"
 #include "tags/track_tags.h"
 
 #include <QWidget>
@@ -43,6 +44,7 @@ public:
     bool TrayOpen = false;
 
     TCDRip* CDRip() const { return cdRip_.get(); }
+    TLameEnc* LameEnc() const { return lameEnc_.get(); }
     TCDControl* CDControl() const { return cdControl_.get(); }
 
 private slots:
@@ -64,6 +66,7 @@ private:
     std::unique_ptr<Ui::TfrmMain> ui_;
     UserDialogs& dialogs_;
     std::unique_ptr<TCDRip> cdRip_;
+    std::unique_ptr<TLameEnc> lameEnc_;
     std::unique_ptr<TCDControl> cdControl_;
     std::unique_ptr<MediaMonitor> mediaMonitor_;
     std::unique_ptr<QSocketNotifier> mediaNotifier_;
