@@ -44,10 +44,10 @@ run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 		echo "make run needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set)."; \
 		echo "Under a headless machine, try: xvfb-run -a make run"; exit 1; fi
-	@mkdir -p $(DEMO)/config/korvala $(DEMO)/data $(DEMO)/home/Music
+	@mkdir -p $(DEMO)/config/korvala $(DEMO)/data $(DEMO)/home/Music $(DEMO)/runtime && chmod 700 $(DEMO)/runtime
 	$(BUILD)/bin/korvala-make-disc --style tones $(DEMO)/demo-disc.cue 2250 2625 1875 2250
 	@echo "$(DEMO)/demo-disc.cue" > $(DEMO)/config/korvala/virtual-drives
-	cd $(DEMO) && HOME=$(DEMO)/home XDG_CONFIG_HOME=$(DEMO)/config XDG_DATA_HOME=$(DEMO)/data \
+	cd $(DEMO) && XDG_RUNTIME_DIR=$(DEMO)/runtime HOME=$(DEMO)/home XDG_CONFIG_HOME=$(DEMO)/config XDG_DATA_HOME=$(DEMO)/data \
 		$(abspath $(BUILD))/bin/korvala
 
 bench: deps
