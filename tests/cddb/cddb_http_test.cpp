@@ -1,10 +1,14 @@
 #include "cddb/cddb_http.h"
 #include "cddb/cddb_types.h"
 #include "loopback_cddb_server.h"
+#include "net/tcp_stream.h"
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace korvala {
@@ -107,6 +111,30 @@ TEST(CddbHttp, SilentServerReleasesTheCallerAfterFiveSeconds) {
     const auto waited = Clock::now() - start;
     EXPECT_EQ(e.received, 0);
     EXPECT_EQ(e.Text(), "");
+    EXPECT_GE(waited, std::chrono::milliseconds(4500));
+    EXPECT_LT(waited, std::chrono::milliseconds(8000));
+}
+
+TEST(CddbHttp, HostThatNeverCompletesTheConnectionReleasesTheCallerAfterFiveSeconds) {
+    // A listener whose queue is full drops further handshakes, as a silent host does.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::vector<net::TcpStream> filling(3);
+    for (net::TcpStream& s : filling) {
+        s.Open();
+        s.Connect(address, std::chrono::milliseconds(300));
+    }
+    const auto start = Clock::now();
+    const Exchange e = Post("127.0.0.1", ntohs(address.sin_port), "cmd=x");
+    const auto waited = Clock::now() - start;
+    ::close(listener);
+    EXPECT_EQ(e.received, 0);
     EXPECT_GE(waited, std::chrono::milliseconds(4500));
     EXPECT_LT(waited, std::chrono::milliseconds(8000));
 }
