@@ -86,6 +86,10 @@ TEST(ProfileFile, KeepsTheFilesLineEnds) {
     ProfileFile unix = ProfileFile::Parse("[a]\nx=1\n\n[b]\ny=2\n");
     ASSERT_TRUE(unix.Set("a", "z", "3"));
     EXPECT_EQ(unix.Text(), "[a]\nx=1\nz=3\n\n[b]\ny=2\n");
+    // Stray carriage returns before a line end go with it, so a rewrite is stable.
+    const std::string odd = ProfileFile::Parse("[a]\nk=v\r\r\n").Text();
+    EXPECT_EQ(odd, "[a]\nk=v\n");
+    EXPECT_EQ(ProfileFile::Parse(odd).Text(), odd);
     ProfileFile fresh;
     ASSERT_TRUE(fresh.Set("a", "x", "1"));
     EXPECT_EQ(fresh.Text(), "[a]\r\nx=1\r\n");
