@@ -40,6 +40,10 @@ struct TCddbToc {
     TCddbTocEntry Entries[100];
 };
 static_assert(sizeof(TCddbToc) == 804, "TCddbToc must match the CD reader's TOC record");
+static_assert(offsetof(TCddbToc, FirstTrack) == 2 && offsetof(TCddbToc, LastTrack) == 3 &&
+              offsetof(TCddbToc, Entries) == 4);
+static_assert(sizeof(TCddbTocEntry) == 8 && offsetof(TCddbTocEntry, AdrControl) == 1 &&
+              offsetof(TCddbTocEntry, Address) == 4);
 
 // Copies the reader's TOC record (at most 804 bytes; missing bytes read as zero).
 TCddbToc CddbTocFromBytes(std::span<const uint8_t> bytes);
