@@ -58,7 +58,7 @@ bench: deps
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DKORVALA_FUZZ=ON -DKORVALA_TESTS=OFF
-	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target korvala_fuzzers
 	@for f in $(BUILD_FUZZ)/bin/fuzz_*; do \
 		mkdir -p $(BUILD_FUZZ)/corpus/$$(basename $$f); \
 		echo "== $$f"; "$$f" -max_total_time=60 $(BUILD_FUZZ)/corpus/$$(basename $$f) || exit 1; \

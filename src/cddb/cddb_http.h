@@ -1,0 +1,35 @@
+#pragma once
+
+// One CDDB command as the body of one HTTP/1.0 POST, on a connection opened for it.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace korvala {
+
+// How long a connect, and each wait for reply data, may last.
+inline constexpr std::chrono::milliseconds kCddbNetworkTimeout{5000};
+
+// The request bytes: POST line, Content-Type, User-Agent, Host (with ":port" unless the port is
+// 80), Content-Length of the command plus its "\r\n", blank line, command, "\r\n".
+std::string BuildCddbRequest(std::string_view cgiPath, std::string_view host, int port,
+                             std::string_view command);
+
+// Posts `command` to `cgiPath` on the module's ServerHost and ServerPort. The reply buffer is
+// cleared first and always ends with a zero byte; it takes the reply in reads of at most 128
+// bytes while 128 bytes of room are left. Gives the number of bytes received, 0 when the host
+// cannot be resolved or reached.
+int PostCddbCommand(std::string_view cgiPath, std::string_view command, char* reply,
+                    std::size_t size);
+
+// The same exchange with an explicit server (a settings copy taken by the caller).
+int PostCddbCommandTo(const std::string& host, int port, std::string_view cgiPath,
+                      std::string_view command, char* reply, std::size_t size);
+
+// Where the body of a reply begins: after the first blank line when the text starts with
+// "HTTP", else at 0.
+std::size_t SkipHttpHeader(std::string_view text);
+
+} // namespace korvala

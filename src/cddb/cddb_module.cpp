@@ -1,0 +1,146 @@
+#include "cddb/cddb_module.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace korvala {
+
+namespace {
+
+struct ModuleState {
+    std::mutex mutex;
+    TCddbSettings settings;
+    TRecentDiscTable recent;
+};
+
+ModuleState& State() {
+    static ModuleState state;
+    return state;
+}
+
+std::string Cut(std::string_view text, std::size_t limit) {
+    return std::string(text.substr(0, std::min(text.size(), limit)));
+}
+
+} // namespace
+
+TCddbToc CddbTocFromBytes(std::span<const uint8_t> bytes) {
+    TCddbToc toc{};
+    std::memcpy(&toc, bytes.data(), std::min(bytes.size(), sizeof toc));
+    return toc;
+}
+
+void TRecentDiscTable::Add(uint32_t localKey, uint32_t discId, std::span<const int> offsets,
+                           int lengthSeconds) {
+    if (!written_) {
+        entries_.fill(TRecentDisc{});
+        written_ = true;
+    }
+    TRecentDisc& entry = entries_[static_cast<std::size_t>(next_)];
+    entry = TRecentDisc{};
+    entry.LocalKey = localKey;
+    entry.DiscId = discId;
+    const std::size_t count = std::min<std::size_t>(offsets.size(), kCddbMaxTracks);
+    entry.TrackCount = static_cast<int>(count);
+    std::copy_n(offsets.begin(), count, entry.Values.begin());
+    entry.Values[count] = lengthSeconds;
+    next_ = (next_ + 1) % kEntries;
+}
+
+const TRecentDisc* TRecentDiscTable::FindByLocalKey(uint32_t localKey) const {
+    if (!written_)
+        return nullptr;
+    for (const TRecentDisc& entry : entries_) {
+        if (entry.LocalKey == localKey)
+            return &entry;
+    }
+    return nullptr;
+}
+
+const TRecentDisc* TRecentDiscTable::FindByDiscId(uint32_t discId) const {
+    if (!written_)
+        return nullptr;
+    for (const TRecentDisc& entry : entries_) {
+        if (entry.DiscId == discId)
+            return &entry;
+    }
+    return nullptr;
+}
+
+std::string PlusEncode(std::string_view text) {
+    std::string out(text);
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        if (out[i] == '@' || out[i] == ' ')
+            out[i] = '+';
+    }
+    return out;
+}
+
+void SetCddbOption(TCddbOption option, std::string_view text, int number) {
+    auto lock = LockCddbModule();
+    TCddbSettings& s = LockedCddbSettings();
+    switch (option) {
+    case TCddbOption::ServerHost:
+        s.ServerHost = Cut(text, 254);
+        break;
+    case TCddbOption::CgiPath:
+        s.CgiPath = Cut(text, 79);
+        break;
+    case TCddbOption::ServerPort:
+        s.ServerPort = number;
+        break;
+    case TCddbOption::HelloEmail:
+        s.HelloEmail = PlusEncode(Cut(text, 63));
+        break;
+    case TCddbOption::ClientName:
+        s.ClientName = PlusEncode(Cut(text, 59));
+        break;
+    case TCddbOption::UseLocalDatabase:
+        s.UseLocalDatabase = number != 0;
+        break;
+    }
+}
+
+TCddbSettings CddbSettings() {
+    auto lock = LockCddbModule();
+    return LockedCddbSettings();
+}
+
+std::string LocalDatabasePath() {
+    std::string base;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/') {
+        base = data;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || home[0] == '\0') {
+            const passwd* pw = getpwuid(getuid());
+            home = pw != nullptr ? pw->pw_dir : "/";
+        }
+        base = std::string(home) + "/.local/share";
+    }
+    return base + "/korvala/cdplayer.ini";
+}
+
+void ResetCddbModule() {
+    auto lock = LockCddbModule();
+    State().settings = TCddbSettings{};
+    State().recent = TRecentDiscTable{};
+}
+
+std::unique_lock<std::mutex> LockCddbModule() {
+    return std::unique_lock<std::mutex>(State().mutex);
+}
+
+TCddbSettings& LockedCddbSettings() {
+    return State().settings;
+}
+
+TRecentDiscTable& LockedRecentDiscs() {
+    return State().recent;
+}
+
+} // namespace korvala

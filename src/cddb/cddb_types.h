@@ -1,0 +1,129 @@
+#pragma once
+
+// Records shared by the whole CDDB module. Texts are ISO-8859-1 bytes (protocol level 5).
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace korvala {
+
+// Result codes of the module's operations.
+inline constexpr int kCddbSuccess = 1;
+inline constexpr int kCddbFailure = 4;      // failure or nothing found
+inline constexpr int kCddbNoConnection = 8; // no route to the server
+
+// Size of every buffer that holds a reply or an entry text. Real entries with their offset
+// comments run to several KiB, so this leaves ample room.
+inline constexpr std::size_t kCddbReplySize = 256 * 1024;
+
+inline constexpr int kCddbMaxTracks = 99;
+
+// The bytes of the CD reader's TOC record that the module reads, at their offsets in that
+// 804-byte record: a 4-byte header, then 100 entries of 8 bytes. Addresses in MSF form.
+struct TCddbTocEntry {
+    uint8_t Reserved0;
+    uint8_t AdrControl; // bit value 4 set: data track
+    uint8_t TrackNumber;
+    uint8_t Reserved1;
+    uint8_t Address[4]; // 0, minute, second, frame
+};
+
+struct TCddbToc {
+    uint8_t Length[2];
+    uint8_t FirstTrack;
+    uint8_t LastTrack;
+    TCddbTocEntry Entries[100];
+};
+static_assert(sizeof(TCddbToc) == 804, "TCddbToc must match the CD reader's TOC record");
+static_assert(offsetof(TCddbToc, FirstTrack) == 2 && offsetof(TCddbToc, LastTrack) == 3 &&
+              offsetof(TCddbToc, Entries) == 4);
+static_assert(sizeof(TCddbTocEntry) == 8 && offsetof(TCddbTocEntry, AdrControl) == 1 &&
+              offsetof(TCddbTocEntry, Address) == 4);
+
+// Copies the reader's TOC record (at most 804 bytes; missing bytes read as zero).
+TCddbToc CddbTocFromBytes(std::span<const uint8_t> bytes);
+
+struct TCddbDiscInfo {
+    uint32_t DiscId = 0;
+    int TrackCount = 0;
+    std::vector<int> Offsets; // frames, lead-in included
+    int LengthSeconds = 0;
+};
+
+struct TCddbMatch {
+    std::string Category; // up to 11 characters; "cdplayerini" for a local entry
+    std::string DiscId;   // up to 8 hexadecimal digits
+    std::string Artist;   // up to 80 characters
+    std::string Title;    // up to 80 characters
+};
+
+inline constexpr char kLocalCategory[] = "cdplayerini";
+
+// On entry Count is the capacity the caller offers (never more than Matches holds); on return
+// the number of matches filled.
+struct TCddbMatchList {
+    int Count = 0;
+    std::vector<TCddbMatch> Matches;
+};
+
+struct TCddbSettings {
+    std::string ServerHost; // up to 254 characters
+    std::string CgiPath;    // up to 79
+    int ServerPort = 0;     // its low 16 bits are the TCP port
+    std::string HelloEmail; // up to 63, plus-encoded
+    std::string ClientName; // up to 59, plus-encoded
+    bool UseLocalDatabase = true;
+    int ProtocolLevel = 5;
+};
+
+inline constexpr char kCddbClientName[] = "Korvala 1.0";
+
+enum class TCddbOption {
+    ServerHost,
+    CgiPath,
+    ServerPort,
+    HelloEmail,
+    ClientName,
+    UseLocalDatabase
+};
+
+struct TRecentDisc {
+    uint32_t LocalKey = 0;
+    uint32_t DiscId = 0;
+    int TrackCount = 0;
+    std::array<int, 100> Values{}; // TrackCount offsets, then the length in seconds
+};
+
+// The last 20 discs the module identified, written in ring order; a search takes the first
+// entry from index 0 that matches, whatever its age.
+class TRecentDiscTable {
+public:
+    static constexpr int kEntries = 20;
+
+    void Add(uint32_t localKey, uint32_t discId, std::span<const int> offsets, int lengthSeconds);
+    const TRecentDisc* FindByLocalKey(uint32_t localKey) const;
+    const TRecentDisc* FindByDiscId(uint32_t discId) const;
+    const TRecentDisc& Entry(int index) const { return entries_[static_cast<std::size_t>(index)]; }
+    bool Written() const { return written_; }
+
+private:
+    std::array<TRecentDisc, kEntries> entries_{};
+    int next_ = 0;
+    bool written_ = false;
+};
+
+// What an entry text gives.
+struct TCddbDiscRecord {
+    std::string Artist;
+    std::string Album;
+    std::string Year;
+    std::string Genre;                                   // at most 31 characters
+    std::vector<std::optional<std::string>> TrackTitles; // one per track index asked for
+};
+
+} // namespace korvala

@@ -1,0 +1,81 @@
+#include "cddb/disc_query.h"
+
+#include "cddb/cddb_http.h"
+#include "cddb/cddb_module.h"
+#include "cddb/cddb_reply.h"
+#include "cddb/disc_id.h"
+#include "cddb/local_disc_db.h"
+#include "net/route_check.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace korvala {
+
+int QueryDisc(const TCddbToc& toc, TCddbMatchList* list) {
+    if (list == nullptr)
+        return kCddbFailure;
+    const TCddbSettings settings = CddbSettings();
+    if (settings.UseLocalDatabase && FindLocalDisc(toc, list) == kCddbSuccess)
+        return kCddbSuccess;
+    if (!net::MayReachHost(settings.ServerHost))
+        return kCddbNoConnection;
+
+    const TCddbDiscInfo info = ComputeDiscId(toc);
+    char id[16];
+    std::snprintf(id, sizeof id, "%08x", static_cast<unsigned>(info.DiscId));
+    std::string command =
+        "cmd=cddb+query+" + std::string(id) + "+" + std::to_string(info.TrackCount) + "+";
+    for (int offset : info.Offsets)
+        command += std::to_string(offset) + "+";
+    command +=
+        PlusEncode(std::to_string(info.LengthSeconds) + "&hello=" + settings.HelloEmail + "+" +
+                   settings.ClientName + "&proto=" + std::to_string(settings.ProtocolLevel));
+
+    std::vector<char> reply(kCddbReplySize);
+    PostCddbCommandTo(settings.ServerHost, settings.ServerPort, settings.CgiPath, command,
+                      reply.data(), reply.size());
+    ParseQueryReply(std::string_view(reply.data()), list);
+    if (list->Count == 0)
+        return kCddbFailure;
+
+    if (settings.UseLocalDatabase) {
+        const uint32_t key = ComputeLocalDiscKey(toc);
+        auto lock = LockCddbModule();
+        for (int i = 0; i < list->Count; ++i) {
+            const std::string& hex = list->Matches[static_cast<std::size_t>(i)].DiscId;
+            const auto id32 = static_cast<uint32_t>(std::strtoul(hex.c_str(), nullptr, 16));
+            LockedRecentDiscs().Add(key, id32, info.Offsets, info.LengthSeconds);
+        }
+    }
+    return kCddbSuccess;
+}
+
+int ReadDiscEntry(const TCddbMatch* match, char* buffer, std::size_t size) {
+    if (match == nullptr || buffer == nullptr)
+        return kCddbFailure;
+    if (match->Category == kLocalCategory)
+        return ReadLocalEntry(match, buffer, size);
+
+    const TCddbSettings settings = CddbSettings();
+    const std::string command =
+        "cmd=cddb+read+" + match->Category + "+" + match->DiscId +
+        PlusEncode("&hello=" + settings.HelloEmail + "+" + settings.ClientName +
+                   "&proto=" + std::to_string(settings.ProtocolLevel));
+
+    std::vector<char> reply(size);
+    PostCddbCommandTo(settings.ServerHost, settings.ServerPort, settings.CgiPath, command,
+                      reply.data(), reply.size());
+    std::string_view entry;
+    if (size == 0 || !ExtractReadReplyEntry(std::string_view(reply.data()), entry))
+        return kCddbFailure;
+    std::memcpy(buffer, entry.data(), entry.size());
+    buffer[entry.size()] = '\0';
+    if (settings.UseLocalDatabase && !entry.empty())
+        StoreLocalEntry(*match, entry);
+    return kCddbSuccess;
+}
+
+} // namespace korvala

@@ -1,0 +1,21 @@
+#pragma once
+
+// The two lookup operations: which entries match a disc, and one entry's text.
+
+#include "cddb/cddb_types.h"
+
+#include <cstddef>
+
+namespace korvala {
+
+// Asks the local database first (when UseLocalDatabase is on), then the server. 1 with `list`
+// filled, 4 when nothing matched or the exchange failed, 8 when there is certainly no route to
+// the server (Count then unchanged).
+int QueryDisc(const TCddbToc& toc, TCddbMatchList* list);
+
+// The entry of `match` as xmcd text in `buffer` (zero-terminated): from the local database for
+// category "cdplayerini", else from the server, then stored locally when UseLocalDatabase is
+// on. 1, or 4 with the buffer untouched. Pass at least kCddbReplySize bytes.
+int ReadDiscEntry(const TCddbMatch* match, char* buffer, std::size_t size);
+
+} // namespace korvala

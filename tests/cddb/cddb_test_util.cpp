@@ -1,0 +1,73 @@
+#include "cddb_test_util.h"
+
+#include "cddb/cddb_module.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace korvala::test {
+
+namespace {
+void Fill(TCddbTocEntry& e, const MsfTrack& t, int number) {
+    e.AdrControl = t.data ? 0x14 : 0x10;
+    e.TrackNumber = static_cast<uint8_t>(number);
+    e.Address[0] = 0;
+    e.Address[1] = static_cast<uint8_t>(t.minute);
+    e.Address[2] = static_cast<uint8_t>(t.second);
+    e.Address[3] = static_cast<uint8_t>(t.frame);
+}
+} // namespace
+
+TCddbToc MakeMsfToc(const std::vector<MsfTrack>& tracks, MsfTrack leadOut, int firstTrack) {
+    TCddbToc toc{};
+    toc.FirstTrack = static_cast<uint8_t>(firstTrack);
+    toc.LastTrack = static_cast<uint8_t>(firstTrack + static_cast<int>(tracks.size()) - 1);
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        Fill(toc.Entries[i], tracks[i], firstTrack + static_cast<int>(i));
+    Fill(toc.Entries[tracks.size()], leadOut, 0xAA);
+    return toc;
+}
+
+TCddbToc MakeTocFromFrames(const std::vector<int>& starts, int leadOut) {
+    auto msf = [](int frames) { return MsfTrack{frames / 4500, frames / 75 % 60, frames % 75}; };
+    std::vector<MsfTrack> tracks;
+    for (int s : starts)
+        tracks.push_back(msf(s));
+    return MakeMsfToc(tracks, msf(leadOut));
+}
+
+TCddbToc WorkedExampleToc() {
+    return MakeMsfToc({{0, 2, 0}, {3, 35, 25}}, {7, 10, 40});
+}
+
+void UseServer(const std::string& host, int port, bool useLocalDatabase) {
+    SetCddbOption(TCddbOption::ServerHost, host, 0);
+    SetCddbOption(TCddbOption::CgiPath, "/~cddb/cddb.cgi", 0);
+    SetCddbOption(TCddbOption::HelloEmail, "user@host", 0);
+    SetCddbOption(TCddbOption::ClientName, kCddbClientName, 0);
+    SetCddbOption(TCddbOption::ServerPort, "", port);
+    SetCddbOption(TCddbOption::UseLocalDatabase, "", useLocalDatabase ? 1 : 0);
+}
+
+std::string CrLf(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, std::string_view text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+} // namespace korvala::test
