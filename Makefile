@@ -15,7 +15,7 @@ DEB_PACKAGES := build-essential cmake ninja-build pkg-config \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build test run bench fuzz format clean
+.PHONY: all deps build test run display bench fuzz format clean
 
 all: build
 
@@ -40,15 +40,17 @@ test: build
 
 # The demo: a generated disc image in a virtual drive, in a profile kept inside the build folder.
 DEMO := $(abspath $(BUILD))/demo
-run: build
-	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
-		echo "make run needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set)."; \
-		echo "Under a headless machine, try: xvfb-run -a make run"; exit 1; fi
+run: display build
 	@mkdir -p $(DEMO)/config/korvala $(DEMO)/data $(DEMO)/home/Music $(DEMO)/runtime && chmod 700 $(DEMO)/runtime
 	$(BUILD)/bin/korvala-make-disc --style tones $(DEMO)/demo-disc.cue 2250 2625 1875 2250
 	@echo "$(DEMO)/demo-disc.cue" > $(DEMO)/config/korvala/virtual-drives
 	cd $(DEMO) && XDG_RUNTIME_DIR=$(DEMO)/runtime HOME=$(DEMO)/home XDG_CONFIG_HOME=$(DEMO)/config XDG_DATA_HOME=$(DEMO)/data \
 		$(abspath $(BUILD))/bin/korvala
+
+display:
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+		echo "make run needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set)."; \
+		echo "On a headless machine, try: xvfb-run -a make run"; exit 1; fi
 
 bench: deps
 	cmake -S . -B $(BUILD_REL) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVALA_BENCH=ON -DKORVALA_TESTS=OFF
