@@ -7,12 +7,33 @@
 #include "cddb/local_disc_db.h"
 #include "net/route_check.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace korvala {
+
+namespace {
+// The category and id of a match come from the server; escaped, they stay one word of the
+// command whatever they hold ('&', '=', '+' would otherwise add or change parameters).
+std::string FormWord(std::string_view text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string word;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '.' || c == '_' || c == '-') {
+            word += c;
+        } else {
+            word += '%';
+            word += hex[byte >> 4];
+            word += hex[byte & 15];
+        }
+    }
+    return word;
+}
+} // namespace
 
 int QueryDisc(const TCddbToc& toc, TCddbMatchList* list) {
     if (list == nullptr)
@@ -61,7 +82,7 @@ int ReadDiscEntry(const TCddbMatch* match, char* buffer, std::size_t size) {
 
     const TCddbSettings settings = CddbSettings();
     const std::string command =
-        "cmd=cddb+read+" + match->Category + "+" + match->DiscId +
+        "cmd=cddb+read+" + FormWord(match->Category) + "+" + FormWord(match->DiscId) +
         PlusEncode("&hello=" + settings.HelloEmail + "+" + settings.ClientName +
                    "&proto=" + std::to_string(settings.ProtocolLevel));
 

@@ -122,6 +122,15 @@ TEST_F(CddbQuery, FailedReadLeavesTheBufferAlone) {
     EXPECT_EQ(ReadDiscEntry(&match, nullptr, 10), kCddbFailure);
 }
 
+TEST_F(CddbQuery, ServerWordsStayOneWordOfTheReadCommand) {
+    server.Enqueue(LoopbackCddbServer::Http(CrLf("401 No such CD entry in database.\n")));
+    const TCddbMatch match{"rock&proto=1", "0a01+ac02", "A", "T"};
+    EXPECT_EQ(ReadDiscEntry(&match, buffer.data(), buffer.size()), kCddbFailure);
+    ASSERT_EQ(server.ConnectionCount(), 1);
+    EXPECT_EQ(Command(0),
+              "cmd=cddb+read+rock%26proto%3D1+0a01%2Bac02&hello=user+host+Korvala+1.0&proto=5");
+}
+
 TEST_F(CddbQuery, LocalEntryAnswersWithoutNetwork) {
     test::WriteFile(home.dataDir().toStdString() + "/cdplayer.ini",
                     "[32519]\nARTIST=Local Artist\nTITLE=Local Title\nNUMTRACKS=2\n0=Here\n");
