@@ -145,6 +145,36 @@ void PutAddress(TOCTRACK& entry, lsn_t lsn, bool msf) {
     }
 }
 
+// Fills `toc` from the open disc; false, and `toc` untouched, when the disc has no readable TOC.
+bool FillToc(CdIo_t* cdio, bool msf, TOC& toc) {
+    const track_t first = cdio_get_first_track_num(cdio);
+    const track_t tracks = cdio_get_num_tracks(cdio);
+    if (first == CDIO_INVALID_TRACK || tracks == CDIO_INVALID_TRACK || tracks == 0)
+        return false;
+    const int count = std::min<int>(tracks, kTocMaxEntries - 1);
+    TOC out{};
+    const int length = 2 + 8 * (count + 1);
+    out.tocLen[0] = static_cast<uint8_t>(length >> 8);
+    out.tocLen[1] = static_cast<uint8_t>(length);
+    out.firstTrack = first;
+    out.lastTrack = static_cast<uint8_t>(first + count - 1);
+    for (int i = 0; i <= count; ++i) {
+        const bool leadOut = i == count;
+        const auto track =
+            static_cast<track_t>(leadOut ? int{CDIO_CDROM_LEADOUT_TRACK} : first + i);
+        const lsn_t lsn = cdio_get_track_lsn(cdio, track);
+        if (lsn == CDIO_INVALID_LSN)
+            return false;
+        TOCTRACK& entry = out.tracks[i];
+        entry.trackNumber = leadOut ? kTocLeadOutTrack : track;
+        const bool data = !leadOut && cdio_get_track_format(cdio, track) != TRACK_FORMAT_AUDIO;
+        entry.adrControl = static_cast<uint8_t>(0x10 | (data ? kTocDataTrackBit : 0));
+        PutAddress(entry, lsn, msf);
+    }
+    toc = out;
+    return true;
+}
+
 } // namespace
 
 KORVALA_CDREAD_EXPORT uint32_t GetCDList(CDLIST* list) {
@@ -220,33 +250,12 @@ KORVALA_CDREAD_EXPORT uint32_t ReadTOC(HCDROM handle, TOC* toc) {
     CdIo_t* cdio = Disc(*drive, true);
     if (cdio == nullptr)
         return kCdReadError;
-    const track_t first = cdio_get_first_track_num(cdio);
-    const track_t tracks = cdio_get_num_tracks(cdio);
-    if (first == CDIO_INVALID_TRACK || tracks == CDIO_INVALID_TRACK || tracks == 0)
-        return kCdReadError;
-    const int count = std::min<int>(tracks, kTocMaxEntries - 1);
-
-    TOC out{};
-    const int length = 2 + 8 * (count + 1);
-    out.tocLen[0] = static_cast<uint8_t>(length >> 8);
-    out.tocLen[1] = static_cast<uint8_t>(length);
-    out.firstTrack = first;
-    out.lastTrack = static_cast<uint8_t>(first + count - 1);
-    for (int i = 0; i <= count; ++i) {
-        const bool leadOut = i == count;
-        const auto track =
-            static_cast<track_t>(leadOut ? int{CDIO_CDROM_LEADOUT_TRACK} : first + i);
-        const lsn_t lsn = cdio_get_track_lsn(cdio, track);
-        if (lsn == CDIO_INVALID_LSN)
-            return kCdReadError;
-        TOCTRACK& entry = out.tracks[i];
-        entry.trackNumber = leadOut ? kTocLeadOutTrack : track;
-        const bool data = !leadOut && cdio_get_track_format(cdio, track) != TRACK_FORMAT_AUDIO;
-        entry.adrControl = static_cast<uint8_t>(0x10 | (data ? kTocDataTrackBit : 0));
-        PutAddress(entry, lsn, drive->msf);
-    }
-    *toc = out;
-    return kCdReadOk;
+    const bool read = FillToc(cdio, drive->msf, *toc);
+    // An idle handle on a physical drive counts as a user of it, and the kernel refuses to
+    // eject a drive that has more than one; the next read opens it again.
+    if (drive->info.kind == DriveKind::Physical)
+        drive->cdio.reset();
+    return read ? kCdReadOk : kCdReadError;
 }
 
 KORVALA_CDREAD_EXPORT uint32_t ReadCDAudioLBA(HCDROM handle, TRACKBUF* buf) {

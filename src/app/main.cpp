@@ -7,7 +7,6 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(korvala::kAppTitle);
-    QApplication::setApplicationDisplayName(korvala::kAppTitle);
     QApplication::setApplicationVersion(korvala::kAppVersion);
 
     korvala::QtUserDialogs dialogs;

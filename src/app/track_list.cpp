@@ -1,11 +1,19 @@
 // The track list of the main window: filling it from the reader's track table, Select All and
 // the count of ticked rows.
+#include "app/track_list.h"
+
 #include "app/main_window.h"
 #include "ui_main_window.h"
 
 #include <QLocale>
 
 namespace korvala {
+
+QString FormatSizeMB(float sizeMB, const QLocale& locale) {
+    QLocale plain = locale;
+    plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
+    return plain.toString(static_cast<double>(sizeMB), 'f', 2);
+}
 
 void TfrmMain::FillTrackList() {
     TrackTable = nullptr;
@@ -23,8 +31,7 @@ void TfrmMain::FillTrackList() {
         const TTrackInfo& track = TrackTable[i];
         auto row = std::make_unique<QTreeWidgetItem>(
             QStringList{QString::fromLatin1(track.Name), QString::number(track.Number),
-                        QString::fromLatin1(track.Time),
-                        locale.toString(static_cast<double>(track.SizeMB), 'f', 2)});
+                        QString::fromLatin1(track.Time), FormatSizeMB(track.SizeMB, locale)});
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
         row->setCheckState(0, Qt::Unchecked);
         ui_->lvTrack->addTopLevelItem(row.release()); // the list owns its rows

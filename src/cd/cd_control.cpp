@@ -2,8 +2,14 @@
 
 #include "drives/drives.h"
 
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
 #include <linux/cdrom.h>
+#include <scsi/sg.h>
+#include <set>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -26,32 +32,95 @@ private:
     int fd_;
 };
 
+// The same request as a SCSI command. The kernel refuses CDROMEJECT, and CDROM_LOCKDOOR 0
+// without admin rights, while any other handle has the drive open (the reader's, a desktop
+// daemon's); the drive itself takes the command either way.
+bool ScsiRequest(const std::string& path, const std::array<uint8_t, 6>& cdb) {
+    FileDescriptor fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0)
+        return false;
+    std::array<uint8_t, 6> command = cdb;
+    std::array<uint8_t, 32> sense{};
+    sg_io_hdr_t io{};
+    io.interface_id = 'S';
+    io.dxfer_direction = SG_DXFER_NONE;
+    io.cmd_len = static_cast<unsigned char>(command.size());
+    io.cmdp = command.data();
+    io.mx_sb_len = static_cast<unsigned char>(sense.size());
+    io.sbp = sense.data();
+    io.timeout = 20000; // ms; a tray takes a few seconds
+    return ::ioctl(fd.get(), SG_IO, &io) == 0 && (io.info & SG_INFO_OK_MASK) == SG_INFO_OK;
+}
+
+// A physical drive is opened for each request only: a handle kept open would itself count as
+// another user and make the kernel refuse the next eject.
+bool DriveRequest(const std::string& path, unsigned long request, unsigned long argument,
+                  const std::array<uint8_t, 6>& scsi) {
+    {
+        // O_NONBLOCK opens a drive without a disc, and one whose tray is open.
+        FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (fd.get() < 0)
+            return false;
+        if (::ioctl(fd.get(), request, argument) == 0)
+            return true;
+        if (errno != EBUSY)
+            return false;
+    }
+    return ScsiRequest(path, scsi);
+}
+
+bool LockDrive(const std::string& path, bool locked) {
+    // PREVENT ALLOW MEDIUM REMOVAL
+    return DriveRequest(path, CDROM_LOCKDOOR, locked ? 1 : 0,
+                        {0x1E, 0, 0, 0, static_cast<uint8_t>(locked ? 1 : 0), 0});
+}
+
+// Physical drives this process has locked. Linux keeps a door locked after its handle closes,
+// so they are unlocked however the process ends, an encoder failure's exit included.
+std::set<std::string>& LockedDrives() {
+    static std::set<std::string> drives;
+    return drives;
+}
+
+void UnlockLockedDrives() {
+    for (const std::string& path : LockedDrives())
+        LockDrive(path, false);
+    LockedDrives().clear();
+}
+
 } // namespace
 
-// The selected drive: an open device node, or the image path of a virtual drive.
+// The selected drive: a device node, or the image path of a virtual drive.
 struct TCDControl::Device {
-    Device(std::string path, bool isVirtual)
-        : image(isVirtual ? path : std::string()),
-          // O_NONBLOCK opens a drive without a disc, and one whose tray is open.
-          fd(isVirtual ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
+    Device(std::string devicePath, bool isVirtual) : path(std::move(devicePath)), virt(isVirtual) {}
 
-    bool Request(unsigned long request, unsigned long argument) const {
-        return fd.get() >= 0 && ::ioctl(fd.get(), request, argument) == 0;
-    }
     bool SetLocked(bool locked) const {
-        if (!image.empty())
-            return drives::VirtualSetLocked(image, locked);
-        return Request(CDROM_LOCKDOOR, locked ? 1 : 0);
+        if (virt)
+            return drives::VirtualSetLocked(path, locked);
+        if (!LockDrive(path, locked))
+            return false;
+        if (locked) {
+            static const bool registered = std::atexit(UnlockLockedDrives) == 0;
+            (void)registered;
+            LockedDrives().insert(path);
+        } else {
+            LockedDrives().erase(path);
+        }
+        return true;
     }
     bool Eject() const {
-        return !image.empty() ? drives::VirtualEject(image) : Request(CDROMEJECT, 0);
+        // START STOP UNIT with LoEj set and Start clear
+        return virt ? drives::VirtualEject(path)
+                    : DriveRequest(path, CDROMEJECT, 0, {0x1B, 0, 0, 0, 0x02, 0});
     }
     bool Load() const {
-        return !image.empty() ? drives::VirtualLoad(image) : Request(CDROMCLOSETRAY, 0);
+        // START STOP UNIT with LoEj and Start set
+        return virt ? drives::VirtualLoad(path)
+                    : DriveRequest(path, CDROMCLOSETRAY, 0, {0x1B, 0, 0, 0, 0x03, 0});
     }
 
-    std::string image; // empty for a physical drive
-    FileDescriptor fd;
+    std::string path;
+    bool virt;
 };
 
 TCDControl::TCDControl() {
@@ -64,7 +133,15 @@ TCDControl::TCDControl() {
         OpenDevice(0);
 }
 
-TCDControl::~TCDControl() = default;
+TCDControl::~TCDControl() {
+    // A lock is never left behind on a drive this controller locked.
+    for (std::size_t i = 0; i < devicePaths_.size(); ++i) {
+        if (!virtual_[i] && LockedDrives().count(devicePaths_[i]) != 0) {
+            LockDrive(devicePaths_[i], false);
+            LockedDrives().erase(devicePaths_[i]);
+        }
+    }
+}
 
 void TCDControl::OpenDevice(int index) {
     device_.reset();

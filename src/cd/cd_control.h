@@ -36,7 +36,7 @@ private:
     std::vector<std::string> labels_;
     std::vector<bool> virtual_;
     int selected_ = 0;
-    std::unique_ptr<Device> device_; // the open device of the selected drive
+    std::unique_ptr<Device> device_; // the selected drive
 };
 
 } // namespace korvala

@@ -20,7 +20,6 @@ namespace {
 constexpr std::size_t kValueLimit = 255;
 constexpr std::size_t kFieldLimit = 79;
 constexpr std::size_t kStoredValueLimit = 127;
-constexpr std::size_t kTitleLineWidth = 128;
 
 std::string ReadValue(const profile::ProfileFile& file, std::string_view section,
                       std::string_view key, std::string_view fallback, std::size_t limit) {
@@ -142,12 +141,13 @@ void StoreLocalEntry(const TCddbMatch& match, std::string_view text) {
     write("genre", valueOf("DGENRE"));
     write("numtracks", std::to_string(recent->TrackCount));
 
-    // A title continued over several lines with the same key is joined into one value.
+    // A title continued over several lines with the same key is joined into one value; lines are
+    // read whole and only the joined value is cut, so no middle piece of a title goes missing.
     std::vector<std::pair<std::string, std::string>> titles;
     std::map<std::string, std::size_t> titleIndex;
     std::string_view cursor = text;
     while (!cursor.empty()) {
-        const std::string line = ReadReplyLine(cursor, kTitleLineWidth);
+        const std::string line = ReadReplyLine(cursor, cursor.size() + 2);
         const std::size_t eq = line.find('=');
         if (line.size() <= 6 || line.compare(0, 6, "TTITLE") != 0 || eq == std::string::npos)
             continue;
@@ -159,8 +159,10 @@ void StoreLocalEntry(const TCddbMatch& match, std::string_view text) {
         else
             titles[at->second].second += value;
     }
-    for (const auto& [key, value] : titles)
+    for (auto& [key, value] : titles) {
+        value.resize(std::min(value.size(), kValueLimit));
         write(key, value);
+    }
     file.Save(path);
 }
 

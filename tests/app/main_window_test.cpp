@@ -1,6 +1,7 @@
 // The main window driven offscreen over virtual drives: device box, track list, Select All,
 // Eject/Push and the media notice.
 #include "app/main_window.h"
+#include "app/track_list.h"
 #include "disc_image.h"
 #include "drives/drives.h"
 #include "recording_dialogs.h"
@@ -52,6 +53,18 @@ protected:
 
     std::unique_ptr<TfrmMain> OpenWindow() { return std::make_unique<TfrmMain>(dialogs); }
 
+    // A window showing the first virtual drive: on a machine with physical drives they come
+    // first, so the user's pick of the first virtual one is played out.
+    std::unique_ptr<TfrmMain> OpenWindowOnFirstDisc() {
+        auto window = OpenWindow();
+        if (physical > 0) {
+            auto* box = Child<QComboBox>(*window, "cbDevice");
+            box->setCurrentIndex(physical);
+            emit box->activated(physical);
+        }
+        return window;
+    }
+
     template <typename T> static T* Child(const TfrmMain& window, const char* name) {
         T* widget = window.findChild<T*>(name);
         EXPECT_NE(widget, nullptr) << name;
@@ -93,7 +106,6 @@ TEST_F(MainWindowTest, OneDriveShowsItsDiscInTheBoxAndTheList) {
     EXPECT_TRUE(dialogs.messages.empty());
     if (physical > 0)
         GTEST_SKIP() << "a physical drive is selected first on this machine";
-
     EXPECT_EQ(box->currentIndex(), 0);
     EXPECT_EQ(window->CurrentDrive, 0);
     ASSERT_EQ(window->TrackCount, 3);
@@ -108,13 +120,28 @@ TEST_F(MainWindowTest, OneDriveShowsItsDiscInTheBoxAndTheList) {
 }
 
 TEST_F(MainWindowTest, SizesUseTheUsersDecimalSeparator) {
-    if (physical > 0)
-        GTEST_SKIP() << "a physical drive is selected first on this machine";
     ListDiscs({{15385}});
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    auto window = OpenWindow();
+    auto window = OpenWindowOnFirstDisc();
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(Row(*window, 0)[3], "34,51");
+}
+
+TEST(TrackListSize, TwoDecimalsWithTheLocalesSeparatorAndNoGrouping) {
+    struct Case {
+        float sizeMB;
+        QLocale locale;
+        const char* text;
+    };
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    for (const Case& c :
+         {Case{34.509201f, english, "34.51"}, Case{0.0022430420f, english, "0.00"},
+          Case{40.374756f, german, "40,37"},
+          // 100 minutes of audio
+          Case{1009.3689f, english, "1009.37"}, Case{1009.3689f, german, "1009,37"}}) {
+        EXPECT_EQ(FormatSizeMB(c.sizeMB, c.locale), c.text) << c.text;
+    }
 }
 
 TEST_F(MainWindowTest, NoDriveReportsOnceAndLeavesEverythingEmpty) {
@@ -137,10 +164,8 @@ TEST_F(MainWindowTest, NoDriveReportsOnceAndLeavesEverythingEmpty) {
 }
 
 TEST_F(MainWindowTest, SelectAllTogglesFromItsOwnStateNotFromTheTicks) {
-    if (physical > 0)
-        GTEST_SKIP() << "a physical drive is selected first on this machine";
     ListDiscs({{75, 75, 75}});
-    auto window = OpenWindow();
+    auto window = OpenWindowOnFirstDisc();
     auto* list = Child<QTreeWidget>(*window, "lvTrack");
     auto* button = Child<QPushButton>(*window, "btnSelectAll");
 
@@ -188,11 +213,9 @@ TEST_F(MainWindowTest, RefreshKeepsSelectAllStateButADriveChangeResetsIt) {
 }
 
 TEST_F(MainWindowTest, EjectEmptiesTheListThroughTheMediaNoticeAndPushRefillsIt) {
-    if (physical > 0)
-        GTEST_SKIP() << "a physical drive is selected first on this machine";
     ListDiscs({{75, 150}});
     const std::string image = images[0].cue.string();
-    auto window = OpenWindow();
+    auto window = OpenWindowOnFirstDisc();
     ASSERT_EQ(Rows(*window), 2);
 
     Click(*window, "btnEject");
@@ -210,10 +233,8 @@ TEST_F(MainWindowTest, EjectEmptiesTheListThroughTheMediaNoticeAndPushRefillsIt)
 }
 
 TEST_F(MainWindowTest, AnyTrayChangeRefillsTheSelectedDrivesList) {
-    if (physical > 0)
-        GTEST_SKIP() << "a physical drive is selected first on this machine";
     ListDiscs({{75, 150}, {75}});
-    auto window = OpenWindow();
+    auto window = OpenWindowOnFirstDisc();
     auto* list = Child<QTreeWidget>(*window, "lvTrack");
     list->topLevelItem(0)->setText(0, "Renamed");
 
@@ -226,12 +247,10 @@ TEST_F(MainWindowTest, AnyTrayChangeRefillsTheSelectedDrivesList) {
 }
 
 TEST_F(MainWindowTest, RowsAreUntickedCheckableAndOnlyTheCaptionIsEditable) {
-    if (physical > 0)
-        GTEST_SKIP() << "a physical drive is selected first on this machine";
     tools::DiscOptions withData;
     withData.dataTrackFrames = 300;
     ListDiscs({{75, 150}}, withData);
-    auto window = OpenWindow();
+    auto window = OpenWindowOnFirstDisc();
     ASSERT_EQ(Rows(*window), 3) << "a data track gets a row like an audio track";
     QTreeWidgetItem* row = Child<QTreeWidget>(*window, "lvTrack")->topLevelItem(0);
     EXPECT_TRUE(row->flags() & Qt::ItemIsUserCheckable);

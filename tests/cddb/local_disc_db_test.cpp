@@ -194,6 +194,17 @@ TEST_F(CddbLocalDb, StoreUpdatesTheSectionInPlace) {
     EXPECT_EQ(file.GetInt("32519", "numtracks", 0), 2);
 }
 
+TEST_F(CddbLocalDb, LongContinuedTitleIsStoredWhole) {
+    ComputeDiscId(test::WorkedExampleToc());
+    const std::string head(200, 'a');
+    StoreLocalEntry({"rock", "0a01ac02", "A", "T"},
+                    CrLf("DTITLE=A / T\nTTITLE0=" + head +
+                         "\nTTITLE0=XYZ\nTTITLE1=" + std::string(300, 'b') + "\n"));
+    const auto file = profile::ProfileFile::Load(path);
+    EXPECT_EQ(file.GetString("32519", "0", ""), head + "XYZ");
+    EXPECT_EQ(file.GetString("32519", "1", ""), std::string(255, 'b'));
+}
+
 TEST_F(CddbLocalDb, StoreNeedsTheQueriedDisc) {
     ComputeDiscId(test::WorkedExampleToc());
     StoreLocalEntry({"rock", "12345678", "A", "T"}, CrLf("DTITLE=A / T\nTTITLE0=x\n"));
