@@ -1,5 +1,7 @@
 #include "disc_image.h"
 
+#include "drives/drives.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -185,22 +187,14 @@ std::vector<uint8_t> ReadImageFrames(const DiscImage& image, int lba, int frames
 }
 
 void WriteVirtualDriveList(const std::vector<std::filesystem::path>& images) {
-    std::filesystem::path config;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && std::filesystem::path(xdg).is_absolute()) {
-        config = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        config = std::filesystem::path(home != nullptr ? home : "") / ".config";
-    }
-    config /= "korvala";
-    std::filesystem::create_directories(config);
-    std::ofstream list(config / "virtual-drives", std::ios::trunc);
+    const std::filesystem::path file = drives::VirtualDrivesFile();
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream list(file, std::ios::trunc);
     for (const auto& image : images)
         list << image.string() << "\n";
     list.close();
     if (!list)
-        throw std::runtime_error("cannot write the virtual drive list in " + config.string());
+        throw std::runtime_error("cannot write the virtual drive list " + file.string());
 }
 
 } // namespace korvala::tools

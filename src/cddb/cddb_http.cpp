@@ -58,13 +58,6 @@ int PostCddbCommandTo(const std::string& host, int port, std::string_view cgiPat
     return static_cast<int>(received);
 }
 
-int PostCddbCommand(std::string_view cgiPath, std::string_view command, char* reply,
-                    std::size_t size) {
-    const TCddbSettings settings = CddbSettings();
-    return PostCddbCommandTo(settings.ServerHost, settings.ServerPort, cgiPath, command, reply,
-                             size);
-}
-
 std::size_t SkipHttpHeader(std::string_view text) {
     if (text.substr(0, 4) != "HTTP")
         return 0;

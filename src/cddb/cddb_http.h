@@ -17,14 +17,10 @@ inline constexpr std::chrono::milliseconds kCddbNetworkTimeout{5000};
 std::string BuildCddbRequest(std::string_view cgiPath, std::string_view host, int port,
                              std::string_view command);
 
-// Posts `command` to `cgiPath` on the module's ServerHost and ServerPort. The reply buffer is
-// cleared first and always ends with a zero byte; it takes the reply in reads of at most 128
-// bytes while 128 bytes of room are left. Gives the number of bytes received, 0 when the host
-// cannot be resolved or reached.
-int PostCddbCommand(std::string_view cgiPath, std::string_view command, char* reply,
-                    std::size_t size);
-
-// The same exchange with an explicit server (a settings copy taken by the caller).
+// Posts `command` to `cgiPath` on `host`:`port` (the caller's copy of the module settings, so
+// no lock is held over the network). The reply buffer is cleared first and always ends with a
+// zero byte; it takes the reply in reads of at most 128 bytes while 128 bytes of room are left.
+// Gives the number of bytes received, 0 when the host cannot be resolved or reached.
 int PostCddbCommandTo(const std::string& host, int port, std::string_view cgiPath,
                       std::string_view command, char* reply, std::size_t size);
 
