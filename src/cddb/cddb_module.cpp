@@ -27,12 +27,6 @@ std::string Cut(std::string_view text, std::size_t limit) {
 
 } // namespace
 
-TCddbToc CddbTocFromBytes(std::span<const uint8_t> bytes) {
-    TCddbToc toc{};
-    std::memcpy(&toc, bytes.data(), std::min(bytes.size(), sizeof toc));
-    return toc;
-}
-
 void TRecentDiscTable::Add(uint32_t localKey, uint32_t discId, std::span<const int> offsets,
                            int lengthSeconds) {
     if (!written_) {

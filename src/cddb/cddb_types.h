@@ -2,6 +2,8 @@
 
 // Records shared by the whole CDDB module. Texts are ISO-8859-1 bytes (protocol level 5).
 
+#include "cdread/cdread_abi.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -23,30 +25,8 @@ inline constexpr std::size_t kCddbReplySize = 256 * 1024;
 
 inline constexpr int kCddbMaxTracks = 99;
 
-// The bytes of the CD reader's TOC record that the module reads, at their offsets in that
-// 804-byte record: a 4-byte header, then 100 entries of 8 bytes. Addresses in MSF form.
-struct TCddbTocEntry {
-    uint8_t Reserved0;
-    uint8_t AdrControl; // bit value 4 set: data track
-    uint8_t TrackNumber;
-    uint8_t Reserved1;
-    uint8_t Address[4]; // 0, minute, second, frame
-};
-
-struct TCddbToc {
-    uint8_t Length[2];
-    uint8_t FirstTrack;
-    uint8_t LastTrack;
-    TCddbTocEntry Entries[100];
-};
-static_assert(sizeof(TCddbToc) == 804, "TCddbToc must match the CD reader's TOC record");
-static_assert(offsetof(TCddbToc, FirstTrack) == 2 && offsetof(TCddbToc, LastTrack) == 3 &&
-              offsetof(TCddbToc, Entries) == 4);
-static_assert(sizeof(TCddbTocEntry) == 8 && offsetof(TCddbTocEntry, AdrControl) == 1 &&
-              offsetof(TCddbTocEntry, Address) == 4);
-
-// Copies the reader's TOC record (at most 804 bytes; missing bytes read as zero).
-TCddbToc CddbTocFromBytes(std::span<const uint8_t> bytes);
+// The module reads the CD reader's TOC record as the reader fills it, in MSF form.
+using TCddbToc = TOC;
 
 struct TCddbDiscInfo {
     uint32_t DiscId = 0;

@@ -9,8 +9,8 @@ namespace korvala {
 
 namespace {
 
-int SecondsOf(const TCddbTocEntry& e) {
-    return e.Address[1] * 60 + e.Address[2];
+int SecondsOf(const TOCTRACK& e) {
+    return e.addr[1] * 60 + e.addr[2];
 }
 
 } // namespace
@@ -23,7 +23,7 @@ int DigitSum(int value) {
 }
 
 int TocTrackCount(const TCddbToc& toc) {
-    return std::clamp(int(toc.LastTrack) - int(toc.FirstTrack) + 1, 0, kCddbMaxTracks);
+    return std::clamp(int(toc.lastTrack) - int(toc.firstTrack) + 1, 0, kCddbMaxTracks);
 }
 
 TCddbDiscInfo ComputeDiscId(const TCddbToc& toc) {
@@ -32,12 +32,12 @@ TCddbDiscInfo ComputeDiscId(const TCddbToc& toc) {
     info.TrackCount = n;
     int digitTotal = 0;
     for (int i = 0; i < n; ++i) {
-        const TCddbTocEntry& e = toc.Entries[i];
-        info.Offsets.push_back(SecondsOf(e) * 75 + e.Address[3]);
+        const TOCTRACK& e = toc.tracks[i];
+        info.Offsets.push_back(SecondsOf(e) * 75 + e.addr[3]);
         digitTotal += DigitSum(SecondsOf(e));
     }
-    info.LengthSeconds = SecondsOf(toc.Entries[n]);
-    const auto t = static_cast<uint32_t>(info.LengthSeconds - SecondsOf(toc.Entries[0]));
+    info.LengthSeconds = SecondsOf(toc.tracks[n]);
+    const auto t = static_cast<uint32_t>(info.LengthSeconds - SecondsOf(toc.tracks[0]));
     info.DiscId =
         (static_cast<uint32_t>(digitTotal % 255) << 24) | (t << 8) | static_cast<uint32_t>(n);
 
@@ -51,11 +51,11 @@ uint32_t ComputeLocalDiscKey(const TCddbToc& toc) {
     uint32_t key = 0;
     const int n = TocTrackCount(toc);
     for (int i = 0; i < n; ++i) {
-        const TCddbTocEntry& e = toc.Entries[i];
-        if (e.AdrControl & 4)
+        const TOCTRACK& e = toc.tracks[i];
+        if (e.adrControl & 4)
             continue;
-        key += (uint32_t(e.Address[0]) << 24) | (uint32_t(e.Address[1]) << 16) |
-               (uint32_t(e.Address[2]) << 8) | uint32_t(e.Address[3]);
+        key += (uint32_t(e.addr[0]) << 24) | (uint32_t(e.addr[1]) << 16) |
+               (uint32_t(e.addr[2]) << 8) | uint32_t(e.addr[3]);
     }
     return key;
 }

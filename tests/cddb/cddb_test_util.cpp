@@ -9,23 +9,23 @@
 namespace korvala::test {
 
 namespace {
-void Fill(TCddbTocEntry& e, const MsfTrack& t, int number) {
-    e.AdrControl = t.data ? 0x14 : 0x10;
-    e.TrackNumber = static_cast<uint8_t>(number);
-    e.Address[0] = 0;
-    e.Address[1] = static_cast<uint8_t>(t.minute);
-    e.Address[2] = static_cast<uint8_t>(t.second);
-    e.Address[3] = static_cast<uint8_t>(t.frame);
+void Fill(TOCTRACK& e, const MsfTrack& t, int number) {
+    e.adrControl = t.data ? 0x14 : 0x10;
+    e.trackNumber = static_cast<uint8_t>(number);
+    e.addr[0] = 0;
+    e.addr[1] = static_cast<uint8_t>(t.minute);
+    e.addr[2] = static_cast<uint8_t>(t.second);
+    e.addr[3] = static_cast<uint8_t>(t.frame);
 }
 } // namespace
 
 TCddbToc MakeMsfToc(const std::vector<MsfTrack>& tracks, MsfTrack leadOut, int firstTrack) {
     TCddbToc toc{};
-    toc.FirstTrack = static_cast<uint8_t>(firstTrack);
-    toc.LastTrack = static_cast<uint8_t>(firstTrack + static_cast<int>(tracks.size()) - 1);
+    toc.firstTrack = static_cast<uint8_t>(firstTrack);
+    toc.lastTrack = static_cast<uint8_t>(firstTrack + static_cast<int>(tracks.size()) - 1);
     for (std::size_t i = 0; i < tracks.size(); ++i)
-        Fill(toc.Entries[i], tracks[i], firstTrack + static_cast<int>(i));
-    Fill(toc.Entries[tracks.size()], leadOut, 0xAA);
+        Fill(toc.tracks[i], tracks[i], firstTrack + static_cast<int>(i));
+    Fill(toc.tracks[tracks.size()], leadOut, 0xAA);
     return toc;
 }
 

@@ -102,19 +102,12 @@ TEST_F(CddbDiscId, AgreesWithLibDiscId) {
 
 TEST_F(CddbDiscId, TrackCountStaysInsideTheRecord) {
     TCddbToc toc = MakeMsfToc({{0, 2, 0}}, {5, 0, 0});
-    toc.FirstTrack = 1;
-    toc.LastTrack = 255; // garbage from a drive: 255 entries would run past the record
+    toc.firstTrack = 1;
+    toc.lastTrack = 255; // garbage from a drive: 255 entries would run past the record
     EXPECT_EQ(ComputeDiscId(toc).TrackCount, 99);
-    toc.FirstTrack = 5;
-    toc.LastTrack = 2;
+    toc.firstTrack = 5;
+    toc.lastTrack = 2;
     EXPECT_EQ(ComputeDiscId(toc).TrackCount, 0);
-}
-
-TEST_F(CddbDiscId, TocFromReaderBytes) {
-    const TCddbToc toc = test::WorkedExampleToc();
-    std::vector<uint8_t> bytes(804);
-    std::memcpy(bytes.data(), &toc, sizeof toc);
-    EXPECT_EQ(ComputeDiscId(CddbTocFromBytes(bytes)).DiscId, 0x0A01AC02u);
 }
 
 TEST(CddbPlusEncode, ReplacesAtAndSpaceAfterTheFirstCharacter) {
@@ -165,7 +158,7 @@ TEST_F(CddbDiscId, RecentDiscRingWrapsAndSearchesFromEntryZero) {
     // The 22nd write lands on entry 1 with the key of disc 5 and a new id: a key search now
     // finds entry 1, the id of disc 5 is still found at entry 5.
     TCddbToc again = disc(5);
-    again.Entries[1].Address[2] = 59;
+    again.tracks[1].addr[2] = 59;
     const uint32_t newId = ComputeDiscId(again).DiscId;
     ASSERT_NE(newId, ids[5]);
     auto lock = LockCddbModule();
