@@ -197,4 +197,17 @@ void WriteVirtualDriveList(const std::vector<std::filesystem::path>& images) {
         throw std::runtime_error("cannot write the virtual drive list " + file.string());
 }
 
+DiscImage AddVirtualDisc(const std::filesystem::path& cue, const std::vector<int>& frames,
+                         const DiscOptions& options) {
+    DiscImage image = WriteDiscImage(cue, frames, options);
+    const std::filesystem::path file = drives::VirtualDrivesFile();
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream list(file, std::ios::app);
+    list << image.cue.string() << "\n";
+    list.close();
+    if (!list)
+        throw std::runtime_error("cannot write the virtual drive list " + file.string());
+    return image;
+}
+
 } // namespace korvala::tools

@@ -53,4 +53,8 @@ std::vector<uint8_t> ReadImageFrames(const DiscImage& image, int lba, int frames
 // $XDG_CONFIG_HOME/korvala/virtual-drives (or ~/.config/korvala/virtual-drives).
 void WriteVirtualDriveList(const std::vector<std::filesystem::path>& images);
 
+// Writes a disc image at `cue` and lists it after the profile's current virtual drives.
+DiscImage AddVirtualDisc(const std::filesystem::path& cue, const std::vector<int>& frames,
+                         const DiscOptions& options = {});
+
 } // namespace korvala::tools

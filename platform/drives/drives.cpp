@@ -100,6 +100,13 @@ void NotifyListeners() {
         listener();
 }
 
+// A copy of the state of `image`; a drive never touched has a closed, unlocked tray.
+VirtualState StateOf(const std::string& image) {
+    std::lock_guard lock(State().mutex);
+    const auto it = State().states.find(image);
+    return it == State().states.end() ? VirtualState{} : it->second;
+}
+
 // Moves the tray of `image`; notifies only when the tray really moved.
 bool MoveTray(const std::string& image, bool open) {
     {
@@ -139,9 +146,7 @@ std::vector<DriveInfo> ListDrives() {
 }
 
 bool VirtualTrayOpen(const std::string& image) {
-    std::lock_guard lock(State().mutex);
-    const auto it = State().states.find(image);
-    return it != State().states.end() && it->second.trayOpen;
+    return StateOf(image).trayOpen;
 }
 
 bool VirtualDiscPresent(const std::string& image) {
@@ -166,15 +171,11 @@ bool VirtualSetLocked(const std::string& image, bool locked) {
 }
 
 bool VirtualLocked(const std::string& image) {
-    std::lock_guard lock(State().mutex);
-    const auto it = State().states.find(image);
-    return it != State().states.end() && it->second.locked;
+    return StateOf(image).locked;
 }
 
 unsigned VirtualMediaGeneration(const std::string& image) {
-    std::lock_guard lock(State().mutex);
-    const auto it = State().states.find(image);
-    return it == State().states.end() ? 0 : it->second.generation;
+    return StateOf(image).generation;
 }
 
 int AddMediaListener(MediaListener listener) {

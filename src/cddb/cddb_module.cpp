@@ -44,24 +44,19 @@ void TRecentDiscTable::Add(uint32_t localKey, uint32_t discId, std::span<const i
     next_ = (next_ + 1) % kEntries;
 }
 
-const TRecentDisc* TRecentDiscTable::FindByLocalKey(uint32_t localKey) const {
+template <typename Match> const TRecentDisc* TRecentDiscTable::FindFirst(Match match) const {
     if (!written_)
         return nullptr;
-    for (const TRecentDisc& entry : entries_) {
-        if (entry.LocalKey == localKey)
-            return &entry;
-    }
-    return nullptr;
+    const auto it = std::find_if(entries_.begin(), entries_.end(), match);
+    return it == entries_.end() ? nullptr : &*it;
+}
+
+const TRecentDisc* TRecentDiscTable::FindByLocalKey(uint32_t localKey) const {
+    return FindFirst([&](const TRecentDisc& entry) { return entry.LocalKey == localKey; });
 }
 
 const TRecentDisc* TRecentDiscTable::FindByDiscId(uint32_t discId) const {
-    if (!written_)
-        return nullptr;
-    for (const TRecentDisc& entry : entries_) {
-        if (entry.DiscId == discId)
-            return &entry;
-    }
-    return nullptr;
+    return FindFirst([&](const TRecentDisc& entry) { return entry.DiscId == discId; });
 }
 
 std::string PlusEncode(std::string_view text) {

@@ -92,6 +92,8 @@ public:
     bool Written() const { return written_; }
 
 private:
+    template <typename Match> const TRecentDisc* FindFirst(Match match) const;
+
     std::array<TRecentDisc, kEntries> entries_{};
     int next_ = 0;
     bool written_ = false;

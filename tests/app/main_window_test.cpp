@@ -41,13 +41,10 @@ protected:
     // Writes one image per entry of `discs` and lists them as virtual drives, in order.
     void ListDiscs(const std::vector<std::vector<int>>& discs,
                    const tools::DiscOptions& options = {}) {
-        QFile list(home.configDir() + "/virtual-drives");
-        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
         for (size_t i = 0; i < discs.size(); ++i) {
-            const std::filesystem::path cue = std::filesystem::path(home.path().toStdString()) /
-                                              ("disc" + std::to_string(i) + ".cue");
-            images.push_back(tools::WriteDiscImage(cue, discs[i], options));
-            list.write(QFile::encodeName(QString::fromStdString(cue.string())) + "\n");
+            const std::string cue =
+                home.path().toStdString() + "/disc" + std::to_string(i) + ".cue";
+            images.push_back(tools::AddVirtualDisc(cue, discs[i], options));
         }
     }
 

@@ -60,15 +60,10 @@ protected:
                       int dataTrackFrames = 0) {
         tools::DiscOptions options;
         options.dataTrackFrames = dataTrackFrames;
-        DiscImage image =
-            tools::WriteDiscImage(home_.path().toStdString() + "/" + name, frames, options);
-        images_.push_back(image.cue);
-        tools::WriteVirtualDriveList(images_);
-        return image;
+        return tools::AddVirtualDisc(home_.path().toStdString() + "/" + name, frames, options);
     }
 
     test::TempHome home_;
-    std::vector<std::filesystem::path> images_;
     RecordingDialogs dialogs_;
     const int physical_ = PhysicalDriveCount();
 };

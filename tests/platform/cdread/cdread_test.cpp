@@ -43,11 +43,7 @@ protected:
                              int dataTrackFrames = 0) {
         tools::DiscOptions options;
         options.dataTrackFrames = dataTrackFrames;
-        auto image =
-            tools::WriteDiscImage(home_.path().toStdString() + "/" + name, frames, options);
-        images_.push_back(image.cue);
-        tools::WriteVirtualDriveList(images_);
-        return image;
+        return tools::AddVirtualDisc(home_.path().toStdString() + "/" + name, frames, options);
     }
 
     // Lists the drives and opens drive `index` as TCDRip would.
@@ -69,7 +65,6 @@ protected:
     }
 
     test::TempHome home_;
-    std::vector<std::filesystem::path> images_;
     std::vector<HCDROM> handles_;
     int physical_ = 0;
 };
