@@ -3,6 +3,8 @@ BUILD      ?= build
 BUILD_REL  ?= build-release
 BUILD_FUZZ ?= build-fuzz
 CMAKE_ARGS ?=
+# ccache, when the machine has it, makes rebuilds in other folders of the same sources cheap.
+LAUNCHER   := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 JOBS       ?= $(shell nproc)
 
 # Everything the build, the tests, the benchmarks and the demo need on Debian 12.
@@ -30,7 +32,7 @@ deps:
 	fi
 
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER) $(CMAKE_ARGS)
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)

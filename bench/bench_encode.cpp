@@ -128,11 +128,11 @@ void writeWav(const fs::path& path, int seconds) {
 
 // The child: the conversion job's loop, without the window.
 int encodeChild(const std::string& key, const char* wavPath, const char* mp3Path) {
-    StderrDialogs dialogs;
-    korvala::TLameEnc enc(dialogs);
+    korvala::TLameEnc enc;
     configure(enc, key);
     uint32_t samplesPerChunk = 0, bufferSize = 0;
-    enc.InitStream(samplesPerChunk, bufferSize);
+    if (!enc.InitStream(samplesPerChunk, bufferSize))
+        std::abort();
     std::vector<int16_t> input(samplesPerChunk);
     std::vector<uint8_t> output(bufferSize);
     std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(wavPath, "rb"), &std::fclose);
@@ -144,11 +144,13 @@ int encodeChild(const std::string& key, const char* wavPath, const char* mp3Path
         if (bytes == 0)
             break;
         uint32_t produced = 0;
-        enc.EncodeChunk(static_cast<uint32_t>(bytes / 2), input.data(), output.data(), produced);
+        if (!enc.EncodeChunk(static_cast<uint32_t>(bytes / 2), input.data(), output.data(), produced))
+            std::abort();
         std::fwrite(output.data(), 1, produced, out.get());
     }
     uint32_t produced = 0;
-    enc.DeinitStream(output.data(), produced);
+    if (!enc.DeinitStream(output.data(), produced))
+        std::abort();
     std::fwrite(output.data(), 1, produced, out.get());
     enc.CloseStream();
     return 0;

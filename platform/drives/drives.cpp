@@ -1,5 +1,7 @@
 #include "drives/drives.h"
 
+#include "files/xdg_paths.h"
+
 #include <algorithm>
 #include <cdio/cdio.h>
 #include <cstdlib>
@@ -126,15 +128,7 @@ bool MoveTray(const std::string& image, bool open) {
 } // namespace
 
 std::string VirtualDrivesFile() {
-    fs::path config;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && fs::path(xdg).is_absolute()) {
-        config = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        config = fs::path(home != nullptr ? home : "") / ".config";
-    }
-    return (config / "korvala" / "virtual-drives").string();
+    return files::ConfigDir() + "/virtual-drives";
 }
 
 std::vector<DriveInfo> ListDrives() {

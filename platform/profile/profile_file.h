@@ -15,7 +15,8 @@ class ProfileFile {
 public:
     ProfileFile() = default;
 
-    // Reads `path`; a file that is missing or unreadable gives an empty profile.
+    // Reads `path`; a missing file gives an empty profile. A file that exists but cannot be
+    // read also reads as empty, and is marked so that `Save` refuses to write over it.
     static ProfileFile Load(const std::string& path);
     static ProfileFile Parse(std::string_view text);
 
@@ -34,8 +35,12 @@ public:
 
     std::string Text() const;
 
-    // Replaces the file at `path` atomically (temporary file, fsync, rename), creating its
-    // folder when needed.
+    // The system's reason when `Load` found the file but could not read it; empty otherwise.
+    const std::string& LoadError() const { return loadError_; }
+
+    // Replaces the file at `path` atomically, keeping its mode and creating its folder when
+    // needed. False, and nothing written, when the profile came from a file that could not be
+    // read: saving it would replace the user's entries with nothing.
     bool Save(const std::string& path) const;
 
 private:
@@ -51,6 +56,7 @@ private:
 
     std::vector<Line> lines_;
     std::string eol_ = "\r\n";
+    std::string loadError_;
 };
 
 // The three profile-string calls, each on the file itself: a write reaches the file at once.

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QUrl>
+#include <cstdlib>
 
 namespace korvala {
 
@@ -41,7 +42,9 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
             [this](QTreeWidgetItem* item) { ui_->lvTrack->editItem(item, 0); });
 
     cdRip_ = std::make_unique<TCDRip>(dialogs_);
-    lameEnc_ = std::make_unique<TLameEnc>(dialogs_);
+    lameEnc_ = std::make_unique<TLameEnc>();
+    if (!lameEnc_->IsLoaded())
+        EncoderFailed();
     cdControl_ = std::make_unique<TCDControl>();
     FillDeviceBox();
     cdControl_->SelectDrive(0);
@@ -57,6 +60,12 @@ TfrmMain::~TfrmMain() {
     cdRip_.reset();
     lameEnc_.reset();
     cdControl_.reset();
+}
+
+void TfrmMain::EncoderFailed() {
+    const EncoderFailure& failure = lameEnc_->LastFailure();
+    dialogs_.error(failure.message);
+    std::exit(failure.exitStatus);
 }
 
 void TfrmMain::FillDeviceBox() {

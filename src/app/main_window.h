@@ -43,6 +43,10 @@ public:
     bool SelectAllState = false;
     bool TrayOpen = false;
 
+    // An encoder failure is fatal in the window: the failure's message in an "ERROR" box, then
+    // the process ends with the failure's status.
+    [[noreturn]] void EncoderFailed();
+
     TCDRip* CDRip() const { return cdRip_.get(); }
     TLameEnc* LameEnc() const { return lameEnc_.get(); }
     TCDControl* CDControl() const { return cdControl_.get(); }

@@ -1,6 +1,7 @@
 #include "cd/cd_rip.h"
 
 #include "cd/wav_file.h"
+#include "common/runtime_library.h"
 #include "common/user_dialogs.h"
 
 #include <QString>
@@ -60,7 +61,7 @@ void FillTrackInfo(TTrackInfo& info, int number, int startLba, int frames) {
 
 TCDRip::TCDRip(UserDialogs& dialogs, const char* libraryName) {
     auto lib = std::make_unique<Library>();
-    lib->module.reset(dlopen(libraryName, RTLD_NOW | RTLD_LOCAL));
+    lib->module.reset(LoadRuntimeLibrary(libraryName));
     if (!lib->module) {
         dialogs.error(QStringLiteral("Can't Load %1").arg(QString::fromLocal8Bit(libraryName)));
         return;

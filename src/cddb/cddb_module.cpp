@@ -1,10 +1,10 @@
 #include "cddb/cddb_module.h"
 
+#include "files/xdg_paths.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace korvala {
 
@@ -99,19 +99,7 @@ TCddbSettings CddbSettings() {
 }
 
 std::string LocalDatabasePath() {
-    std::string base;
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && data[0] == '/') {
-        base = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] == '\0') {
-            const passwd* pw = getpwuid(getuid());
-            home = pw != nullptr ? pw->pw_dir : "/";
-        }
-        base = std::string(home) + "/.local/share";
-    }
-    return base + "/korvala/cdplayer.ini";
+    return files::DataDir() + "/cdplayer.ini";
 }
 
 void ResetCddbModule() {

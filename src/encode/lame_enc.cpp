@@ -1,6 +1,6 @@
 #include "encode/lame_enc.h"
 
-#include "common/user_dialogs.h"
+#include "common/runtime_library.h"
 
 #include <QString>
 #include <array>
@@ -37,10 +37,12 @@ void TLameEnc::LibraryCloser::operator()(void* handle) const {
     dlclose(handle);
 }
 
-TLameEnc::TLameEnc(UserDialogs& dialogs, const char* libraryName) : dialogs_(dialogs) {
-    Library.reset(dlopen(libraryName, RTLD_NOW | RTLD_LOCAL));
-    if (!Library)
+TLameEnc::TLameEnc(const char* libraryName) {
+    Library.reset(LoadRuntimeLibrary(libraryName));
+    if (!Library) {
         Fail(QStringLiteral("Can't Load ") + QString::fromUtf8(libraryName));
+        return;
+    }
 
     void* lib = Library.get();
     beInitStream = resolve<BEINITSTREAM>(lib, "beInitStream");
@@ -50,8 +52,11 @@ TLameEnc::TLameEnc(UserDialogs& dialogs, const char* libraryName) : dialogs_(dia
     beWriteVBRHeader = resolve<BEWRITEVBRHEADER>(lib, "beWriteVBRHeader");
     beWriteInfoTag = resolve<BEWRITEINFOTAG>(lib, "beWriteInfoTag");
     if (!beInitStream || !beEncodeChunk || !beDeinitStream || !beCloseStream || !beWriteVBRHeader ||
-        !beWriteInfoTag)
+        !beWriteInfoTag) {
         Fail(QStringLiteral("Can't get proc address"));
+        return;
+    }
+    loaded_ = true;
 
     Config = BE_CONFIG{};
     Config.dwConfig = BE_CONFIG_LAME;
@@ -63,35 +68,50 @@ TLameEnc::TLameEnc(UserDialogs& dialogs, const char* libraryName) : dialogs_(dia
     Stream = 0;
 }
 
-TLameEnc::~TLameEnc() = default;
-
-void TLameEnc::Fail(const QString& text) {
-    dialogs_.error(text);
-    std::exit(EXIT_FAILURE);
+TLameEnc::~TLameEnc() {
+    CloseStream();
 }
 
-void TLameEnc::InitStream(uint32_t& samplesPerChunk, uint32_t& outputBufferSize) {
+bool TLameEnc::Fail(const QString& text) {
+    failure_ = EncoderFailure{text, EXIT_FAILURE};
+    return false;
+}
+
+bool TLameEnc::InitStream(uint32_t& samplesPerChunk, uint32_t& outputBufferSize) {
+    CloseStream();
     if (beInitStream(&Config, &samplesPerChunk, &outputBufferSize, &Stream) != BE_OK)
-        Fail(QStringLiteral("Can't open stream"));
+        return Fail(QStringLiteral("Can't open stream"));
+    streamOpen_ = true;
+    return true;
 }
 
-void TLameEnc::EncodeChunk(uint32_t sampleCount, const int16_t* pcm, uint8_t* output,
+bool TLameEnc::EncodeChunk(uint32_t sampleCount, const int16_t* pcm, uint8_t* output,
                            uint32_t& bytesProduced) {
     if (beEncodeChunk(Stream, sampleCount, pcm, output, &bytesProduced) != BE_OK) {
-        beCloseStream(Stream);
-        Fail(QStringLiteral("Can't open stream"));
+        CloseStream();
+        return Fail(QStringLiteral("Can't open stream"));
     }
+    return true;
 }
 
-void TLameEnc::DeinitStream(uint8_t* output, uint32_t& bytesProduced) {
+bool TLameEnc::DeinitStream(uint8_t* output, uint32_t& bytesProduced) {
     if (beDeinitStream(Stream, output, &bytesProduced) != BE_OK) {
-        beCloseStream(Stream);
-        Fail(QStringLiteral("Can't open stream"));
+        CloseStream();
+        return Fail(QStringLiteral("Can't open stream"));
     }
+    return true;
+}
+
+bool TLameEnc::WriteInfoTag(const char* path) {
+    if (beWriteInfoTag(Stream, path) != BE_OK)
+        return Fail(QStringLiteral("Can't write the Info frame of ") + QString::fromUtf8(path));
+    return true;
 }
 
 void TLameEnc::CloseStream() {
-    beCloseStream(Stream);
+    if (streamOpen_ && beCloseStream)
+        beCloseStream(Stream);
+    streamOpen_ = false;
 }
 
 void TLameEnc::SetSampleRate(int index) {

@@ -8,29 +8,41 @@
 
 namespace korvala {
 
-class UserDialogs;
+// What went wrong in the encoder binding: the text the user is shown ("Can't open stream") and
+// the status a front end that treats it as fatal ends with.
+struct EncoderFailure {
+    QString message;
+    int exitStatus = 1;
+};
 
 // The program's binding of the encoder library. Holds the configuration record that the
-// settings page fills and offers the jobs one stream at a time. Every failure is fatal: it
-// shows an "ERROR" box and ends the process with a non-zero status, so no call returns one.
+// settings page fills and offers the jobs one stream at a time. A failed call returns false and
+// leaves its reason in `LastFailure()`; the caller decides what the user sees.
 class TLameEnc {
 public:
-    // Loads the library by bare name (found beside the program through its run path) and
-    // resolves its six entry points.
-    explicit TLameEnc(UserDialogs& dialogs, const char* libraryName = LAME_ENC_LIBRARY_NAME);
-    ~TLameEnc(); // frees the library; does not close a stream
+    // Loads the library (see `LoadRuntimeLibrary`) and resolves its six entry points; check
+    // `IsLoaded()` before any other call.
+    explicit TLameEnc(const char* libraryName = LAME_ENC_LIBRARY_NAME);
+    ~TLameEnc(); // closes an open stream, then frees the library
     TLameEnc(const TLameEnc&) = delete;
     TLameEnc& operator=(const TLameEnc&) = delete;
 
     // Opens a stream with the current record. samplesPerChunk: most 16-bit values (all
     // channels) per EncodeChunk; outputBufferSize: most bytes one EncodeChunk or DeinitStream
     // produces.
-    void InitStream(uint32_t& samplesPerChunk, uint32_t& outputBufferSize);
-    void EncodeChunk(uint32_t sampleCount, const int16_t* pcm, uint8_t* output,
-                     uint32_t& bytesProduced);
-    // Ends the current output file; the stream then takes the next file's chunks.
-    void DeinitStream(uint8_t* output, uint32_t& bytesProduced);
+    [[nodiscard]] bool InitStream(uint32_t& samplesPerChunk, uint32_t& outputBufferSize);
+    // A refused chunk closes the stream.
+    [[nodiscard]] bool EncodeChunk(uint32_t sampleCount, const int16_t* pcm, uint8_t* output,
+                                   uint32_t& bytesProduced);
+    // Ends the current output file; the stream then takes the next file's chunks. A refusal
+    // closes the stream.
+    [[nodiscard]] bool DeinitStream(uint8_t* output, uint32_t& bytesProduced);
+    // Fills the reserved Info/Xing frame of the finished MP3 file `path` (after DeinitStream).
+    [[nodiscard]] bool WriteInfoTag(const char* path);
     void CloseStream();
+
+    bool IsLoaded() const { return loaded_; }
+    const EncoderFailure& LastFailure() const { return failure_; }
 
     // Setters taking a list index leave the field unchanged for an index outside the list.
     void SetSampleRate(int index);
@@ -57,9 +69,11 @@ private:
         void operator()(void* handle) const;
     };
 
-    [[noreturn]] void Fail(const QString& text);
+    bool Fail(const QString& text);
 
-    UserDialogs& dialogs_;
+    EncoderFailure failure_;
+    bool loaded_ = false;
+    bool streamOpen_ = false;
 
     BEINITSTREAM beInitStream = nullptr;
     BEENCODECHUNK beEncodeChunk = nullptr;

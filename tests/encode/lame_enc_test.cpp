@@ -3,11 +3,11 @@
 
 #include "encode/lame_enc.h"
 #include "mp3_check.h"
-#include "recording_dialogs.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
@@ -16,7 +16,6 @@ using korvala::TLameEnc;
 using korvala::test::Decoded;
 using korvala::test::decodeMp3;
 using korvala::test::Mp3Frame;
-using korvala::test::RecordingDialogs;
 using korvala::test::tone;
 using korvala::test::tonePower;
 using korvala::test::walkFrames;
@@ -39,12 +38,12 @@ std::vector<uint8_t> encodeFile(TLameEnc& enc, const std::vector<int16_t>& pcm, 
         for (std::size_t at = read; at < readEnd; at += chunk) {
             const auto n = static_cast<uint32_t>(std::min<std::size_t>(chunk, readEnd - at));
             uint32_t produced = 0;
-            enc.EncodeChunk(n, pcm.data() + at, buffer.data(), produced);
+            EXPECT_TRUE(enc.EncodeChunk(n, pcm.data() + at, buffer.data(), produced));
             file.insert(file.end(), buffer.begin(), buffer.begin() + produced);
         }
     }
     uint32_t produced = 0;
-    enc.DeinitStream(buffer.data(), produced);
+    EXPECT_TRUE(enc.DeinitStream(buffer.data(), produced));
     file.insert(file.end(), buffer.begin(), buffer.begin() + produced);
     return file;
 }
@@ -63,9 +62,7 @@ double dominantFrequency(const Decoded& d, std::size_t first, std::size_t count)
 }
 
 TEST(TLameEnc, ConstructionFillsTheRecord) {
-    RecordingDialogs dialogs;
-    TLameEnc enc(dialogs); // the program's own library, found beside the test
-    EXPECT_TRUE(dialogs.messages.empty());
+    TLameEnc enc; // the program's own library, found beside the test
     const BE_CONFIG& c = enc.config();
     EXPECT_EQ(c.dwConfig, 256u);
     EXPECT_EQ(c.dwStructVersion, 1u);
@@ -102,8 +99,7 @@ void PrintTo(const SetterCase& c, std::ostream* os) {
 class Setters : public testing::TestWithParam<SetterCase> {};
 
 TEST_P(Setters, ChangeTheirFieldByTheirTable) {
-    RecordingDialogs dialogs;
-    TLameEnc enc(dialogs);
+    TLameEnc enc;
     GetParam().calls(enc);
     EXPECT_EQ(GetParam().field(enc.config()), GetParam().expected);
 }
@@ -212,8 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
 #undef FIELD
 
 TEST(TLameEnc, NoMethodIndexGivesThree) {
-    RecordingDialogs dialogs;
-    TLameEnc enc(dialogs);
+    TLameEnc enc;
     for (int index = -10; index <= 20; ++index) {
         enc.SetVbrMethod(index);
         EXPECT_NE(enc.config().nVbrMethod, 3) << "index " << index;
@@ -221,8 +216,7 @@ TEST(TLameEnc, NoMethodIndexGivesThree) {
 }
 
 TEST(TLameEnc, DefaultsKeepMaxBitrateQualityAndAverage) {
-    RecordingDialogs dialogs;
-    TLameEnc enc(dialogs);
+    TLameEnc enc;
     enc.SetSampleRate(0);
     enc.SetMode(3);
     enc.SetBitrate(0);
@@ -256,8 +250,7 @@ class TwoFiles : public testing::TestWithParam<bool> {};
 
 TEST_P(TwoFiles, EachIsACompleteMp3OfItsOwnAudio) {
     const bool vbr = GetParam();
-    RecordingDialogs dialogs;
-    TLameEnc enc(dialogs);
+    TLameEnc enc;
     if (vbr) {
         enc.SetVbrMethod(3);
         enc.SetVbrEnabled(true);
@@ -265,7 +258,7 @@ TEST_P(TwoFiles, EachIsACompleteMp3OfItsOwnAudio) {
         enc.SetVbrQuality(2);
     }
     uint32_t chunk = 0, bufferSize = 0;
-    enc.InitStream(chunk, bufferSize);
+    ASSERT_TRUE(enc.InitStream(chunk, bufferSize));
     ASSERT_NE(enc.stream(), 0u);
     std::vector<uint8_t> buffer(bufferSize);
 
@@ -274,7 +267,6 @@ TEST_P(TwoFiles, EachIsACompleteMp3OfItsOwnAudio) {
     const std::vector<uint8_t> file1 = encodeFile(enc, tone(1000.0, frames1), chunk, buffer);
     const std::vector<uint8_t> file2 = encodeFile(enc, tone(2500.0, frames2), chunk, buffer);
     enc.CloseStream();
-    EXPECT_TRUE(dialogs.messages.empty());
 
     for (const auto& [bytes, frames] : {std::pair{&file1, frames1}, std::pair{&file2, frames2}}) {
         // Starts with an audio frame that borrows nothing from earlier bytes, ends on a
@@ -323,12 +315,11 @@ class OutputRate : public testing::TestWithParam<RateCase> {};
 
 TEST_P(OutputRate, KeepsPitchAndDuration) {
     const RateCase& tc = GetParam();
-    RecordingDialogs dialogs;
-    TLameEnc enc(dialogs);
+    TLameEnc enc;
     enc.SetSampleRate(tc.sampleRateIndex);
     enc.SetMode(tc.mode);
     uint32_t chunk = 0, bufferSize = 0;
-    enc.InitStream(chunk, bufferSize);
+    ASSERT_TRUE(enc.InitStream(chunk, bufferSize));
     std::vector<uint8_t> buffer(bufferSize);
     const std::size_t frames = 2 * 44100;
     const Decoded d = decodeMp3(encodeFile(enc, tone(1000.0, frames), chunk, buffer));
@@ -352,94 +343,80 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputRate,
                              return std::string(info.param.name);
                          });
 
-// Fatal failures, each in a child process: the "ERROR" box text and a non-zero exit.
-class StderrDialogs final : public korvala::UserDialogs {
-public:
-    void information(const QString& text) override { print("information", text); }
-    void error(const QString& text) override { print("ERROR box", text); }
-    void warning(const QString& text) override { print("warning", text); }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
-    QStringList chooseWavFiles() override { return {}; }
-
-private:
-    static void print(const char* kind, const QString& text) {
-        std::fprintf(stderr, "%s: %s\n", kind, text.toUtf8().constData());
-    }
-};
-
-bool exitedWithFailure(int status) {
-    return WIFEXITED(status) && WEXITSTATUS(status) != 0;
-}
-
+// Failures come back to the caller with the text the window shows; nothing ends the process.
 struct FailureCase {
     const char* name;
-    std::function<void(StderrDialogs&)> run;
-    const char* message; // regular expression on the child's error output
+    std::function<std::optional<korvala::EncoderFailure>()> run;
+    const char* message;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class FatalFailure : public testing::TestWithParam<FailureCase> {};
+class ReportedFailure : public testing::TestWithParam<FailureCase> {};
 
-TEST_P(FatalFailure, ShowsErrorAndExitsNonZero) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            StderrDialogs dialogs;
-            GetParam().run(dialogs);
-            std::exit(0); // not reached when the failure ends the process
-        },
-        exitedWithFailure, GetParam().message);
+TEST_P(ReportedFailure, ReturnsTheMessageAndAFailureStatus) {
+    const std::optional<korvala::EncoderFailure> failure = GetParam().run();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->message.toStdString(), GetParam().message);
+    EXPECT_NE(failure->exitStatus, 0);
+}
+
+std::optional<korvala::EncoderFailure> LoadFailure(const char* library) {
+    TLameEnc enc(library);
+    if (enc.IsLoaded())
+        return std::nullopt;
+    return enc.LastFailure();
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, FatalFailure,
+    Cases, ReportedFailure,
     testing::Values(
-        FailureCase{"MissingLibrary",
-                    [](StderrDialogs& d) { TLameEnc enc(d, "libkorvala_lame_enc_absent.so"); },
-                    "^ERROR box: Can't Load libkorvala_lame_enc_absent\\.so\n$"},
+        FailureCase{"MissingLibrary", [] { return LoadFailure("libkorvala_lame_enc_absent.so"); },
+                    "Can't Load libkorvala_lame_enc_absent.so"},
         FailureCase{"NoWriteInfoTag",
-                    [](StderrDialogs& d) {
-                        TLameEnc enc(d, "libkorvala_test_lame_enc_no_write_info_tag.so");
-                    },
-                    "^ERROR box: Can't get proc address\n$"},
+                    [] { return LoadFailure("libkorvala_test_lame_enc_no_write_info_tag.so"); },
+                    "Can't get proc address"},
         FailureCase{"NoWriteVbrHeader",
-                    [](StderrDialogs& d) {
-                        TLameEnc enc(d, "libkorvala_test_lame_enc_no_write_vbr_header.so");
-                    },
-                    "^ERROR box: Can't get proc address\n$"},
+                    [] { return LoadFailure("libkorvala_test_lame_enc_no_write_vbr_header.so"); },
+                    "Can't get proc address"},
         FailureCase{"InitStreamRefused",
-                    [](StderrDialogs& d) {
-                        TLameEnc enc(d);
+                    []() -> std::optional<korvala::EncoderFailure> {
+                        TLameEnc enc;
                         enc.SetMode(7);
                         uint32_t chunk = 0, size = 0;
-                        enc.InitStream(chunk, size);
+                        if (enc.InitStream(chunk, size))
+                            return std::nullopt;
+                        return enc.LastFailure();
                     },
-                    "^ERROR box: Can't open stream\n$"},
+                    "Can't open stream"},
         FailureCase{"EncodeChunkRefused",
-                    [](StderrDialogs& d) {
-                        TLameEnc enc(d);
+                    []() -> std::optional<korvala::EncoderFailure> {
+                        TLameEnc enc;
                         uint32_t chunk = 0, size = 0;
-                        enc.InitStream(chunk, size);
+                        EXPECT_TRUE(enc.InitStream(chunk, size));
                         std::vector<int16_t> pcm(chunk + 2);
                         std::vector<uint8_t> out(size);
                         uint32_t produced = 0;
-                        enc.EncodeChunk(chunk + 2, pcm.data(), out.data(), produced);
+                        if (enc.EncodeChunk(chunk + 2, pcm.data(), out.data(), produced))
+                            return std::nullopt;
+                        return enc.LastFailure();
                     },
-                    "^ERROR box: Can't open stream\n$"},
+                    "Can't open stream"},
         FailureCase{"DeinitOfAClosedStream",
-                    [](StderrDialogs& d) {
-                        TLameEnc enc(d);
+                    []() -> std::optional<korvala::EncoderFailure> {
+                        TLameEnc enc;
                         uint32_t chunk = 0, size = 0;
-                        enc.InitStream(chunk, size);
+                        EXPECT_TRUE(enc.InitStream(chunk, size));
                         enc.CloseStream();
                         std::vector<uint8_t> out(size);
                         uint32_t produced = 0;
-                        enc.DeinitStream(out.data(), produced);
+                        if (enc.DeinitStream(out.data(), produced))
+                            return std::nullopt;
+                        return enc.LastFailure();
                     },
-                    "^ERROR box: Can't open stream\n$"}),
+                    "Can't open stream"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 } // namespace
