@@ -1,6 +1,7 @@
 #include "disc_image.h"
 
 #include "drives/drives.h"
+#include "files/atomic_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,6 +170,9 @@ DiscImage WriteDiscImage(const std::filesystem::path& cue, const std::vector<int
         char number[8];
         std::snprintf(number, sizeof number, "%02d", track.number);
         sheet << "  TRACK " << number << (track.data ? " MODE1/2352\n" : " AUDIO\n");
+        const auto flags = static_cast<std::size_t>(track.number - 1);
+        if (!track.data && flags < options.trackFlags.size() && !options.trackFlags[flags].empty())
+            sheet << "    FLAGS " << options.trackFlags[flags] << "\n";
         sheet << "    INDEX 01 " << Msf(track.startLba) << "\n";
     }
     sheet.close();
@@ -187,26 +191,29 @@ std::vector<uint8_t> ReadImageFrames(const DiscImage& image, int lba, int frames
 }
 
 void WriteVirtualDriveList(const std::vector<std::filesystem::path>& images) {
-    const std::filesystem::path file = drives::VirtualDrivesFile();
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream list(file, std::ios::trunc);
+    std::string text;
     for (const auto& image : images)
-        list << image.string() << "\n";
-    list.close();
-    if (!list)
-        throw std::runtime_error("cannot write the virtual drive list " + file.string());
+        text += image.string() + "\n";
+    const std::string file = drives::VirtualDrivesFile();
+    if (const files::FileResult written = files::WriteFileAtomically(file, text); !written)
+        throw std::runtime_error("cannot write the virtual drive list " + file + ": " +
+                                 written.error);
 }
 
 DiscImage AddVirtualDisc(const std::filesystem::path& cue, const std::vector<int>& frames,
                          const DiscOptions& options) {
     DiscImage image = WriteDiscImage(cue, frames, options);
-    const std::filesystem::path file = drives::VirtualDrivesFile();
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream list(file, std::ios::app);
-    list << image.cue.string() << "\n";
-    list.close();
-    if (!list)
-        throw std::runtime_error("cannot write the virtual drive list " + file.string());
+    const std::string file = drives::VirtualDrivesFile();
+    std::string text;
+    bool missing = false;
+    files::FileResult done = files::ReadWholeFile(file, text, missing);
+    if (done) {
+        if (!text.empty() && text.back() != '\n')
+            text += '\n';
+        done = files::WriteFileAtomically(file, text + image.cue.string() + "\n");
+    }
+    if (!done)
+        throw std::runtime_error("cannot write the virtual drive list " + file + ": " + done.error);
     return image;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace korvala::tools {
@@ -18,6 +19,8 @@ enum class DiscStyle {
 struct DiscOptions {
     DiscStyle style = DiscStyle::Pattern;
     int dataTrackFrames = 0; // > 0 appends a MODE1/2352 data track of this length
+    // A CUE "FLAGS" line for audio track i+1 (for example "PRE DCP"); empty writes none.
+    std::vector<std::string> trackFlags;
 };
 
 struct DiscTrack {

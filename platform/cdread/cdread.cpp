@@ -28,17 +28,22 @@ struct CdioDeleter {
 };
 using CdioPtr = std::unique_ptr<CdIo_t, CdioDeleter>;
 
+// One open handle. Its own mutex serialises the reads of one drive; reads of different drives
+// run side by side.
 struct Drive {
+    std::mutex mutex;
     DriveInfo info;
     CdioPtr cdio;            // the open disc; empty while there is none
     unsigned generation = 0; // virtual tray generation the disc was opened at
     bool msf = false;        // TOC address form chosen with ModifyCDParms
 };
 
+// The library's lock guards the drive list and the handle table only; it is never held during
+// a disc access.
 struct Library {
     std::mutex mutex;
     std::vector<DriveInfo> found; // drives of the last GetCDList, indexed by CDREC::tgt
-    std::map<HCDROM, Drive> handles;
+    std::map<HCDROM, std::shared_ptr<Drive>> handles;
     HCDROM nextHandle = 1;
 };
 
@@ -47,10 +52,11 @@ Library& State() {
     return library;
 }
 
-// Must be called with the library's mutex held.
-Drive* FindDrive(HCDROM handle) {
+// The handle's drive, kept alive for the caller even if the handle is closed meanwhile.
+std::shared_ptr<Drive> FindDrive(HCDROM handle) {
+    std::lock_guard lock(State().mutex);
     const auto it = State().handles.find(handle);
-    return it == State().handles.end() ? nullptr : &it->second;
+    return it == State().handles.end() ? nullptr : it->second;
 }
 
 driver_id_t DriverFor(const std::string& image) {
@@ -145,6 +151,20 @@ void PutAddress(TOCTRACK& entry, lsn_t lsn, bool msf) {
     }
 }
 
+// The track's control bits as the disc (or a CUE sheet's FLAGS line) gives them.
+uint8_t ControlNibble(CdIo_t* cdio, track_t track) {
+    uint8_t control = 0;
+    if (cdio_get_track_format(cdio, track) != TRACK_FORMAT_AUDIO)
+        control |= kTocDataTrackBit;
+    if (cdio_get_track_preemphasis(cdio, track) == CDIO_TRACK_FLAG_TRUE)
+        control |= kTocPreEmphasisBit;
+    if (cdio_get_track_copy_permit(cdio, track) == CDIO_TRACK_FLAG_TRUE)
+        control |= kTocCopyPermittedBit;
+    if (cdio_get_track_channels(cdio, track) == 4)
+        control |= kTocFourChannelBit;
+    return control;
+}
+
 // Fills `toc` from the open disc; false, and `toc` untouched, when the disc has no readable TOC.
 bool FillToc(CdIo_t* cdio, bool msf, TOC& toc) {
     const track_t first = cdio_get_first_track_num(cdio);
@@ -167,8 +187,7 @@ bool FillToc(CdIo_t* cdio, bool msf, TOC& toc) {
             return false;
         TOCTRACK& entry = out.tracks[i];
         entry.trackNumber = leadOut ? kTocLeadOutTrack : track;
-        const bool data = !leadOut && cdio_get_track_format(cdio, track) != TRACK_FORMAT_AUDIO;
-        entry.adrControl = static_cast<uint8_t>(0x10 | (data ? kTocDataTrackBit : 0));
+        entry.adrControl = static_cast<uint8_t>(0x10 | (leadOut ? 0 : ControlNibble(cdio, track)));
         PutAddress(entry, lsn, msf);
     }
     toc = out;
@@ -179,7 +198,7 @@ bool FillToc(CdIo_t* cdio, bool msf, TOC& toc) {
 
 KORVALA_CDREAD_EXPORT uint32_t GetCDList(CDLIST* list) {
     if (list == nullptr)
-        return 0;
+        return kCdReadError;
     std::lock_guard lock(State().mutex);
     State().found = korvala::drives::ListDrives();
     const std::size_t capacity = std::min<std::size_t>(list->max, kCdListCapacity);
@@ -193,7 +212,7 @@ KORVALA_CDREAD_EXPORT uint32_t GetCDList(CDLIST* list) {
         rec.lun = 0;
         CopyCut(State().found[i].label, rec.id, sizeof rec.id);
     }
-    return static_cast<uint32_t>(count);
+    return kCdReadOk;
 }
 
 KORVALA_CDREAD_EXPORT HCDROM GetCDHandle(GETCDHAND* request) {
@@ -208,8 +227,9 @@ KORVALA_CDREAD_EXPORT HCDROM GetCDHandle(GETCDHAND* request) {
     if (request->ha != (info.kind == DriveKind::Physical ? 0 : 1))
         return 0;
     const HCDROM handle = State().nextHandle++;
-    Drive& drive = State().handles[handle];
-    drive.info = info;
+    auto drive = std::make_shared<Drive>();
+    drive->info = info;
+    State().handles.emplace(handle, std::move(drive));
     return handle;
 }
 
@@ -221,21 +241,21 @@ KORVALA_CDREAD_EXPORT uint32_t CloseCDHandle(HCDROM handle) {
 KORVALA_CDREAD_EXPORT uint32_t GetCDId(HCDROM handle, char* buf, int maxLen) {
     if (buf == nullptr || maxLen <= 0)
         return kCdReadError;
-    std::lock_guard lock(State().mutex);
-    Drive* drive = FindDrive(handle);
+    const std::shared_ptr<Drive> drive = FindDrive(handle);
     if (drive == nullptr) {
         buf[0] = '\0';
         return kCdReadError;
     }
+    std::lock_guard lock(drive->mutex);
     CopyCut(Identification(*drive), buf, static_cast<std::size_t>(maxLen));
     return kCdReadOk;
 }
 
 KORVALA_CDREAD_EXPORT uint32_t ModifyCDParms(HCDROM handle, int which, uint32_t value) {
-    std::lock_guard lock(State().mutex);
-    Drive* drive = FindDrive(handle);
+    const std::shared_ptr<Drive> drive = FindDrive(handle);
     if (drive == nullptr || which != kCdParmAddressForm || value > 1)
         return kCdReadError;
+    std::lock_guard lock(drive->mutex);
     drive->msf = value == 1;
     return kCdReadOk;
 }
@@ -243,10 +263,10 @@ KORVALA_CDREAD_EXPORT uint32_t ModifyCDParms(HCDROM handle, int which, uint32_t 
 KORVALA_CDREAD_EXPORT uint32_t ReadTOC(HCDROM handle, TOC* toc) {
     if (toc == nullptr)
         return kCdReadError;
-    std::lock_guard lock(State().mutex);
-    Drive* drive = FindDrive(handle);
+    const std::shared_ptr<Drive> drive = FindDrive(handle);
     if (drive == nullptr)
         return kCdReadError;
+    std::lock_guard lock(drive->mutex);
     CdIo_t* cdio = Disc(*drive, true);
     if (cdio == nullptr)
         return kCdReadError;
@@ -263,9 +283,11 @@ KORVALA_CDREAD_EXPORT uint32_t ReadCDAudioLBA(HCDROM handle, TRACKBUF* buf) {
         return kCdReadError;
     buf->len = 0;
     buf->startOffset = 0;
-    std::lock_guard lock(State().mutex);
-    Drive* drive = FindDrive(handle);
-    CdIo_t* cdio = drive != nullptr ? Disc(*drive, false) : nullptr;
+    const std::shared_ptr<Drive> drive = FindDrive(handle);
+    if (drive == nullptr)
+        return buf->status = kCdReadError;
+    std::lock_guard lock(drive->mutex);
+    CdIo_t* cdio = Disc(*drive, false);
     if (cdio == nullptr)
         return buf->status = kCdReadError;
 

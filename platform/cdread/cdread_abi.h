@@ -14,7 +14,11 @@ inline constexpr int kCdListCapacity = 8; // entries a CDLIST can hold
 inline constexpr int kCdFrameBytes = 2352;
 inline constexpr int kTocMaxEntries = 100;        // 99 tracks and the lead-out
 inline constexpr uint8_t kTocLeadOutTrack = 0xAA; // track number of the lead-out entry
-inline constexpr uint8_t kTocDataTrackBit = 0x04; // in the ADR/control byte
+// Control bits, the low nibble of a TOC entry's ADR/control byte.
+inline constexpr uint8_t kTocPreEmphasisBit = 0x01;
+inline constexpr uint8_t kTocCopyPermittedBit = 0x02;
+inline constexpr uint8_t kTocDataTrackBit = 0x04;
+inline constexpr uint8_t kTocFourChannelBit = 0x08;
 inline constexpr int kCdParmAddressForm = 36;     // ModifyCDParms: 0 = LBA, 1 = MSF
 inline constexpr uint32_t kCdReadOk = 1;          // results of the entry points
 inline constexpr uint32_t kCdReadError = 4;

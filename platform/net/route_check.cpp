@@ -1,5 +1,7 @@
 #include "net/route_check.h"
 
+#include "net/addr_info.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -78,15 +80,14 @@ bool MayReachHost(const std::string& host) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), "9", &hints, &found) != 0 || found == nullptr)
+    const AddrInfoPtr found = Resolve(host, "9", hints);
+    if (!found)
         return AnyOutsideRoute();
     bool reachable = false;
-    for (const addrinfo* a = found; a != nullptr && !reachable; a = a->ai_next) {
+    for (const addrinfo* a = found.get(); a != nullptr && !reachable; a = a->ai_next) {
         reachable =
             IsLoopbackAddress(a->ai_addr) || ProbeRoute(a->ai_addr, a->ai_addrlen) != Route::Absent;
     }
-    freeaddrinfo(found);
     return reachable;
 }
 

@@ -1,5 +1,7 @@
 #include "net/tcp_stream.h"
 
+#include "net/addr_info.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -18,11 +20,10 @@ bool ResolveIPv4(const std::string& host, uint16_t port, sockaddr_in& address) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
+    const AddrInfoPtr found = Resolve(host, nullptr, hints);
+    if (!found)
         return false;
     std::memcpy(&address, found->ai_addr, sizeof address);
-    freeaddrinfo(found);
     address.sin_port = htons(port);
     return true;
 }

@@ -17,7 +17,9 @@
 namespace korvala {
 
 TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::TfrmMain>()), dialogs_(dialogs) {
+    : QWidget(parent), engine_(std::make_unique<Engine>(dialogs)),
+      CurrentDrive(engine_->CurrentDrive), TrackTable(engine_->TrackTable),
+      TrackCount(engine_->TrackCount), ui_(std::make_unique<Ui::TfrmMain>()), dialogs_(dialogs) {
     ui_->setupUi(this);
     setFixedSize(544, 439);
     ui_->lvTrack->setColumnWidth(0, 150);
@@ -41,13 +43,10 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
     connect(ui_->lvTrack, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { ui_->lvTrack->editItem(item, 0); });
 
-    cdRip_ = std::make_unique<TCDRip>(dialogs_);
-    lameEnc_ = std::make_unique<TLameEnc>();
-    if (!lameEnc_->IsLoaded())
+    if (!LameEnc()->IsLoaded())
         EncoderFailed();
-    cdControl_ = std::make_unique<TCDControl>();
     FillDeviceBox();
-    cdControl_->SelectDrive(0);
+    CDControl()->SelectDrive(0);
     SelectAllState = false;
     TrayOpen = false;
     StartMediaWatch();
@@ -57,26 +56,24 @@ TfrmMain::~TfrmMain() {
     if (virtualMediaListener_ >= 0)
         drives::RemoveMediaListener(virtualMediaListener_);
     mediaNotifier_.reset();
-    cdRip_.reset();
-    lameEnc_.reset();
-    cdControl_.reset();
+    engine_.reset();
 }
 
 void TfrmMain::EncoderFailed() {
-    const EncoderFailure& failure = lameEnc_->LastFailure();
+    const EncoderFailure& failure = LameEnc()->LastFailure();
     dialogs_.error(failure.message);
     std::exit(failure.exitStatus);
 }
 
 void TfrmMain::FillDeviceBox() {
     int driveCount = 0;
-    const std::vector<std::string>& ids = cdRip_->GetDriveList(driveCount);
+    const std::vector<std::string>& ids = CDRip()->GetDriveList(driveCount);
     if (driveCount <= 0) {
         dialogs_.error("Can't Find Any CDROM Device");
         return;
     }
     const std::vector<std::string>* labels = nullptr;
-    const int labelCount = cdControl_->GetDriveLabels(labels);
+    const int labelCount = CDControl()->GetDriveLabels(labels);
     // The reader and the controller list the same drives in the same order; an item is only
     // built where both know the drive.
     const int items = std::min(driveCount, labelCount);
@@ -109,7 +106,7 @@ void TfrmMain::StartMediaWatch() {
 void TfrmMain::cbDeviceChange(int index) {
     CurrentDrive = index;
     FillTrackList();
-    cdControl_->SelectDrive(CurrentDrive);
+    CDControl()->SelectDrive(CurrentDrive);
     SelectAllState = false;
     ui_->btnSelectAll->setText("Select All");
 }
@@ -124,10 +121,10 @@ void TfrmMain::MediaChanged() {
 
 void TfrmMain::btnEjectClick() {
     if (TrayOpen) {
-        cdControl_->LoadMedia();
+        CDControl()->LoadMedia();
         TrayOpen = false;
     } else {
-        cdControl_->EjectMedia();
+        CDControl()->EjectMedia();
         TrayOpen = true;
     }
 }

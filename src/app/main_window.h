@@ -1,8 +1,6 @@
 #pragma once
 
-#include "cd/cd_control.h"
-#include "cd/cd_rip.h"
-#include "encode/lame_enc.h"
+#include "engine/engine.h"
 #include "tags/track_tags.h"
 
 #include <QWidget>
@@ -18,10 +16,14 @@ namespace korvala {
 class UserDialogs;
 class MediaMonitor;
 
-// The main window: owns the CD reader and the drive controller, fills the device box and the
-// track list, and follows drive changes, Refresh and disc arrival/removal notices.
+// The main window: holds the engine (reader, encoder binding, drive controller) and shows it;
+// fills the device box and the track list, and follows drive changes, Refresh and disc
+// arrival/removal notices.
 class TfrmMain : public QWidget {
     Q_OBJECT
+
+    // Declared first: the views below refer into it.
+    std::unique_ptr<Engine> engine_;
 
 public:
     explicit TfrmMain(UserDialogs& dialogs, QWidget* parent = nullptr);
@@ -37,9 +39,10 @@ public:
     void WriteID3v1Tag(const QString& fileName, int trackIndex);
     void WriteID3v2Tag(const QString& fileName, int trackIndex);
 
-    int CurrentDrive = 0;
-    TTrackInfo* TrackTable = nullptr; // owned by CDRip
-    int TrackCount = 0;
+    // Views of the engine's state.
+    int& CurrentDrive;
+    TTrackInfo*& TrackTable; // owned by CDRip
+    int& TrackCount;
     bool SelectAllState = false;
     bool TrayOpen = false;
 
@@ -47,9 +50,10 @@ public:
     // the process ends with the failure's status.
     [[noreturn]] void EncoderFailed();
 
-    TCDRip* CDRip() const { return cdRip_.get(); }
-    TLameEnc* LameEnc() const { return lameEnc_.get(); }
-    TCDControl* CDControl() const { return cdControl_.get(); }
+    TCDRip* CDRip() const { return &engine_->CDRip(); }
+    TLameEnc* LameEnc() const { return &engine_->LameEnc(); }
+    TCDControl* CDControl() const { return &engine_->CDControl(); }
+    Engine& engine() const { return *engine_; }
 
 private slots:
     void cbDeviceChange(int index);
@@ -69,9 +73,6 @@ private:
 
     std::unique_ptr<Ui::TfrmMain> ui_;
     UserDialogs& dialogs_;
-    std::unique_ptr<TCDRip> cdRip_;
-    std::unique_ptr<TLameEnc> lameEnc_;
-    std::unique_ptr<TCDControl> cdControl_;
     std::unique_ptr<MediaMonitor> mediaMonitor_;
     std::unique_ptr<QSocketNotifier> mediaNotifier_;
     int virtualMediaListener_ = -1;

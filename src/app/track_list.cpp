@@ -16,16 +16,11 @@ QString FormatSizeMB(float sizeMB, const QLocale& locale) {
 }
 
 void TfrmMain::FillTrackList() {
-    TrackTable = nullptr;
-    TrackCount = 0;
     // With no drive at all there is nothing to read; the list just empties.
-    if (CurrentDrive >= 0 && CurrentDrive < cdRip_->DriveCount())
-        cdRip_->ReadTrackTable(CurrentDrive, TrackTable, TrackCount);
+    engine_->ReadTrackTable();
     ui_->lvTrack->clear();
-    if (TrackCount <= 0 || TrackTable == nullptr) {
-        TrackCount = 0;
+    if (TrackCount == 0)
         return;
-    }
     const QLocale locale;
     for (int i = 0; i < TrackCount; ++i) {
         const TTrackInfo& track = TrackTable[i];

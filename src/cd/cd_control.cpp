@@ -1,5 +1,6 @@
 #include "cd/cd_control.h"
 
+#include "cd/exit_unlock.h"
 #include "drives/drives.h"
 
 #include <array>
@@ -9,7 +10,6 @@
 #include <fcntl.h>
 #include <linux/cdrom.h>
 #include <scsi/sg.h>
-#include <set>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -75,17 +75,8 @@ bool LockDrive(const std::string& path, bool locked) {
                         {0x1E, 0, 0, 0, static_cast<uint8_t>(locked ? 1 : 0), 0});
 }
 
-// Physical drives this process has locked. Linux keeps a door locked after its handle closes,
-// so they are unlocked however the process ends, an encoder failure's exit included.
-std::set<std::string>& LockedDrives() {
-    static std::set<std::string> drives;
-    return drives;
-}
-
-void UnlockLockedDrives() {
-    for (const std::string& path : LockedDrives())
-        LockDrive(path, false);
-    LockedDrives().clear();
+bool UnlockDrive(const std::string& path) {
+    return LockDrive(path, false);
 }
 
 } // namespace
@@ -99,13 +90,10 @@ struct TCDControl::Device {
             return drives::VirtualSetLocked(path, locked);
         if (!LockDrive(path, locked))
             return false;
-        if (locked) {
-            static const bool registered = std::atexit(UnlockLockedDrives) == 0;
-            (void)registered;
-            LockedDrives().insert(path);
-        } else {
-            LockedDrives().erase(path);
-        }
+        if (locked)
+            UnlockAtExit(path, UnlockDrive);
+        else
+            ForgetUnlockAtExit(path);
         return true;
     }
     bool Eject() const {
@@ -136,10 +124,8 @@ TCDControl::TCDControl() {
 TCDControl::~TCDControl() {
     // A lock is never left behind on a drive this controller locked.
     for (std::size_t i = 0; i < devicePaths_.size(); ++i) {
-        if (!virtual_[i] && LockedDrives().count(devicePaths_[i]) != 0) {
-            LockDrive(devicePaths_[i], false);
-            LockedDrives().erase(devicePaths_[i]);
-        }
+        if (!virtual_[i])
+            UnlockNowIfPending(devicePaths_[i]);
     }
 }
 

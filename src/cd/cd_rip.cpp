@@ -3,6 +3,7 @@
 #include "cd/wav_file.h"
 #include "common/runtime_library.h"
 #include "common/user_dialogs.h"
+#include "engine/disc_toc.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,12 +20,6 @@ namespace {
 struct DlCloser {
     void operator()(void* handle) const { dlclose(handle); }
 };
-
-int EntryLba(const TOCTRACK& entry) {
-    return static_cast<int>(static_cast<uint32_t>(entry.addr[0]) << 24 |
-                            static_cast<uint32_t>(entry.addr[1]) << 16 |
-                            static_cast<uint32_t>(entry.addr[2]) << 8 | entry.addr[3]);
-}
 
 } // namespace
 
@@ -137,17 +132,17 @@ void TCDRip::ReadTrackTable(int drive, TTrackInfo*& table, int& count) {
     }
     // Records are numbered from the disc's first track, so a disc that starts above track 1
     // still gets one record per track, each from its own TOC entry.
-    const int first = toc.firstTrack;
-    const int last = toc.lastTrack;
-    count = toc.lastTrack == 0 || last < first ? 0 : std::min(last - first + 1, kTocMaxEntries - 1);
+    DiscToc disc = DiscToc::FromRecord(toc, TocAddressForm::Lba);
+    count = toc.lastTrack == 0 ? 0 : static_cast<int>(disc.tracks.size());
     if (count == 0)
         return;
     trackTable_.assign(count, TTrackInfo{});
     for (int i = 0; i < count; ++i) {
-        const int start = EntryLba(toc.tracks[i]);
-        FillTrackInfo(trackTable_[i], first + i, start, EntryLba(toc.tracks[i + 1]) - start);
+        const DiscToc::Track& track = disc.tracks[static_cast<std::size_t>(i)];
+        FillTrackInfo(trackTable_[i], track.number, track.startLba, track.frames);
     }
     table = trackTable_.data();
+    disc_ = std::move(disc);
 }
 
 int TCDRip::ReadAudio(int drive, int startLba, int frames, const uint8_t*& data) {

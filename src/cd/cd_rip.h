@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cdread/cdread_abi.h"
+#include "engine/disc_toc.h"
 
 #include <cstdint>
 #include <fstream>
@@ -56,6 +57,8 @@ public:
     static bool WriteWavHeader(std::ofstream& stream, int audioBytes);
 
     int DriveCount() const { return driveCount_; }
+    // The disc of the last ReadTrackTable that found tracks.
+    const DiscToc& Disc() const { return disc_; }
 
 private:
     struct Library;
@@ -64,6 +67,7 @@ private:
     std::vector<HCDROM> handles_;
     std::vector<std::string> driveIds_;
     std::vector<TTrackInfo> trackTable_;
+    DiscToc disc_;
     std::vector<uint8_t> readBuffer_; // a TRACKBUF: header, then the data
 };
 

@@ -1,6 +1,7 @@
 #include "cddb/disc_id.h"
 
 #include "cddb/cddb_module.h"
+#include "engine/disc_toc.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,8 +10,12 @@ namespace korvala {
 
 namespace {
 
-int SecondsOf(const TOCTRACK& e) {
-    return e.addr[1] * 60 + e.addr[2];
+// A track's start as the four address bytes of the minute/second/frame form, read as one
+// big-endian number: the unit the local database's keys were made in.
+uint32_t MsfAddressBytes(int lba) {
+    const int frames = lba + kLeadInFrames;
+    return static_cast<uint32_t>(frames / 4500) << 16 |
+           static_cast<uint32_t>(frames / 75 % 60) << 8 | static_cast<uint32_t>(frames % 75);
 }
 
 } // namespace
@@ -23,21 +28,22 @@ int DigitSum(int value) {
 }
 
 int TocTrackCount(const TCddbToc& toc) {
-    return std::clamp(int(toc.lastTrack) - int(toc.firstTrack) + 1, 0, kCddbMaxTracks);
+    return static_cast<int>(DiscToc::FromRecord(toc, TocAddressForm::Msf).tracks.size());
 }
 
 TCddbDiscInfo ComputeDiscId(const TCddbToc& toc) {
+    const DiscToc disc = DiscToc::FromRecord(toc, TocAddressForm::Msf);
     TCddbDiscInfo info;
-    const int n = TocTrackCount(toc);
+    const int n = static_cast<int>(disc.tracks.size());
     info.TrackCount = n;
     int digitTotal = 0;
-    for (int i = 0; i < n; ++i) {
-        const TOCTRACK& e = toc.tracks[i];
-        info.Offsets.push_back(SecondsOf(e) * 75 + e.addr[3]);
-        digitTotal += DigitSum(SecondsOf(e));
+    for (const DiscToc::Track& track : disc.tracks) {
+        info.Offsets.push_back(track.startLba + kLeadInFrames);
+        digitTotal += DigitSum(DiscToc::MsfSeconds(track.startLba));
     }
-    info.LengthSeconds = SecondsOf(toc.tracks[n]);
-    const auto t = static_cast<uint32_t>(info.LengthSeconds - SecondsOf(toc.tracks[0]));
+    info.LengthSeconds = DiscToc::MsfSeconds(disc.leadOutLba);
+    const int firstStart = n > 0 ? disc.tracks.front().startLba : disc.leadOutLba;
+    const auto t = static_cast<uint32_t>(info.LengthSeconds - DiscToc::MsfSeconds(firstStart));
     info.DiscId =
         (static_cast<uint32_t>(digitTotal % 255) << 24) | (t << 8) | static_cast<uint32_t>(n);
 
@@ -49,13 +55,9 @@ TCddbDiscInfo ComputeDiscId(const TCddbToc& toc) {
 
 uint32_t ComputeLocalDiscKey(const TCddbToc& toc) {
     uint32_t key = 0;
-    const int n = TocTrackCount(toc);
-    for (int i = 0; i < n; ++i) {
-        const TOCTRACK& e = toc.tracks[i];
-        if (e.adrControl & 4)
-            continue;
-        key += (uint32_t(e.addr[0]) << 24) | (uint32_t(e.addr[1]) << 16) |
-               (uint32_t(e.addr[2]) << 8) | uint32_t(e.addr[3]);
+    for (const DiscToc::Track& track : DiscToc::FromRecord(toc, TocAddressForm::Msf).tracks) {
+        if (!track.data())
+            key += MsfAddressBytes(track.startLba);
     }
     return key;
 }
