@@ -313,7 +313,8 @@ private:
     std::vector<int16_t> pairs_; // a chunk realigned to whole sample pairs
 };
 
-// Streams by handle. Handles are small numbers, never 0, not reused while open.
+// Streams by handle. Handles are small numbers, never 0, not reused while open. The table's
+// lock covers the lookup only; each stream has its own, so streams encode side by side.
 class StreamTable {
 public:
     std::optional<HBE_STREAM> add(std::unique_ptr<Stream> stream) {
@@ -323,28 +324,50 @@ public:
         do {
             ++next_;
         } while (next_ == 0 || streams_.count(next_) != 0);
-        streams_.emplace(next_, std::move(stream));
+        auto entry = std::make_shared<Entry>();
+        entry->stream = std::move(stream);
+        streams_.emplace(next_, std::move(entry));
         return next_;
     }
 
-    // Runs f on the stream under the table's lock; BE_ERR_BAD_STREAM when there is none.
+    // Runs f on the stream under the stream's own lock; BE_ERR_BAD_STREAM when there is none.
     template <typename F> BE_ERR with(HBE_STREAM handle, F&& f) {
-        std::lock_guard lock(mutex_);
-        auto it = streams_.find(handle);
-        if (it == streams_.end())
-            return BE_ERR_BAD_STREAM;
-        return f(*it->second);
+        std::shared_ptr<Entry> entry;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = streams_.find(handle);
+            if (it == streams_.end())
+                return BE_ERR_BAD_STREAM;
+            entry = it->second;
+        }
+        std::lock_guard lock(entry->mutex);
+        return f(*entry->stream);
     }
 
+    // Waits for a call in progress on the stream, then drops it.
     bool remove(HBE_STREAM handle) {
-        std::lock_guard lock(mutex_);
-        return streams_.erase(handle) != 0;
+        std::shared_ptr<Entry> entry;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = streams_.find(handle);
+            if (it == streams_.end())
+                return false;
+            entry = std::move(it->second);
+            streams_.erase(it);
+        }
+        std::lock_guard lock(entry->mutex);
+        entry->stream.reset();
+        return true;
     }
 
 private:
+    struct Entry {
+        std::mutex mutex;
+        std::unique_ptr<Stream> stream;
+    };
     static constexpr std::size_t kMaxStreams = 256;
     std::mutex mutex_;
-    std::unordered_map<HBE_STREAM, std::unique_ptr<Stream>> streams_;
+    std::unordered_map<HBE_STREAM, std::shared_ptr<Entry>> streams_;
     HBE_STREAM next_ = 0;
 };
 

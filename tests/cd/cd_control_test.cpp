@@ -1,5 +1,6 @@
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
+#include "cd/exit_unlock.h"
 #include "disc_image.h"
 #include "drives/drives.h"
 #include "recording_dialogs.h"
@@ -105,6 +106,31 @@ TEST(CDControlWithoutDrives, EveryRequestFailsQuietly) {
     EXPECT_FALSE(control.UnlockMedia());
     EXPECT_FALSE(control.EjectMedia());
     EXPECT_FALSE(control.LoadMedia());
+}
+
+} // namespace
+} // namespace korvala
+
+namespace korvala {
+namespace {
+
+bool PrintUnlock(const std::string& path) {
+    std::fprintf(stderr, "unlocked %s\n", path.c_str());
+    return true;
+}
+
+// A lock taken before exit() is released by the exit handler, which must find its table still
+// alive (under AddressSanitizer a destroyed table shows as a use after free).
+TEST(ExitUnlock, LocksTakenBeforeExitAreReleasedOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            UnlockAtExit("/dev/sr7", PrintUnlock);
+            UnlockAtExit("/dev/sr8", PrintUnlock);
+            ForgetUnlockAtExit("/dev/sr8");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "^unlocked /dev/sr7\n$");
 }
 
 } // namespace

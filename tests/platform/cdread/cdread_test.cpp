@@ -84,6 +84,31 @@ TEST_F(CdRead, DriveListStopsAtTheCallersCapacity) {
     }
 }
 
+TEST_F(CdRead, DriveListReportsOkOrError) {
+    AddDisc("d.cue", {2});
+    CDLIST list{};
+    list.max = kCdListCapacity;
+    EXPECT_EQ(GetCDList(&list), kCdReadOk);
+    EXPECT_EQ(list.num, physical_ + 1);
+    EXPECT_EQ(GetCDList(nullptr), kCdReadError);
+}
+
+TEST_F(CdRead, TocCarriesTheWholeControlNibble) {
+    tools::DiscOptions options;
+    options.trackFlags = {"PRE", "DCP", "4CH", "PRE DCP 4CH"};
+    tools::AddVirtualDisc(home_.path().toStdString() + "/f.cue", {10, 10, 10, 10, 10}, options);
+    const HCDROM cd = Open(physical_);
+    TOC toc{};
+    ASSERT_EQ(ReadTOC(cd, &toc), kCdReadOk);
+    const uint8_t want[] = {kTocPreEmphasisBit, kTocCopyPermittedBit, kTocFourChannelBit,
+                            kTocPreEmphasisBit | kTocCopyPermittedBit | kTocFourChannelBit, 0};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(toc.tracks[i].adrControl & 0x0F, want[i]);
+        EXPECT_EQ(toc.tracks[i].adrControl >> 4, 1); // ADR 1: the entry holds a position
+    }
+}
+
 TEST_F(CdRead, HandleRequestsThatNameNoDriveFail) {
     AddDisc("d.cue", {2});
     GETCDHAND request{};

@@ -3,9 +3,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace korvala::profile {
 namespace {
@@ -134,6 +137,56 @@ TEST(ProfileFile, WriteReplacesTheFileAtomically) {
                             std::filesystem::directory_iterator()),
               2);
     EXPECT_EQ(GetPrivateProfileString("a", "b", "default", folder + "/missing.ini"), "default");
+}
+
+// Runs `body` in a child process as an unprivileged user when the test runs as root, so that
+// file permissions apply; returns the child's exit status (0 when every check passed).
+int RunUnprivileged(const std::function<bool()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        ::_exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}
+
+TEST(ProfileFile, AFileThatCannotBeReadIsNeverWrittenOver) {
+    char folderTemplate[] = "/tmp/korvala-profile-XXXXXX";
+    ASSERT_NE(::mkdtemp(folderTemplate), nullptr);
+    const std::string folder = folderTemplate;
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    const std::string path = folder + "/cdplayer.ini";
+    const std::string entries = "[32519]\r\nartist=The Band\r\nnumtracks=2\r\n";
+    const int status = RunUnprivileged([&] {
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << entries;
+        }
+        if (::chmod(path.c_str(), 0200) != 0)
+            return false;
+        const ProfileFile loaded = ProfileFile::Load(path);
+        const bool refused =
+            !loaded.LoadError().empty() && !WritePrivateProfileString("1", "artist", "x", path);
+        ::chmod(path.c_str(), 0600);
+        return refused;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadAll(path), entries); // untouched
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ProfileFile, RewriteKeepsTheFilesMode) {
+    test::TempHome home;
+    const std::string path = home.path().toStdString() + "/cdplayer.ini";
+    ASSERT_TRUE(WritePrivateProfileString("1", "a", "b", path));
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    ASSERT_TRUE(WritePrivateProfileString("1", "c", "d", path));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 } // namespace
