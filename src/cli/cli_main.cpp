@@ -1,0 +1,40 @@
+#include "cli/cli_main.h"
+
+#include "cli/cli_session.h"
+#include "cli/command_line.h"
+#include "cli/disc_commands.h"
+#include "cli/help_text.h"
+
+namespace korvala::cli {
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const ParseResult parsed = ParseCommandLine(args);
+    if (!parsed.command) {
+        err << "korvala-cli: " << parsed.error << "\nTry 'korvala-cli --help'.\n";
+        return kExitUsage;
+    }
+    const ParsedCommand& command = *parsed.command;
+    if (command.help) {
+        out << HelpText(command.command);
+        return kExitOk;
+    }
+    if (command.version) {
+        out << VersionText();
+        return kExitOk;
+    }
+    if (command.command.empty()) {
+        err << HelpText({});
+        return kExitUsage;
+    }
+
+    Session session(out, err);
+    if (command.command == "drives")
+        return RunDrives(session, command);
+    if (command.command == "toc")
+        return RunToc(session, command);
+    if (command.command == "lookup")
+        return RunLookup(session, command);
+    return session.Fail(command.command + " is not available yet");
+}
+
+} // namespace korvala::cli

@@ -1,0 +1,97 @@
+#include "cli/cli_session.h"
+
+#include "cli/help_text.h"
+#include "drives/drives.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace korvala::cli {
+
+Session::Session(std::ostream& out, std::ostream& err)
+    : out_(out), err_(err), dialogs_(err), engine_(std::make_unique<Engine>(dialogs_)) {}
+
+Session::~Session() = default;
+
+int Session::Fail(const std::string& text) {
+    dialogs_.error(QString::fromStdString(text));
+    return kExitFailure;
+}
+
+int Session::UsageError(const ParsedCommand& command, const std::string& text) {
+    err_ << "korvala-cli: " << command.command << ": " << text << '\n'
+         << "Try 'korvala-cli " << command.command << " --help'.\n";
+    return kExitUsage;
+}
+
+int Session::DriveCount() {
+    int readerCount = 0;
+    engine_->CDRip().GetDriveList(readerCount);
+    const std::vector<std::string>* labels = nullptr;
+    return std::min(readerCount, engine_->CDControl().GetDriveLabels(labels));
+}
+
+namespace {
+
+bool SamePath(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return a == b || std::filesystem::equivalent(a, b, ec);
+}
+
+} // namespace
+
+std::optional<int> Session::SelectDrive(const ParsedCommand& command, int& status) {
+    const int count = DriveCount();
+    if (count <= 0) {
+        status = Fail("Can't Find Any CDROM Device");
+        return std::nullopt;
+    }
+    int drive = 0;
+    if (const auto value = command.Value("drive")) {
+        if (const auto index = ParseInteger(*value, 0, 1 << 20)) {
+            drive = *index;
+        } else {
+            // A device node or image path names the drive that lists it.
+            const std::vector<drives::DriveInfo> listed = drives::ListDrives();
+            const auto it = std::find_if(listed.begin(), listed.end(), [&](const auto& info) {
+                return SamePath(info.path, *value);
+            });
+            if (it == listed.end() || it - listed.begin() >= count) {
+                status = Fail("no drive '" + *value + "' (see 'korvala-cli drives')");
+                return std::nullopt;
+            }
+            drive = static_cast<int>(it - listed.begin());
+        }
+    }
+    if (drive >= count) {
+        status = Fail("no drive " + std::to_string(drive) + ": there " +
+                      (count == 1 ? "is 1 drive" : "are " + std::to_string(count) + " drives") +
+                      " (see 'korvala-cli drives')");
+        return std::nullopt;
+    }
+    engine_->CurrentDrive = drive;
+    engine_->CDControl().SelectDrive(drive);
+    return drive;
+}
+
+std::optional<int> Session::ReadDisc(const ParsedCommand& command, int& status) {
+    const auto drive = SelectDrive(command, status);
+    if (!drive)
+        return std::nullopt;
+    engine_->ReadTrackTable();
+    if (engine_->TrackCount == 0) {
+        status = Fail("Insert a Audio CD,Then Try Again! (no disc in drive " +
+                      std::to_string(*drive) + ")");
+        return std::nullopt;
+    }
+    return drive;
+}
+
+std::string DriveName(const std::string& label) {
+    std::string name = label;
+    if (name.ends_with(": "))
+        name.resize(name.size() - 2);
+    return name;
+}
+
+} // namespace korvala::cli

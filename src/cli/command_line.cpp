@@ -1,0 +1,161 @@
+#include "cli/command_line.h"
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+
+namespace korvala::cli {
+
+const std::vector<CommandSpec>& Commands() {
+    static const std::vector<CommandSpec> commands = {
+        {"drives", {{"json"}}, false},
+        {"toc", {{"drive", true}, {"json"}}, false},
+        {"lookup",
+         {{"drive", true},
+          {"server", true},
+          {"port", true},
+          {"cgi", true},
+          {"email", true},
+          {"local-only"},
+          {"json"}},
+         false},
+        {"rip",
+         {{"drive", true}, {"tracks", true}, {"format", true}, {"output", true}, {"no-lookup"}},
+         false},
+        {"convert", {{"jobs", true}, {"output", true}}, true},
+    };
+    return commands;
+}
+
+std::optional<std::string> ParsedCommand::Value(std::string_view option) const {
+    const auto it = options.find(option);
+    if (it == options.end())
+        return std::nullopt;
+    return it->second;
+}
+
+namespace {
+
+const CommandSpec* FindCommand(std::string_view name) {
+    for (const CommandSpec& spec : Commands()) {
+        if (spec.name == name)
+            return &spec;
+    }
+    return nullptr;
+}
+
+const OptionSpec* FindOption(const CommandSpec& spec, std::string_view name) {
+    for (const OptionSpec& option : spec.options) {
+        if (option.name == name)
+            return &option;
+    }
+    return nullptr;
+}
+
+ParseResult Fail(std::string error) {
+    return ParseResult{std::nullopt, std::move(error)};
+}
+
+} // namespace
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    ParsedCommand parsed;
+    std::size_t i = 0;
+    // Before the subcommand only --help and --version mean anything.
+    for (; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            parsed.help = true;
+        } else if (arg == "--version") {
+            parsed.version = true;
+        } else if (arg.starts_with("-")) {
+            return Fail("unknown option '" + arg + "'");
+        } else {
+            break;
+        }
+    }
+    if (i == args.size())
+        return ParseResult{std::move(parsed), {}};
+    // "help rip" reads as "rip --help".
+    if (args[i] == "help") {
+        parsed.help = true;
+        if (++i == args.size())
+            return ParseResult{std::move(parsed), {}};
+    }
+    const CommandSpec* spec = FindCommand(args[i]);
+    if (spec == nullptr)
+        return Fail("unknown command '" + args[i] + "'");
+    parsed.command = std::string(spec->name);
+
+    bool optionsEnded = false;
+    for (++i; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || !arg.starts_with("-") || arg == "-") {
+            if (!spec->takesOperands)
+                return Fail(parsed.command + ": unexpected argument '" + arg + "'");
+            parsed.operands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            parsed.help = true;
+            continue;
+        }
+        if (!arg.starts_with("--"))
+            return Fail(parsed.command + ": unknown option '" + arg + "'");
+        const std::size_t equals = arg.find('=');
+        const std::string name =
+            arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        const OptionSpec* option = FindOption(*spec, name);
+        if (option == nullptr)
+            return Fail(parsed.command + ": unknown option '--" + name + "'");
+        std::string value;
+        if (option->takesValue) {
+            if (equals != std::string::npos) {
+                value = arg.substr(equals + 1);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                return Fail(parsed.command + ": option '--" + name + "' needs a value");
+            }
+        } else if (equals != std::string::npos) {
+            return Fail(parsed.command + ": option '--" + name + "' takes no value");
+        }
+        parsed.options[name] = std::move(value);
+    }
+    return ParseResult{std::move(parsed), {}};
+}
+
+std::optional<int> ParseInteger(std::string_view text, int minimum, int maximum) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc{} || ptr != end || value < minimum || value > maximum)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::vector<int>> ParseTrackList(std::string_view text) {
+    std::set<int> numbers;
+    while (true) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        const std::size_t dash = item.find('-');
+        const auto first = ParseInteger(item.substr(0, dash), 1, 99);
+        const auto last =
+            dash == std::string_view::npos ? first : ParseInteger(item.substr(dash + 1), 1, 99);
+        if (!first || !last || *last < *first)
+            return std::nullopt;
+        for (int n = *first; n <= *last; ++n)
+            numbers.insert(n);
+        if (comma == std::string_view::npos)
+            break;
+        text.remove_prefix(comma + 1);
+    }
+    return std::vector<int>(numbers.begin(), numbers.end());
+}
+
+} // namespace korvala::cli

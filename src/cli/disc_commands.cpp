@@ -1,0 +1,215 @@
+#include "cli/disc_commands.h"
+
+#include "cddb/disc_id.h"
+#include "cli/disc_lookup.h"
+#include "cli/help_text.h"
+#include "cli/stored_settings.h"
+#include "drives/drives.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <cstdio>
+
+namespace korvala::cli {
+
+std::string Utf8FromLatin1(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())).toStdString();
+}
+
+namespace {
+
+QString Q(const std::string& latin1) {
+    return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size()));
+}
+
+QString QUtf8(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+void PrintJson(Session& session, const QJsonObject& object) {
+    session.out() << QJsonDocument(object).toJson(QJsonDocument::Indented).toStdString();
+}
+
+std::string Format(const char* format, auto... values) {
+    char line[256];
+    std::snprintf(line, sizeof line, format, values...);
+    return line;
+}
+
+std::string HexId(uint32_t value) {
+    return Format("%08x", value);
+}
+
+} // namespace
+
+int RunDrives(Session& session, const ParsedCommand& command) {
+    const int count = session.DriveCount();
+    int readerCount = 0;
+    const std::vector<std::string>& ids = session.engine().CDRip().GetDriveList(readerCount);
+    const std::vector<std::string>* labels = nullptr;
+    session.engine().CDControl().GetDriveLabels(labels);
+    const std::vector<drives::DriveInfo> listed = drives::ListDrives();
+
+    QJsonArray array;
+    for (int i = 0; i < count; ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        const std::string name = DriveName((*labels)[index]);
+        const bool isVirtual =
+            index < listed.size() && listed[index].kind == drives::DriveKind::Virtual;
+        const std::string path = index < listed.size() ? listed[index].path : std::string();
+        if (command.Has("json")) {
+            array.append(QJsonObject{{"index", i},
+                                     {"name", QUtf8(name)},
+                                     {"label", QUtf8((*labels)[index])},
+                                     {"id", QUtf8(ids[index])},
+                                     {"path", QUtf8(path)},
+                                     {"kind", isVirtual ? "virtual" : "physical"}});
+        } else {
+            // The drive box's item text, then where the drive is.
+            session.out() << i << "  (" << (*labels)[index] << ids[index] << ")  " << path
+                          << (isVirtual ? "  [virtual]" : "") << '\n';
+        }
+    }
+    if (command.Has("json"))
+        PrintJson(session, QJsonObject{{"drives", array}});
+    if (count == 0)
+        return session.Fail("Can't Find Any CDROM Device");
+    return kExitOk;
+}
+
+int RunToc(Session& session, const ParsedCommand& command) {
+    int status = kExitOk;
+    const auto drive = session.ReadDisc(command, status);
+    if (!drive)
+        return status;
+    Engine& engine = session.engine();
+    TOC msf{};
+    engine.CDRip().ReadMsfToc(*drive, msf);
+    const TCddbDiscInfo info = ComputeDiscId(msf);
+    const uint32_t localKey = ComputeLocalDiscKey(msf);
+    const DiscToc& disc = engine.CDRip().Disc();
+
+    if (command.Has("json")) {
+        QJsonArray tracks;
+        for (int i = 0; i < engine.TrackCount; ++i) {
+            const TTrackInfo& track = engine.TrackTable[i];
+            const bool data = static_cast<std::size_t>(i) < disc.tracks.size() &&
+                              disc.tracks[static_cast<std::size_t>(i)].data();
+            tracks.append(QJsonObject{{"number", track.Number},
+                                      {"name", QString::fromLatin1(track.Name)},
+                                      {"start", track.StartLBA},
+                                      {"frames", track.Frames},
+                                      {"time", QString::fromLatin1(track.Time)},
+                                      {"sizeMB", QString::number(track.SizeMB, 'f', 2).toDouble()},
+                                      {"audio", !data}});
+        }
+        PrintJson(session,
+                  QJsonObject{{"drive", *drive},
+                              {"discId", QString::fromStdString(HexId(info.DiscId))},
+                              {"localKey", QString::fromStdString(LocalDiscSection(localKey))},
+                              {"firstTrack", disc.firstTrack},
+                              {"lastTrack", disc.lastTrack},
+                              {"leadOut", disc.leadOutLba},
+                              {"lengthSeconds", info.LengthSeconds},
+                              {"tracks", tracks}});
+        return kExitOk;
+    }
+
+    std::ostream& out = session.out();
+    out << Format("%5s %8s %8s  %-9s %8s\n", "Track", "Start", "Frames", "Time", "Size(MB)");
+    for (int i = 0; i < engine.TrackCount; ++i) {
+        const TTrackInfo& track = engine.TrackTable[i];
+        const bool data = static_cast<std::size_t>(i) < disc.tracks.size() &&
+                          disc.tracks[static_cast<std::size_t>(i)].data();
+        out << Format("%5d %8d %8d  %-9s %8.2f%s\n", track.Number, track.StartLBA, track.Frames,
+                      track.Time, static_cast<double>(track.SizeMB), data ? "  data" : "");
+    }
+    out << Format("Lead-out %d, %d:%02d\n", disc.leadOutLba, disc.leadOutLba / 75 / 60,
+                  disc.leadOutLba / 75 % 60);
+    out << "CDDB disc id " << HexId(info.DiscId) << ", cdplayer.ini section ["
+        << LocalDiscSection(localKey) << "]\n";
+    return kExitOk;
+}
+
+int RunLookup(Session& session, const ParsedCommand& command) {
+    std::string error;
+    auto settings = StoredLookupSettings(error);
+    if (!settings)
+        return session.Fail(error);
+    if (const auto server = command.Value("server"))
+        settings->server = *server;
+    if (const auto cgi = command.Value("cgi"))
+        settings->cgi = *cgi;
+    if (const auto email = command.Value("email"))
+        settings->email = *email;
+    if (const auto port = command.Value("port")) {
+        const auto number = ParseInteger(*port, 1, 65535);
+        if (!number)
+            return session.UsageError(command, "'" + *port + "' is not a TCP port");
+        settings->port = *number;
+    }
+    // The module's texts are ISO-8859-1; an option that does not fit cannot be sent.
+    for (std::string* text : {&settings->server, &settings->cgi, &settings->email}) {
+        const QString decoded = QUtf8(*text);
+        for (const QChar c : decoded) {
+            if (c.unicode() > 0xFF)
+                return session.UsageError(command, "'" + *text + "' is not ISO-8859-1 text");
+        }
+        *text = decoded.toLatin1().toStdString();
+    }
+
+    int status = kExitOk;
+    const auto drive = session.ReadDisc(command, status);
+    if (!drive)
+        return status;
+    Engine& engine = session.engine();
+    const LookupOutcome outcome =
+        LookUpDisc(engine.CDRip(), *drive, engine.TrackCount, *settings, command.Has("local-only"));
+    if (outcome.code == kCddbNoConnection) {
+        session.dialogs().warning(QString::fromStdString(outcome.message));
+        return kExitNoConnection;
+    }
+    if (outcome.code != kCddbSuccess)
+        return session.Fail(outcome.message);
+
+    const TCddbDiscRecord& record = outcome.record;
+    const bool local = outcome.match.Category == kLocalCategory;
+    if (command.Has("json")) {
+        QJsonArray tracks;
+        for (int i = 0; i < engine.TrackCount; ++i) {
+            const auto& title = record.TrackTitles[static_cast<std::size_t>(i)];
+            tracks.append(QJsonObject{{"number", engine.TrackTable[i].Number},
+                                      {"title", title ? QJsonValue(Q(*title)) : QJsonValue()}});
+        }
+        PrintJson(session, QJsonObject{{"drive", *drive},
+                                       {"source", local ? "local" : "server"},
+                                       {"category", Q(outcome.match.Category)},
+                                       {"discId", Q(outcome.match.DiscId)},
+                                       {"artist", Q(record.Artist)},
+                                       {"album", Q(record.Album)},
+                                       {"year", Q(record.Year)},
+                                       {"genre", Q(record.Genre)},
+                                       {"tracks", tracks}});
+        return kExitOk;
+    }
+    std::ostream& out = session.out();
+    out << "Artist: " << Utf8FromLatin1(record.Artist) << '\n'
+        << "Album:  " << Utf8FromLatin1(record.Album) << '\n'
+        << "Year:   " << Utf8FromLatin1(record.Year) << '\n'
+        << "Genre:  " << Utf8FromLatin1(record.Genre) << '\n'
+        << "Source: "
+        << (local ? std::string("cdplayer.ini [") + outcome.match.DiscId + "]"
+                  : outcome.match.Category + " " + outcome.match.DiscId + " on " + settings->server)
+        << '\n';
+    for (int i = 0; i < engine.TrackCount; ++i) {
+        // A track without a title keeps the name the track list gives it.
+        const auto& title = record.TrackTitles[static_cast<std::size_t>(i)];
+        out << Format("%5d  ", engine.TrackTable[i].Number)
+            << (title ? Utf8FromLatin1(*title) : std::string(engine.TrackTable[i].Name)) << '\n';
+    }
+    return kExitOk;
+}
+
+} // namespace korvala::cli

@@ -1,0 +1,125 @@
+#include "cli/help_text.h"
+
+#include "common/app_info.h"
+
+namespace korvala::cli {
+
+namespace {
+
+constexpr std::string_view kOverview = R"(Usage: korvala-cli COMMAND [OPTIONS]
+
+Rip audio CDs to MP3 or WAV and convert WAV files to MP3, with the settings of
+the Korvala window.
+
+Commands:
+  drives     list the CD drives, virtual drives included
+  toc        show a disc's tracks and its CDDB disc id
+  lookup     look a disc up in the local disc database or on a CDDB server
+  rip        copy tracks of a disc to MP3 or WAV files
+  convert    convert WAV files to MP3, several at once
+
+Options:
+  -h, --help     show this help, or a command's help after the command
+      --version  show the version
+
+Run 'korvala-cli COMMAND --help' for the options of a command.
+)";
+
+constexpr std::string_view kDrives = R"(Usage: korvala-cli drives [--json]
+
+List the CD drives the window offers, in the same order: the physical drives,
+then the virtual drives (disc images listed in ~/.config/korvala/virtual-drives).
+Each line gives the drive's index (for --drive), its label, its identification
+and its device or image path.
+
+Options:
+      --json     print a JSON object for scripts
+  -h, --help     show this help
+)";
+
+constexpr std::string_view kToc = R"(Usage: korvala-cli toc [--drive N] [--json]
+
+Show the table of contents of the disc in a drive: each track's number, first
+frame, length in frames, time (mm:ss:ff) and size in MiB, then the disc's CDDB
+disc id and the key of its entry in the local disc database.
+
+Options:
+      --drive N  the drive's index in 'korvala-cli drives', or its device or
+                 image path (default 0)
+      --json     print a JSON object for scripts
+  -h, --help     show this help
+)";
+
+constexpr std::string_view kLookup = R"(Usage: korvala-cli lookup [--drive N] [OPTIONS]
+
+Look the disc up as the window's CDDB button does: in the local disc database
+(cdplayer.ini) when "use CDPlayer.ini" is on, else on the CDDB server, with the
+stored CDDB settings. An entry read from a server is kept in the local disc
+database. Prints the artist, album, year, genre and track titles.
+
+Options:
+      --drive N      the drive (see 'korvala-cli toc --help'; default 0)
+      --server HOST  CDDB server instead of the stored one
+      --port PORT    HTTP port instead of the stored one
+      --cgi PATH     path of the CDDB script instead of the stored one
+      --email ADDR   e-mail address sent in the hello instead of the stored one
+      --local-only   ask only the local disc database; nothing goes to the network
+      --json         print a JSON object for scripts
+  -h, --help         show this help
+
+Exit status: 0 found, 1 nothing found or the lookup failed, 3 no connection.
+)";
+
+constexpr std::string_view kRip = R"(Usage: korvala-cli rip [--drive N] [OPTIONS]
+
+Copy tracks of a disc to files named after the tracks, with the stored encoder
+settings and tags. Progress goes to standard error; Ctrl+C stops: the file in
+progress is removed, finished files stay and the tray is unlocked.
+
+Options:
+      --drive N        the drive (see 'korvala-cli toc --help'; default 0)
+      --tracks LIST    track numbers such as 1,3-5 (default: every audio track)
+      --format FORMAT  mp3 or wav (default: the stored output format)
+      --output DIR     folder for the files (default: the stored folder)
+      --no-lookup      name the tracks Track1, Track2 ... without a lookup
+  -h, --help           show this help
+
+Exit status: 0 every file written, 1 a failure, 130 stopped by Ctrl+C.
+)";
+
+constexpr std::string_view kConvert =
+    R"(Usage: korvala-cli convert [--jobs N] [--output DIR] FILES...
+
+Convert 16-bit PCM WAV files to MP3 with the stored encoder settings and tags,
+N files at once. Each MP3 is named after its WAV file. A file that fails is
+reported and the others go on; Ctrl+C stops every file in progress.
+
+Options:
+      --jobs N      files converted at once (default: the number of processors)
+      --output DIR  folder for the MP3 files (default: the stored MP3 folder)
+  -h, --help        show this help
+
+Exit status: 0 every file converted, 1 some failed, 130 stopped by Ctrl+C.
+)";
+
+} // namespace
+
+std::string HelpText(std::string_view command) {
+    if (command == "drives")
+        return std::string(kDrives);
+    if (command == "toc")
+        return std::string(kToc);
+    if (command == "lookup")
+        return std::string(kLookup);
+    if (command == "rip")
+        return std::string(kRip);
+    if (command == "convert")
+        return std::string(kConvert);
+    return std::string(kOverview);
+}
+
+std::string VersionText() {
+    return std::string("korvala-cli ") + kAppVersion + "\n";
+}
+
+} // namespace korvala::cli
