@@ -17,6 +17,8 @@ namespace korvala {
 
 class UserDialogs;
 class MediaMonitor;
+class TfrmConvert;
+struct JobResult;
 
 // The main window: owns the CD reader and the drive controller, fills the device box and the
 // track list, and follows drive changes, Refresh and disc arrival/removal notices.
@@ -47,6 +49,11 @@ public:
     // the process ends with the failure's status.
     [[noreturn]] void EncoderFailed();
 
+    // The progress dialog every job runs under (created after the window).
+    void SetProgressDialog(TfrmConvert* dialog);
+    // The extraction job under the progress dialog; true when it is reported as a success.
+    bool ExtractTracks();
+
     TCDRip* CDRip() const { return cdRip_.get(); }
     TLameEnc* LameEnc() const { return lameEnc_.get(); }
     TCDControl* CDControl() const { return cdControl_.get(); }
@@ -59,8 +66,11 @@ private slots:
     void btnHelpClick();
     void btnExitClick();
     void MediaChanged();
+    void btnExtractClick();
 
 private:
+    // Shows a job's failure (an encoder failure ends the program); true for a success.
+    bool ReportJob(const JobResult& result);
     void FillDeviceBox();
     TTagFields CommonTagFields() const;
     void StartMediaWatch();
@@ -75,6 +85,7 @@ private:
     std::unique_ptr<MediaMonitor> mediaMonitor_;
     std::unique_ptr<QSocketNotifier> mediaNotifier_;
     int virtualMediaListener_ = -1;
+    TfrmConvert* frmConvert_ = nullptr;
 };
 
 } // namespace korvala
