@@ -47,10 +47,10 @@ void TfrmConvert::showEvent(QShowEvent* event) {
 }
 
 void TfrmConvert::Activate() {
-    if (!isVisible() || !activation_)
+    if (!isVisible())
         return;
     jobRunning_ = true;
-    const bool succeeded = activation_();
+    const bool succeeded = activation_ ? activation_() : false;
     jobRunning_ = false;
     if (stopRequested_)
         return; // the timer Stop started closes the dialog
