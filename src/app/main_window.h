@@ -15,6 +15,8 @@ namespace korvala {
 
 class UserDialogs;
 class MediaMonitor;
+class TfrmConvert;
+struct JobResult;
 
 // The main window: holds the engine (reader, encoder binding, drive controller) and shows it;
 // fills the device box and the track list, and follows drive changes, Refresh and disc
@@ -50,6 +52,11 @@ public:
     // the process ends with the failure's status.
     [[noreturn]] void EncoderFailed();
 
+    // The progress dialog every job runs under (created after the window).
+    void SetProgressDialog(TfrmConvert* dialog);
+    // The extraction job under the progress dialog; true when it is reported as a success.
+    bool ExtractTracks();
+
     TCDRip* CDRip() const { return &engine_->CDRip(); }
     TLameEnc* LameEnc() const { return &engine_->LameEnc(); }
     TCDControl* CDControl() const { return &engine_->CDControl(); }
@@ -63,8 +70,11 @@ private slots:
     void btnHelpClick();
     void btnExitClick();
     void MediaChanged();
+    void btnExtractClick();
 
 private:
+    // Shows a job's failure (an encoder failure ends the program); true for a success.
+    bool ReportJob(const JobResult& result);
     void FillDeviceBox();
     TTagFields CommonTagFields() const;
     void StartMediaWatch();
@@ -76,6 +86,7 @@ private:
     std::unique_ptr<MediaMonitor> mediaMonitor_;
     std::unique_ptr<QSocketNotifier> mediaNotifier_;
     int virtualMediaListener_ = -1;
+    TfrmConvert* frmConvert_ = nullptr;
 };
 
 } // namespace korvala
