@@ -40,12 +40,15 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
     // Only the caption ("Track Name") is the user's to edit.
     connect(ui_->lvTrack, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { ui_->lvTrack->editItem(item, 0); });
+    ConnectSettingsPages();
 
     cdRip_ = std::make_unique<TCDRip>(dialogs_);
     lameEnc_ = std::make_unique<TLameEnc>();
     if (!lameEnc_->IsLoaded())
         EncoderFailed();
     cdControl_ = std::make_unique<TCDControl>();
+    if (!LoadSettings())
+        return; // the program ends without showing the window
     FillDeviceBox();
     cdControl_->SelectDrive(0);
     SelectAllState = false;
