@@ -201,9 +201,11 @@ bool RegFile::Parse(std::string_view text, std::string& error) {
         }
         std::string_view rest = trimmed;
         std::optional<std::string> name;
-        if (rest.front() == '@') {
+        // The key's default value (@=...) has no name and is not read.
+        const bool isDefault = rest.front() == '@';
+        if (isDefault) {
             rest.remove_prefix(1);
-            name = std::string("@");
+            name = std::string();
         } else {
             name = TakeQuoted(rest);
         }
@@ -243,7 +245,7 @@ bool RegFile::Parse(std::string_view text, std::string& error) {
             return false;
         }
         line.continues = continues;
-        line.isValue = *name != "@";
+        line.isValue = !isDefault;
         line.name = std::move(*name);
         line.value = std::move(value);
         lines_.push_back(std::move(line));

@@ -245,6 +245,7 @@ TEST(RegFileText, ValuesWrittenAreValuesReadBack) {
     RegFile file(kKey);
     file.SetString("Name \"quoted\" \\", "value \\ \"x\"");
     file.SetDword("N", 0x1f);
+    file.SetDword("@", 5); // a value named "@", not the key's default value
     std::string error;
     RegFile reread(kKey);
     ASSERT_TRUE(reread.Parse(file.Text(), error)) << error;
@@ -252,6 +253,8 @@ TEST(RegFileText, ValuesWrittenAreValuesReadBack) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text, "value \\ \"x\"");
     EXPECT_EQ(reread.Find("N")->dword, 0x1fu);
+    ASSERT_NE(reread.Find("@"), nullptr);
+    EXPECT_EQ(reread.Find("@")->dword, 5u);
     EXPECT_EQ(DwordLine("N", 0x1f), "\"N\"=dword:0000001f");
 }
 
