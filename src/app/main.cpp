@@ -12,6 +12,8 @@ int main(int argc, char* argv[]) {
 
     korvala::QtUserDialogs dialogs;
     korvala::TfrmMain window(dialogs);
+    if (window.StartupFailed())
+        return 1;
     dialogs.setOwner(&window);
     korvala::TfrmConvert frmConvert(dialogs, &window);
     window.SetProgressDialog(&frmConvert);

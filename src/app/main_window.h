@@ -17,6 +17,8 @@ class UserDialogs;
 class MediaMonitor;
 class TfrmConvert;
 struct JobResult;
+struct EncodePageState;
+struct CddbPageState;
 
 // The main window: holds the engine (reader, encoder binding, drive controller) and shows it;
 // fills the device box and the track list, and follows drive changes, Refresh and disc
@@ -57,6 +59,14 @@ public:
     // The extraction job under the progress dialog; true when it is reported as a success.
     bool ExtractTracks();
 
+    // Brings the stored settings into both settings pages and the encoder. A failure is shown
+    // and kept in StartupError(); the window then stays unfilled and the program must end.
+    bool LoadSettings();
+    // Apply on the "Encode Setting" page, without its closing message; false when it failed.
+    bool ApplyEncodeSettings();
+    bool StartupFailed() const { return !settingsError_.isEmpty(); }
+    const QString& StartupError() const { return settingsError_; }
+
     TCDRip* CDRip() const { return &engine_->CDRip(); }
     TLameEnc* LameEnc() const { return &engine_->LameEnc(); }
     TCDControl* CDControl() const { return &engine_->CDControl(); }
@@ -71,6 +81,14 @@ private slots:
     void btnExitClick();
     void MediaChanged();
     void btnExtractClick();
+    void cbEncodeMethodChange(int index);
+    void edtAverageBitrateExit();
+    void btnOKSettingClick();
+    void btnDefaultSettingClick();
+    void btnCDDBDefaultClick();
+    void btnCDDBApplyClick();
+    void btnSelectMp3PathClick();
+    void btnSelectWavPathClick();
 
 private:
     // Shows a job's failure (an encoder failure ends the program); true for a success.
@@ -80,6 +98,11 @@ private:
     void StartMediaWatch();
     // Names the rows from the local disc database; arrives with the CDDB lookup.
     void ApplyLocalDiscEntry();
+    void ConnectSettingsPages();
+    EncodePageState EncodePage() const;
+    void ShowEncodePage(const EncodePageState& page);
+    CddbPageState CddbPage() const;
+    void ShowCddbPage(const CddbPageState& page);
 
     std::unique_ptr<Ui::TfrmMain> ui_;
     UserDialogs& dialogs_;
@@ -87,6 +110,7 @@ private:
     std::unique_ptr<QSocketNotifier> mediaNotifier_;
     int virtualMediaListener_ = -1;
     TfrmConvert* frmConvert_ = nullptr;
+    QString settingsError_;
 };
 
 } // namespace korvala
