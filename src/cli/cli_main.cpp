@@ -4,6 +4,7 @@
 #include "cli/command_line.h"
 #include "cli/disc_commands.h"
 #include "cli/help_text.h"
+#include "cli/rip_command.h"
 
 namespace korvala::cli {
 
@@ -34,6 +35,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         return RunToc(session, command);
     if (command.command == "lookup")
         return RunLookup(session, command);
+    if (command.command == "rip")
+        return RunRip(session, command);
     return session.Fail(command.command + " is not available yet");
 }
 

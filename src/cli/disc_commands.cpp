@@ -135,30 +135,34 @@ int RunToc(Session& session, const ParsedCommand& command) {
 
 int RunLookup(Session& session, const ParsedCommand& command) {
     std::string error;
-    auto settings = StoredLookupSettings(error);
-    if (!settings)
+    const auto stored = LoadStoredSettings(session.engine().LameEnc(), error);
+    if (!stored)
         return session.Fail(error);
+    CddbPageState page = stored->cddb;
     if (const auto server = command.Value("server"))
-        settings->server = *server;
+        page.server = QUtf8(*server);
     if (const auto cgi = command.Value("cgi"))
-        settings->cgi = *cgi;
+        page.cgi = QUtf8(*cgi);
     if (const auto email = command.Value("email"))
-        settings->email = *email;
+        page.email = QUtf8(*email);
     if (const auto port = command.Value("port")) {
-        const auto number = ParseInteger(*port, 1, 65535);
-        if (!number)
+        if (!ParseInteger(*port, 1, 65535))
             return session.UsageError(command, "'" + *port + "' is not a TCP port");
-        settings->port = *number;
+        page.port = QUtf8(*port);
     }
     // The module's texts are ISO-8859-1; an option that does not fit cannot be sent.
-    for (std::string* text : {&settings->server, &settings->cgi, &settings->email}) {
-        const QString decoded = QUtf8(*text);
-        for (const QChar c : decoded) {
+    const std::pair<const char*, QString> texts[] = {
+        {"--server", page.server}, {"--cgi", page.cgi}, {"--email", page.email}};
+    for (const auto& [name, text] : texts) {
+        for (const QChar c : text) {
             if (c.unicode() > 0xFF)
-                return session.UsageError(command, "'" + *text + "' is not ISO-8859-1 text");
+                return session.UsageError(command, std::string(name) + " '" + text.toStdString() +
+                                                       "' is not ISO-8859-1 text");
         }
-        *text = decoded.toLatin1().toStdString();
     }
+    const auto settings = LookupSettingsOf(page, error);
+    if (!settings)
+        return session.Fail(error);
 
     int status = kExitOk;
     const auto drive = session.ReadDisc(command, status);

@@ -1,14 +1,30 @@
 #pragma once
 
 #include "cli/disc_lookup.h"
+#include "settings/settings_store.h"
 
 #include <optional>
 #include <string>
 
+namespace korvala {
+class TLameEnc;
+}
+
 namespace korvala::cli {
 
-// The CDDB settings the window would use: the stored "CDDB && ID3 Tag" page. Nothing, with
-// `error` set, when the store cannot be read.
-std::optional<LookupSettings> StoredLookupSettings(std::string& error);
+// The two settings pages as the window would start with them.
+struct StoredSettings {
+    EncodePageState encode;
+    CddbPageState cddb;
+};
+
+// Loads the stored settings into the pages and `encoder` as the window's start does (a missing
+// value is written with its default). Nothing, with `error` naming the value, when the store
+// cannot be read.
+std::optional<StoredSettings> LoadStoredSettings(TLameEnc& encoder, std::string& error);
+
+// The lookup settings of the CDDB page, its texts in the module's ISO-8859-1. Nothing, with
+// `error` set, when the stored port is not a TCP port.
+std::optional<LookupSettings> LookupSettingsOf(const CddbPageState& page, std::string& error);
 
 } // namespace korvala::cli

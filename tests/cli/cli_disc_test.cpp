@@ -198,8 +198,8 @@ protected:
 };
 
 TEST_F(CliLookup, ServerEntryPrintedAndKeptLocally) {
-    server.Enqueue(LoopbackCddbServer::Http(
-        CrLf("200 rock " + discId + " Kuusi P\xe4iv\xe4\xe4 / Ilta\n")));
+    server.Enqueue(
+        LoopbackCddbServer::Http(CrLf("200 rock " + discId + " Kuusi P\xe4iv\xe4\xe4 / Ilta\n")));
     // Titles for two of three tracks; ISO-8859-1 text reaches the terminal as UTF-8.
     server.Enqueue(ReadReply("DISCID=" + discId + "\nDTITLE=Kuusi P\xe4iv\xe4\xe4 / Ilta\n" +
                              "DYEAR=1998\nDGENRE=Folk\nTTITLE0=Aamu\nTTITLE1=P\xe4iv\xe4\n"));

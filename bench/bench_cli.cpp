@@ -1,0 +1,177 @@
+// korvala-cli rip of a disc image to MP3 against the window's extraction job on the same track,
+// each in a fresh process with a fresh profile, best of a few rounds, in one run.
+
+#include "cd/cd_control.h"
+#include "cd/cd_rip.h"
+#include "common/user_dialogs.h"
+#include "disc_image.h"
+#include "drives/drives.h"
+#include "encode/lame_enc.h"
+#include "jobs/extract_job.h"
+#include "tags/track_tags.h"
+
+#include <QString>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 3;
+constexpr int kFiveMinutes = 5 * 60 * 75;
+
+class QuietDialogs final : public korvala::UserDialogs {
+public:
+    void information(const QString&) override {}
+    void error(const QString&) override {}
+    void warning(const QString&) override {}
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+    QStringList chooseWavFiles() override { return {}; }
+};
+
+class NullHost final : public korvala::ProgressHost {
+public:
+    void SetCurrentText(const QString&) override {}
+    void SetTotalText(const QString&) override {}
+    void SetCurrentRange(int, int) override {}
+    void SetCurrentPosition(int) override {}
+    void SetTotalRange(int, int) override {}
+    void SetTotalPosition(int) override {}
+    void Pump() override {}
+    bool SkipRequested() const override { return false; }
+    void ClearSkip() override {}
+    bool StopRequested() const override { return false; }
+};
+
+class EmptyTags final : public korvala::TrackTagWriter {
+public:
+    bool WriteID3v2Tag(const QString& path, const QString& title, int row) override {
+        return korvala::WriteID3v2Tag(path, title, {}, row);
+    }
+    bool WriteID3v1Tag(const QString& path, const QString& title, int row) override {
+        return korvala::WriteID3v1Tag(path, title, {}, row);
+    }
+};
+
+class AllTracks final : public korvala::ExtractInput {
+public:
+    int RowCount() const override { return static_cast<int>(table.size()); }
+    bool RowTicked(int) const override { return true; }
+    QString RowCaption(int row) const override { return QString::fromLatin1(table[row].Name); }
+    std::optional<korvala::TTrackInfo> TrackRecord(int row) const override { return table[row]; }
+    int Drive() const override { return drive; }
+    korvala::OutputFormat Format() const override { return korvala::OutputFormat::Mp3; }
+    QString Mp3Folder() const override { return folder; }
+    QString WavFolder() const override { return folder; }
+    bool UseID3v2() const override { return true; }
+    bool UseID3v1() const override { return true; }
+
+    std::vector<korvala::TTrackInfo> table;
+    int drive = 0;
+    QString folder;
+};
+
+int FirstVirtualDrive() {
+    int drive = 0;
+    for (const auto& d : korvala::drives::ListDrives())
+        drive += d.kind == korvala::drives::DriveKind::Physical ? 1 : 0;
+    return drive;
+}
+
+// The child: the window's job, as the window runs it, on the profile's first virtual drive.
+int jobChild(const char* folder) {
+    QuietDialogs dialogs;
+    korvala::TCDRip reader(dialogs);
+    korvala::TCDControl control;
+    korvala::TLameEnc encoder;
+    if (!encoder.IsLoaded())
+        return 3;
+    AllTracks input;
+    input.drive = FirstVirtualDrive();
+    control.SelectDrive(input.drive);
+    korvala::TTrackInfo* table = nullptr;
+    int count = 0;
+    reader.ReadTrackTable(input.drive, table, count);
+    if (count <= 0)
+        return 4;
+    input.table.assign(table, table + count);
+    input.folder = QString::fromUtf8(folder);
+    EmptyTags tags;
+    NullHost host;
+    return korvala::ExtractTracks(input, tags, host, {reader, control, encoder}).status ==
+                   korvala::JobStatus::Succeeded
+               ? 0
+               : 5;
+}
+
+double spawnAndWait(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (err != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "bench_cli: %s failed\n", argv[0]);
+        std::exit(1);
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc == 3 && std::string(argv[1]) == "--job")
+        return jobChild(argv[2]);
+
+    const fs::path self = fs::canonical("/proc/self/exe");
+    const fs::path cli = self.parent_path() / "korvala-cli";
+    char pattern[] = "/tmp/korvala-bench-cli-XXXXXX";
+    const fs::path root = mkdtemp(pattern);
+    for (const char* name : {"config/korvala", "data", "out"})
+        fs::create_directories(root / name);
+    setenv("HOME", root.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    korvala::tools::AddVirtualDisc(root / "disc.cue", {kFiveMinutes},
+                                   {korvala::tools::DiscStyle::Tones, 0, {}});
+
+    double cliBest = 1e9;
+    double jobBest = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string out = (root / "out").string();
+        const double a =
+            spawnAndWait({cli.string(), "rip", "--drive", std::to_string(FirstVirtualDrive()),
+                          "--format", "mp3", "--output", out, "--no-lookup"});
+        const double b = spawnAndWait({self.string(), "--job", out});
+        cliBest = std::min(cliBest, a);
+        jobBest = std::min(jobBest, b);
+    }
+    std::printf("rip of a 5-minute track to MP3: korvala-cli %.2f s, extraction job %.2f s, "
+                "ratio %.3f (limit 1.0)\n",
+                cliBest, jobBest, cliBest / jobBest);
+    std::printf("convert --jobs 2 against four sequential lame runs: not measured, the "
+                "conversion job has not landed\n");
+    fs::remove_all(root);
+    return 0;
+}

@@ -1,0 +1,197 @@
+#include "cli/rip_command.h"
+
+#include "cli/disc_commands.h"
+#include "cli/disc_lookup.h"
+#include "cli/help_text.h"
+#include "cli/stop_signal.h"
+#include "cli/stored_settings.h"
+#include "cli/terminal_progress.h"
+#include "jobs/extract_job.h"
+#include "tags/id3_genres.h"
+#include "tags/track_tags.h"
+
+#include <QDir>
+#include <algorithm>
+#include <set>
+
+namespace korvala::cli {
+
+namespace {
+
+// The track list as the job reads it: the chosen tracks ticked, each named by the lookup or by
+// its record.
+class RipInput final : public ExtractInput {
+public:
+    RipInput(const Engine& engine, std::set<int> rows, std::vector<QString> captions,
+             OutputFormat format, QString mp3Folder, QString wavFolder, bool v1, bool v2)
+        : engine_(engine), rows_(std::move(rows)), captions_(std::move(captions)), format_(format),
+          mp3Folder_(std::move(mp3Folder)), wavFolder_(std::move(wavFolder)), v1_(v1), v2_(v2) {}
+
+    int RowCount() const override { return engine_.TrackCount; }
+    bool RowTicked(int row) const override { return rows_.contains(row); }
+    QString RowCaption(int row) const override {
+        return row >= 0 && row < static_cast<int>(captions_.size())
+                   ? captions_[static_cast<std::size_t>(row)]
+                   : QString();
+    }
+    std::optional<TTrackInfo> TrackRecord(int row) const override {
+        if (engine_.TrackTable == nullptr || row < 0 || row >= engine_.TrackCount)
+            return std::nullopt;
+        return engine_.TrackTable[row];
+    }
+    int Drive() const override { return engine_.CurrentDrive; }
+    OutputFormat Format() const override { return format_; }
+    QString Mp3Folder() const override { return mp3Folder_; }
+    QString WavFolder() const override { return wavFolder_; }
+    bool UseID3v2() const override { return v2_; }
+    bool UseID3v1() const override { return v1_; }
+
+private:
+    const Engine& engine_;
+    std::set<int> rows_;
+    std::vector<QString> captions_;
+    OutputFormat format_;
+    QString mp3Folder_;
+    QString wavFolder_;
+    bool v1_;
+    bool v2_;
+};
+
+class FixedTagWriter final : public TrackTagWriter {
+public:
+    explicit FixedTagWriter(TTagFields fields) : fields_(std::move(fields)) {}
+    bool WriteID3v2Tag(const QString& path, const QString& title, int trackIndex) override {
+        return korvala::WriteID3v2Tag(path, title, fields_, trackIndex);
+    }
+    bool WriteID3v1Tag(const QString& path, const QString& title, int trackIndex) override {
+        return korvala::WriteID3v1Tag(path, title, fields_, trackIndex);
+    }
+
+private:
+    TTagFields fields_;
+};
+
+} // namespace
+
+int RunRip(Session& session, const ParsedCommand& command) {
+    Engine& engine = session.engine();
+    OutputFormat format = OutputFormat::Mp3;
+    if (const auto value = command.Value("format")) {
+        if (*value == "mp3")
+            format = OutputFormat::Mp3;
+        else if (*value == "wav" || *value == "wave")
+            format = OutputFormat::Wav;
+        else
+            return session.UsageError(command, "format '" + *value + "' is neither mp3 nor wav");
+    }
+    std::optional<std::vector<int>> wanted;
+    if (const auto value = command.Value("tracks")) {
+        wanted = ParseTrackList(*value);
+        if (!wanted)
+            return session.UsageError(command, "'" + *value + "' is not a list of tracks");
+    }
+    if (!engine.LameEnc().IsLoaded())
+        return session.Fail(engine.LameEnc().LastFailure().message.toStdString());
+
+    std::string error;
+    const auto stored = LoadStoredSettings(engine.LameEnc(), error);
+    if (!stored)
+        return session.Fail(error);
+    if (!command.Has("format"))
+        format = stored->encode.outputFormat == 1 ? OutputFormat::Wav : OutputFormat::Mp3;
+    QString mp3Folder = stored->encode.mp3Path;
+    QString wavFolder = stored->encode.wavPath;
+    if (const auto output = command.Value("output")) {
+        mp3Folder = wavFolder = QString::fromStdString(*output);
+        if (!QDir(mp3Folder).exists())
+            return session.Fail("the output folder " + *output + " does not exist");
+    }
+
+    int status = kExitOk;
+    const auto drive = session.ReadDisc(command, status);
+    if (!drive)
+        return status;
+
+    // The rows to tick: the listed tracks, else every audio track.
+    const DiscToc& disc = engine.CDRip().Disc();
+    std::set<int> rows;
+    for (int row = 0; row < engine.TrackCount; ++row) {
+        const int number = engine.TrackTable[row].Number;
+        const bool data = static_cast<std::size_t>(row) < disc.tracks.size() &&
+                          disc.tracks[static_cast<std::size_t>(row)].data();
+        if (wanted ? std::ranges::binary_search(*wanted, number) : !data) {
+            if (data)
+                return session.Fail("track " + std::to_string(number) +
+                                    " is a data track, not audio");
+            rows.insert(row);
+        }
+    }
+    if (wanted) {
+        for (const int number : *wanted) {
+            const bool onDisc =
+                std::any_of(engine.TrackTable, engine.TrackTable + engine.TrackCount,
+                            [&](const TTrackInfo& t) { return t.Number == number; });
+            if (!onDisc)
+                return session.Fail("the disc has no track " + std::to_string(number));
+        }
+    }
+    if (rows.empty())
+        return session.Fail("No tracks selected,please seleced some then try");
+
+    std::vector<QString> captions;
+    for (int row = 0; row < engine.TrackCount; ++row)
+        captions.push_back(QString::fromLatin1(engine.TrackTable[row].Name));
+    TTagFields fields;
+    if (!command.Has("no-lookup")) {
+        const auto settings = LookupSettingsOf(stored->cddb, error);
+        if (!settings)
+            return session.Fail(error);
+        const LookupOutcome outcome =
+            LookUpDisc(engine.CDRip(), *drive, engine.TrackCount, *settings, false);
+        if (outcome.code == kCddbSuccess) {
+            const TCddbDiscRecord& record = outcome.record;
+            fields.Artist = QString::fromStdString(Utf8FromLatin1(record.Artist));
+            fields.Album = QString::fromStdString(Utf8FromLatin1(record.Album));
+            fields.Year = QString::fromStdString(Utf8FromLatin1(record.Year));
+            fields.GenrePosition = GenreListIndex(QString::fromLatin1(record.Genre.c_str()));
+            for (std::size_t i = 0; i < captions.size(); ++i) {
+                if (i < record.TrackTitles.size() && record.TrackTitles[i])
+                    captions[i] = QString::fromLatin1(record.TrackTitles[i]->c_str());
+            }
+        } else {
+            // The tracks keep their names, as in the window after a failed lookup.
+            session.dialogs().warning(QString::fromStdString(outcome.message) +
+                                      "; the tracks keep their names");
+        }
+    }
+
+    const RipInput input(engine, rows, std::move(captions), format, mp3Folder, wavFolder,
+                         stored->cddb.useId3v1, stored->cddb.useId3v2);
+    FixedTagWriter tags(fields);
+    JobResult result;
+    {
+        const StopSignal stop;
+        TerminalProgress progress(session.err(), StderrIsTerminal());
+        result = ExtractTracks(input, tags, progress,
+                               {engine.CDRip(), engine.CDControl(), engine.LameEnc()}, &progress);
+    }
+    for (const TrackResult& track : result.tracks) {
+        if (track.outcome == TrackOutcome::Written)
+            session.out() << track.file.toStdString() << '\n';
+    }
+    switch (result.status) {
+    case JobStatus::Succeeded:
+        return kExitOk;
+    case JobStatus::Stopped:
+        if (!result.message.isEmpty())
+            session.dialogs().error(result.message);
+        session.dialogs().information("stopped");
+        return kExitInterrupted;
+    case JobStatus::Failed:
+    case JobStatus::EncoderFailed:
+        break;
+    }
+    return session.Fail(result.message.toStdString());
+}
+
+} // namespace korvala::cli
