@@ -99,10 +99,11 @@ int RunRip(Session& session, const ParsedCommand& command) {
         return session.Fail(error);
     if (!command.Has("format"))
         format = stored->encode.outputFormat == 1 ? OutputFormat::Wav : OutputFormat::Mp3;
-    QString mp3Folder = stored->encode.mp3Path;
-    QString wavFolder = stored->encode.wavPath;
+    // Stored folders end in "/"; clean ones make the printed paths plain.
+    QString mp3Folder = QDir::cleanPath(stored->encode.mp3Path);
+    QString wavFolder = QDir::cleanPath(stored->encode.wavPath);
     if (const auto output = command.Value("output")) {
-        mp3Folder = wavFolder = QString::fromStdString(*output);
+        mp3Folder = wavFolder = QDir::cleanPath(QString::fromStdString(*output));
         if (!QDir(mp3Folder).exists())
             return session.Fail("the output folder " + *output + " does not exist");
     }

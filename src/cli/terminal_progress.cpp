@@ -47,6 +47,8 @@ TerminalProgress::~TerminalProgress() {
 void TerminalProgress::SetCurrentText(const QString& text) {
     // The dialog pads its label with spaces.
     file_ = text.trimmed().toStdString();
+    // The bar starts over with each file, before the job says so.
+    currentPos_ = currentMin_;
 }
 
 void TerminalProgress::SetTotalText(const QString& text) {
