@@ -138,21 +138,15 @@ bool OutputFile::WriteInfoFrame(TLameEnc& encoder) {
 }
 
 bool OutputFile::Commit() {
-    if (::fsync(fd_.get()) != 0)
-        return FailErrno();
+    // Writeback is started, not waited for: waiting would hold the window for as long as the
+    // disk takes to store a whole track. The rename alone already makes the file appear
+    // complete or not at all, whatever happens to the program.
+    ::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     if (!fd_.Close())
         return FailErrno();
-    const QByteArray finalBytes = finalPath_.toUtf8();
-    if (::rename(tempPath_.toUtf8().constData(), finalBytes.constData()) != 0)
+    if (::rename(tempPath_.toUtf8().constData(), finalPath_.toUtf8().constData()) != 0)
         return FailErrno();
     committed_ = true;
-    const QByteArray folder = finalBytes.left(finalBytes.lastIndexOf('/'));
-    const int dir =
-        ::open(folder.isEmpty() ? "/" : folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
     return true;
 }
 

@@ -40,7 +40,7 @@ public:
     bool Append(const void* data, std::size_t size);
     // Fills the reserved Info frame from the encoder's last finished file.
     bool WriteInfoFrame(TLameEnc& encoder);
-    // Flushes, closes and renames over the final name.
+    // Closes and renames over the final name.
     bool Commit();
     // Sets Error() for a failure found by a writer outside this object (a tag).
     void SetError(const QString& reason) { error_ = reason; }
