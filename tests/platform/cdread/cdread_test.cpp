@@ -209,7 +209,7 @@ TEST_F(CdRead, AudioReadsGiveTheImageBytesAndTheirTrueLength) {
         EXPECT_EQ(status, c.frames == c.expectFrames ? kCdReadOk : kCdReadError);
         ASSERT_EQ(buffer.header->len, uint32_t(c.expectFrames) * kCdFrameBytes);
         const auto expected = tools::ReadImageFrames(image, c.start, c.expectFrames);
-        EXPECT_EQ(0, std::memcmp(TrackBufData(buffer.header), expected.data(), expected.size()));
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), TrackBufData(buffer.header)));
         EXPECT_TRUE(buffer.GuardIntact());
     }
 }
