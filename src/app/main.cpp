@@ -11,6 +11,8 @@ int main(int argc, char* argv[]) {
 
     korvala::QtUserDialogs dialogs;
     korvala::TfrmMain window(dialogs);
+    if (window.StartupFailed())
+        return 1;
     dialogs.setOwner(&window);
     window.show();
     return QApplication::exec();

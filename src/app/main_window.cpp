@@ -42,9 +42,12 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
     // Only the caption ("Track Name") is the user's to edit.
     connect(ui_->lvTrack, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { ui_->lvTrack->editItem(item, 0); });
+    ConnectSettingsPages();
 
     if (!LameEnc()->IsLoaded())
         EncoderFailed();
+    if (!LoadSettings())
+        return; // the program ends without showing the window
     FillDeviceBox();
     CDControl()->SelectDrive(0);
     SelectAllState = false;

@@ -15,6 +15,8 @@ namespace korvala {
 
 class UserDialogs;
 class MediaMonitor;
+struct EncodePageState;
+struct CddbPageState;
 
 // The main window: holds the engine (reader, encoder binding, drive controller) and shows it;
 // fills the device box and the track list, and follows drive changes, Refresh and disc
@@ -50,6 +52,14 @@ public:
     // the process ends with the failure's status.
     [[noreturn]] void EncoderFailed();
 
+    // Brings the stored settings into both settings pages and the encoder. A failure is shown
+    // and kept in StartupError(); the window then stays unfilled and the program must end.
+    bool LoadSettings();
+    // Apply on the "Encode Setting" page, without its closing message; false when it failed.
+    bool ApplyEncodeSettings();
+    bool StartupFailed() const { return !settingsError_.isEmpty(); }
+    const QString& StartupError() const { return settingsError_; }
+
     TCDRip* CDRip() const { return &engine_->CDRip(); }
     TLameEnc* LameEnc() const { return &engine_->LameEnc(); }
     TCDControl* CDControl() const { return &engine_->CDControl(); }
@@ -63,6 +73,14 @@ private slots:
     void btnHelpClick();
     void btnExitClick();
     void MediaChanged();
+    void cbEncodeMethodChange(int index);
+    void edtAverageBitrateExit();
+    void btnOKSettingClick();
+    void btnDefaultSettingClick();
+    void btnCDDBDefaultClick();
+    void btnCDDBApplyClick();
+    void btnSelectMp3PathClick();
+    void btnSelectWavPathClick();
 
 private:
     void FillDeviceBox();
@@ -70,12 +88,18 @@ private:
     void StartMediaWatch();
     // Names the rows from the local disc database; arrives with the CDDB lookup.
     void ApplyLocalDiscEntry();
+    void ConnectSettingsPages();
+    EncodePageState EncodePage() const;
+    void ShowEncodePage(const EncodePageState& page);
+    CddbPageState CddbPage() const;
+    void ShowCddbPage(const CddbPageState& page);
 
     std::unique_ptr<Ui::TfrmMain> ui_;
     UserDialogs& dialogs_;
     std::unique_ptr<MediaMonitor> mediaMonitor_;
     std::unique_ptr<QSocketNotifier> mediaNotifier_;
     int virtualMediaListener_ = -1;
+    QString settingsError_;
 };
 
 } // namespace korvala

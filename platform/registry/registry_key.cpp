@@ -1,0 +1,137 @@
+#include "registry/registry_key.h"
+
+#include "files/atomic_file.h"
+#include "files/unique_fd.h"
+#include "registry/reg_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+
+namespace korvala::registry {
+
+namespace {
+
+// Reads and parses the file; a missing file is an empty one.
+bool Load(const std::string& path, RegFile& file, std::string& error) {
+    std::string text;
+    bool missing = false;
+    if (const files::FileResult read = files::ReadWholeFile(path, text, missing); !read) {
+        error = "Cannot read " + path + ": " + read.error;
+        return false;
+    }
+    std::string parseError;
+    if (!file.Parse(text, parseError)) {
+        error = "Invalid settings file " + path + ", " + parseError;
+        return false;
+    }
+    return true;
+}
+
+std::string Quoted(std::string_view name) {
+    return "\"" + std::string(name) + "\"";
+}
+
+} // namespace
+
+RegistryKey::RegistryKey(std::string path, std::string keyPath)
+    : path_(std::move(path)), keyPath_(std::move(keyPath)) {}
+
+bool RegistryKey::Fail(std::string message) {
+    error_ = std::move(message);
+    return false;
+}
+
+template <typename Change> bool RegistryKey::Modify(Change change) {
+    const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+    std::error_code ec;
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, ec);
+    const std::string lockPath = path_ + ".lock";
+    files::UniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!lock)
+        return Fail("Cannot open " + lockPath + ": " + std::strerror(errno));
+    int locked;
+    do {
+        locked = ::flock(lock.get(), LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0)
+        return Fail("Cannot lock " + lockPath + ": " + std::strerror(errno));
+
+    RegFile file(keyPath_);
+    std::string error;
+    if (!Load(path_, file, error))
+        return Fail(std::move(error));
+    if (!change(file))
+        return false;
+    if (const files::FileResult written = files::WriteFileAtomically(path_, file.Text()); !written)
+        return Fail("Cannot write " + path_ + ": " + written.error);
+    return true; // closing the lock file releases the lock
+}
+
+bool RegistryKey::OpenKey() {
+    error_.clear();
+    RegFile file(keyPath_);
+    if (!Load(path_, file, error_))
+        return false;
+    if (file.HasKey())
+        return true;
+    return Modify([](RegFile& f) {
+        if (!f.HasKey())
+            f.AddKey();
+        return true;
+    });
+}
+
+bool RegistryKey::ReadInteger(std::string_view name, std::optional<int32_t>& value) {
+    value.reset();
+    RegFile file(keyPath_);
+    if (!Load(path_, file, error_))
+        return false;
+    const RegValue* found = file.Find(name);
+    if (!found)
+        return true;
+    if (found->type != RegValue::Type::Dword) {
+        return Fail("Invalid settings file " + path_ + ", line " + std::to_string(found->line) +
+                    ": " + Quoted(name) + " is not a number: " + found->lineText);
+    }
+    value = static_cast<int32_t>(found->dword);
+    return true;
+}
+
+bool RegistryKey::ReadString(std::string_view name, std::optional<std::string>& value) {
+    value.reset();
+    RegFile file(keyPath_);
+    if (!Load(path_, file, error_))
+        return false;
+    const RegValue* found = file.Find(name);
+    if (!found)
+        return true;
+    if (found->type != RegValue::Type::String) {
+        return Fail("Invalid settings file " + path_ + ", line " + std::to_string(found->line) +
+                    ": " + Quoted(name) + " is not a text: " + found->lineText);
+    }
+    value = found->text;
+    return true;
+}
+
+bool RegistryKey::WriteInteger(std::string_view name, int32_t value) {
+    return Modify([&](RegFile& file) {
+        file.SetDword(name, static_cast<uint32_t>(value));
+        return true;
+    });
+}
+
+bool RegistryKey::WriteString(std::string_view name, std::string_view value) {
+    if (!RegFile::CanStoreString(value) || !RegFile::CanStoreString(name))
+        return Fail("Cannot store " + Quoted(name) + " in " + path_ +
+                    ": the text holds a line break");
+    return Modify([&](RegFile& file) {
+        file.SetString(name, value);
+        return true;
+    });
+}
+
+} // namespace korvala::registry

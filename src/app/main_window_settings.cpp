@@ -1,0 +1,254 @@
+// The two settings pages of the main window: their rules, Default and Apply, the folder choosers
+// and the loading of the stored settings at start-up.
+#include "app/main_window.h"
+#include "common/user_dialogs.h"
+#include "settings/open_dir_dialog.h"
+#include "settings/settings_store.h"
+#include "ui_main_window.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QValidator>
+#include <functional>
+
+namespace korvala {
+
+namespace {
+
+constexpr int kMethodCbr = 0;
+constexpr int kMethodAbr = 4;
+constexpr int kMaxBitrate320 = 13;
+
+// Digits only, in typed and in pasted text: other characters are dropped before they reach
+// the box. Backspace, Tab and Enter are not text, so they pass.
+class DigitsOnly final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        QString digits;
+        int newPos = 0;
+        for (int i = 0; i < input.size(); ++i) {
+            if (input[i].isDigit() && input[i].unicode() < 128) {
+                digits += input[i];
+                if (i < pos)
+                    ++newPos;
+            }
+        }
+        input = digits;
+        pos = newPos;
+        return Acceptable;
+    }
+};
+
+// Runs `onExit` when its widget loses the focus to another control of the window; switching
+// to another window or a popup is not leaving the box.
+class FocusExitFilter final : public QObject {
+public:
+    FocusExitFilter(QObject* parent, std::function<void()> onExit)
+        : QObject(parent), onExit_(std::move(onExit)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                onExit_();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onExit_;
+};
+
+// A stored index outside the list selects nothing.
+void SelectIndex(QComboBox& box, int index) {
+    box.setCurrentIndex(index >= 0 && index < box.count() ? index : -1);
+}
+
+void ChooseOutputFolder(UserDialogs& dialogs, QObject* owner, QLineEdit& box) {
+    TOpenDirDialog dialog(dialogs, owner);
+    dialog.SetTitle("Please select a output path:");
+    if (dialog.Execute())
+        box.setText(dialog.DirectoryName());
+}
+
+} // namespace
+
+void TfrmMain::ConnectSettingsPages() {
+    for (QLineEdit* box : {ui_->edtAverageBitrate, ui_->edtPort})
+        box->setValidator(new DigitsOnly(box));
+    ui_->edtAverageBitrate->installEventFilter(
+        new FocusExitFilter(ui_->edtAverageBitrate, [this] { edtAverageBitrateExit(); }));
+    connect(ui_->cbEncodeMethod, &QComboBox::activated, this, &TfrmMain::cbEncodeMethodChange);
+    connect(ui_->btnOKSetting, &QPushButton::clicked, this, &TfrmMain::btnOKSettingClick);
+    connect(ui_->btnDefaultSetting, &QPushButton::clicked, this, &TfrmMain::btnDefaultSettingClick);
+    connect(ui_->btnCDDBDefault, &QPushButton::clicked, this, &TfrmMain::btnCDDBDefaultClick);
+    connect(ui_->btnCDDBApply, &QPushButton::clicked, this, &TfrmMain::btnCDDBApplyClick);
+    connect(ui_->btnSelectMp3Path, &QPushButton::clicked, this, &TfrmMain::btnSelectMp3PathClick);
+    connect(ui_->btnSelectWavPath, &QPushButton::clicked, this, &TfrmMain::btnSelectWavPathClick);
+}
+
+EncodePageState TfrmMain::EncodePage() const {
+    EncodePageState page;
+    page.sample = ui_->cbSample->currentIndex();
+    page.channel = ui_->cbChannel->currentIndex();
+    page.bitrate = ui_->cbBitrate->currentIndex();
+    page.encodeMethod = ui_->cbEncodeMethod->currentIndex();
+    page.maxBitrate = ui_->cbMaxBitrate->currentIndex();
+    page.vbrQuality = ui_->cbVBRQuality->currentIndex();
+    page.averageBitrate = ui_->edtAverageBitrate->text();
+    page.maxBitrateEnabled = ui_->cbMaxBitrate->isEnabled();
+    page.vbrQualityEnabled = ui_->cbVBRQuality->isEnabled();
+    page.averageBitrateEnabled = ui_->edtAverageBitrate->isEnabled();
+    page.preset = ui_->cbPreset->currentIndex();
+    page.copyright = ui_->chbCopyright->isChecked();
+    page.isPrivate = ui_->chbPrivate->isChecked();
+    page.original = ui_->chbOriginal->isChecked();
+    page.strictIso = ui_->chbStrictISO->isChecked();
+    page.outputFormat = ui_->rbMp3->isChecked() ? 0 : ui_->rbWave->isChecked() ? 1 : -1;
+    page.mp3Path = ui_->edtMp3Path->text();
+    page.wavPath = ui_->edtWavPath->text();
+    return page;
+}
+
+void TfrmMain::ShowEncodePage(const EncodePageState& page) {
+    SelectIndex(*ui_->cbSample, page.sample);
+    SelectIndex(*ui_->cbChannel, page.channel);
+    SelectIndex(*ui_->cbBitrate, page.bitrate);
+    SelectIndex(*ui_->cbEncodeMethod, page.encodeMethod);
+    SelectIndex(*ui_->cbMaxBitrate, page.maxBitrate);
+    SelectIndex(*ui_->cbVBRQuality, page.vbrQuality);
+    ui_->edtAverageBitrate->setText(page.averageBitrate);
+    ui_->cbMaxBitrate->setEnabled(page.maxBitrateEnabled);
+    ui_->cbVBRQuality->setEnabled(page.vbrQualityEnabled);
+    ui_->edtAverageBitrate->setEnabled(page.averageBitrateEnabled);
+    SelectIndex(*ui_->cbPreset, page.preset);
+    ui_->chbCopyright->setChecked(page.copyright);
+    ui_->chbPrivate->setChecked(page.isPrivate);
+    ui_->chbOriginal->setChecked(page.original);
+    ui_->chbStrictISO->setChecked(page.strictIso);
+    // An index outside the group chooses neither item.
+    for (QRadioButton* item : {ui_->rbMp3, ui_->rbWave})
+        item->setAutoExclusive(false);
+    ui_->rbMp3->setChecked(page.outputFormat == 0);
+    ui_->rbWave->setChecked(page.outputFormat == 1);
+    for (QRadioButton* item : {ui_->rbMp3, ui_->rbWave})
+        item->setAutoExclusive(true);
+    ui_->edtMp3Path->setText(page.mp3Path);
+    ui_->edtWavPath->setText(page.wavPath);
+}
+
+CddbPageState TfrmMain::CddbPage() const {
+    CddbPageState page;
+    page.server = ui_->edtServer->text();
+    page.cgi = ui_->edtCGI->text();
+    page.port = ui_->edtPort->text();
+    page.email = ui_->edtEMail->text();
+    page.useCdPlayerIni = ui_->chbUseCDPlayerIni->isChecked();
+    page.useId3v1 = ui_->chbUseID3v1->isChecked();
+    page.useId3v2 = ui_->chbUseID3v2->isChecked();
+    return page;
+}
+
+void TfrmMain::ShowCddbPage(const CddbPageState& page) {
+    ui_->edtServer->setText(page.server);
+    ui_->edtCGI->setText(page.cgi);
+    ui_->edtPort->setText(page.port);
+    ui_->edtEMail->setText(page.email);
+    ui_->chbUseCDPlayerIni->setChecked(page.useCdPlayerIni);
+    ui_->chbUseID3v1->setChecked(page.useId3v1);
+    ui_->chbUseID3v2->setChecked(page.useId3v2);
+}
+
+bool TfrmMain::LoadSettings() {
+    EncodePageState encode = EncodePage();
+    CddbPageState cddb = CddbPage();
+    const SettingsResult result = ::korvala::LoadSettings(encode, cddb, *LameEnc());
+    ShowEncodePage(encode);
+    ShowCddbPage(cddb);
+    if (!result) {
+        settingsError_ = result.error;
+        dialogs_.error(result.error);
+        return false;
+    }
+    return true;
+}
+
+bool TfrmMain::ApplyEncodeSettings() {
+    const SettingsResult result = ::korvala::ApplyEncodeSettings(EncodePage(), *LameEnc());
+    if (!result)
+        dialogs_.error(result.error);
+    return static_cast<bool>(result);
+}
+
+void TfrmMain::cbEncodeMethodChange(int index) {
+    const bool vbr = index != kMethodCbr && index != kMethodAbr;
+    ui_->cbMaxBitrate->setEnabled(vbr);
+    ui_->cbVBRQuality->setEnabled(vbr);
+    ui_->edtAverageBitrate->setEnabled(index == kMethodAbr);
+    if (vbr)
+        ui_->cbMaxBitrate->setCurrentIndex(kMaxBitrate320);
+}
+
+void TfrmMain::edtAverageBitrateExit() {
+    QLineEdit* box = ui_->edtAverageBitrate;
+    const auto refocus = [box] {
+        QMetaObject::invokeMethod(
+            box, [box] { box->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+    };
+    if (box->text().isEmpty()) {
+        dialogs_.information("Enter a valid Average Bit Rate!");
+        refocus();
+        return;
+    }
+    // A number too large for 32 bits is out of the range as well.
+    const std::optional<int32_t> value = ParseInt32(box->text());
+    if (value && *value >= 32000 && *value <= 320000)
+        return;
+    dialogs_.error("Average Bit Rate must be between 32000kbps and 320000kbps");
+    refocus();
+}
+
+void TfrmMain::btnOKSettingClick() {
+    if (ApplyEncodeSettings())
+        dialogs_.information("Encode Parameter Setup OK!");
+}
+
+void TfrmMain::btnDefaultSettingClick() {
+    EncodePageState page = EncodePage();
+    const SettingsResult result = RestoreEncodeDefaults(page, *LameEnc());
+    ShowEncodePage(page);
+    if (result)
+        dialogs_.information("Set Default Encoding Parameters OK!");
+    else
+        dialogs_.error(result.error);
+}
+
+void TfrmMain::btnCDDBDefaultClick() {
+    CddbPageState page = CddbPage();
+    const SettingsResult result = WriteCddbDefaults(page);
+    ShowCddbPage(page);
+    if (result)
+        dialogs_.information("Set CDDB & ID3 Default Parameter OK!");
+    else
+        dialogs_.error(result.error);
+}
+
+void TfrmMain::btnCDDBApplyClick() {
+    const SettingsResult result = ApplyCddbSettings(CddbPage());
+    if (result)
+        dialogs_.information("Set CDDB & ID3 Parameter OK!");
+    else
+        dialogs_.error(result.error);
+}
+
+void TfrmMain::btnSelectMp3PathClick() {
+    ChooseOutputFolder(dialogs_, this, *ui_->edtMp3Path);
+}
+
+void TfrmMain::btnSelectWavPathClick() {
+    ChooseOutputFolder(dialogs_, this, *ui_->edtWavPath);
+}
+
+} // namespace korvala

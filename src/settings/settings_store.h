@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace korvala {
+
+class TLameEnc;
+namespace registry {
+class RegistryKey;
+}
+
+// The "Encode Setting" page as the store and the encoder see it. Indices are list indices (-1
+// when a list selects nothing); the window copies its controls in and shows the state after.
+struct EncodePageState {
+    int sample = 1;
+    int channel = 0;
+    int bitrate = 8;
+    int encodeMethod = 0;
+    int maxBitrate = 13;
+    int vbrQuality = 0;
+    QString averageBitrate = "176000";
+    bool maxBitrateEnabled = false;
+    bool vbrQualityEnabled = false;
+    bool averageBitrateEnabled = false;
+    int preset = 0;
+    bool copyright = false;
+    bool isPrivate = false;
+    bool original = false;
+    bool strictIso = false;
+    int outputFormat = 0;
+    QString mp3Path;
+    QString wavPath;
+};
+
+// The stored part of the "CDDB && ID3 Tag" page.
+struct CddbPageState {
+    QString server;
+    QString cgi;
+    QString port;
+    QString email;
+    bool useCdPlayerIni = true;
+    bool useId3v1 = true;
+    bool useId3v2 = true;
+};
+
+// Empty `error` is success. A failed operation stops at the value that failed: the values
+// before it stay written and applied, the ones after it are not touched.
+struct SettingsResult {
+    QString error;
+    explicit operator bool() const { return error.isEmpty(); }
+};
+
+// $XDG_CONFIG_HOME/korvala/user.reg
+std::string SettingsFilePath();
+
+inline constexpr const char* kDefaultCddbServer = "gnudb.gnudb.org";
+inline constexpr const char* kDefaultCddbCgi = "/~cddb/cddb.cgi";
+inline constexpr int kDefaultCddbPort = 80;
+
+// The default output folder: the user's music folder, with or without a closing "/" (the root
+// folder keeps its "/" either way).
+QString DefaultOutputFolder(bool withClosingSlash);
+// login@host: a made-up address shared by every user would be refused by the public server.
+QString DefaultUserEmail();
+
+// The decimal number of a page's text; nullopt with `error` set for an empty text, one that is
+// not a number, or one too large for 32 bits.
+std::optional<int32_t> ParseInt32(const QString& text, QString* error = nullptr);
+
+// Reads every stored value into the pages and the encoder, writing the default of each missing
+// one. Run once at start-up.
+SettingsResult LoadSettings(EncodePageState& encode, CddbPageState& cddb, TLameEnc& encoder);
+
+// Apply on the "Encode Setting" page: stores the page and hands it to the encoder.
+SettingsResult ApplyEncodeSettings(const EncodePageState& page, TLameEnc& encoder);
+// Default on the "Encode Setting" page, on a key its caller has opened.
+SettingsResult WriteEncodeDefaults(registry::RegistryKey& key, EncodePageState& page);
+// The encoder's defaults, then WriteEncodeDefaults on the settings key.
+SettingsResult RestoreEncodeDefaults(EncodePageState& page, TLameEnc& encoder);
+
+// Default and Apply on the "CDDB && ID3 Tag" page.
+SettingsResult WriteCddbDefaults(CddbPageState& page);
+SettingsResult ApplyCddbSettings(const CddbPageState& page);
+
+} // namespace korvala
