@@ -14,7 +14,7 @@ DEB_PACKAGES := build-essential cmake ninja-build pkg-config \
 	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-dejavu-core xdg-utils \
 	libcdio-dev libudev-dev libmp3lame-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev \
-	libmpg123-dev libtag1-dev libdiscid-dev lame \
+	libmpg123-dev libtag1-dev libdiscid-dev lame cd-paranoia \
 	clang libclang-rt-14-dev xvfb xauth
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -144,7 +144,8 @@ int encodeChild(const std::string& key, const char* wavPath, const char* mp3Path
         if (bytes == 0)
             break;
         uint32_t produced = 0;
-        if (!enc.EncodeChunk(static_cast<uint32_t>(bytes / 2), input.data(), output.data(), produced))
+        if (!enc.EncodeChunk(static_cast<uint32_t>(bytes / 2), input.data(), output.data(),
+                             produced))
             std::abort();
         std::fwrite(output.data(), 1, produced, out.get());
     }
@@ -210,7 +211,7 @@ Run runOurs(const std::string& self, const Setting& s, const fs::path& wav, cons
 }
 
 Run runLame(const Setting& s, const fs::path& wav, const fs::path& mp3) {
-    // The program writes no LAME tag, so lame is spared the ReplayGain analysis that goes into it.
+    // The program's LAME tag carries no ReplayGain, so lame is spared that analysis too.
     std::vector<std::string> args{"lame", "--silent", "--noreplaygain"};
     args.insert(args.end(), s.lameArgs.begin(), s.lameArgs.end());
     args.push_back(wav.string());
@@ -223,16 +224,24 @@ std::vector<uint8_t> readAll(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// lame's file starts with its Info/Xing frame, which the program does not write; the audio
-// frames after it must equal ours byte for byte.
-bool sameAudioFrames(const fs::path& ours, const fs::path& lame) {
-    const std::vector<uint8_t> a = readAll(ours), b = readAll(lame);
-    if (b.size() < 4 || b[0] != 0xFF)
-        return false;
+// Both files start with an Info/Xing frame (ours is left reserved here, as nothing fills it in
+// this loop); the audio frames after it must be the same byte for byte.
+std::size_t firstFrameSize(const std::vector<uint8_t>& b) {
     static constexpr int kKbps[16] = {0,   32,  40,  48,  56,  64,  80,  96,
                                       112, 128, 160, 192, 224, 256, 320, 0};
-    const std::size_t first = 144 * kKbps[b[2] >> 4] * 1000 / kRate + ((b[2] >> 1) & 1);
-    return b.size() - first == a.size() && std::equal(a.begin(), a.end(), b.begin() + first);
+    if (b.size() < 4 || b[0] != 0xFF)
+        return 0;
+    return 144 * kKbps[b[2] >> 4] * 1000 / kRate + ((b[2] >> 1) & 1);
+}
+
+bool sameAudioFrames(const fs::path& ours, const fs::path& lame) {
+    const std::vector<uint8_t> a = readAll(ours), b = readAll(lame);
+    const std::size_t skipA = firstFrameSize(a), skipB = firstFrameSize(b);
+    if (skipA == 0 || skipB == 0)
+        return false;
+    return a.size() - skipA == b.size() - skipB &&
+           std::equal(a.begin() + static_cast<long>(skipA), a.end(),
+                      b.begin() + static_cast<long>(skipB));
 }
 
 } // namespace

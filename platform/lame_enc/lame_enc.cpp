@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstddef>
+#include <fcntl.h>
 #include <lame/lame.h>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -85,6 +88,7 @@ struct Settings {
     int emphasis = 0;
     bool crc = false, copyright = false, original = false, privateBit = false;
     bool strictIso = false, noReservoir = false;
+    bool infoFrame = false; // each file starts with a frame reserved for the Info/Xing header
 };
 
 std::optional<Settings> readSettings(const BE_CONFIG& c) {
@@ -157,6 +161,7 @@ std::optional<Settings> readSettings(const BE_CONFIG& c) {
     s.privateBit = c.bPrivate != 0;
     s.strictIso = c.bStrictIso != 0;
     s.noReservoir = c.bNoRes != 0;
+    s.infoFrame = c.bWriteVBRHeader != 0;
 
     if (c.nPreset != BE_PRESET_NONE) {
         const Preset* p = findPreset(c.nPreset);
@@ -189,9 +194,9 @@ LamePtr makeEncoder(const Settings& s) {
     lame_set_num_channels(g, static_cast<int>(s.inputChannels));
     lame_set_out_samplerate(g, static_cast<int>(s.outputRate));
     lame_set_mode(g, s.mode);
-    // Tags belong to the program, and no header frame is reserved: nothing would fill it.
+    // Tags belong to the program. The reserved header frame is filled by beWriteInfoTag.
     lame_set_write_id3tag_automatic(g, 0);
-    lame_set_bWriteVbrTag(g, 0);
+    lame_set_bWriteVbrTag(g, s.infoFrame ? 1 : 0);
     if (s.vbr) {
         lame_set_VBR(g, s.vbrMode);
         if (s.vbrMode == vbr_abr) {
@@ -223,6 +228,75 @@ LamePtr makeEncoder(const Settings& s) {
     if (lame_init_params(g) < 0)
         return nullptr;
     return flags;
+}
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool readAt(int fd, unsigned char* out, std::size_t size, off_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, out + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool writeAt(int fd, const unsigned char* data, std::size_t size, off_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Puts `frame` over the reserved frame of the MP3 file at `path`: the first frame after an
+// ID3v2 tag, which must have the same header as the Info frame meant for it.
+BE_ERR overwriteReservedFrame(const char* path, const unsigned char* frame, std::size_t size) {
+    if (path == nullptr)
+        return BE_ERR_BAD_ARGUMENT;
+    FdCloser file{::open(path, O_RDWR | O_CLOEXEC)};
+    if (file.fd < 0)
+        return BE_ERR_FILE;
+    off_t offset = 0;
+    unsigned char head[10];
+    if (!readAt(file.fd, head, sizeof head, 0))
+        return BE_ERR_NO_RESERVED_FRAME;
+    if (head[0] == 'I' && head[1] == 'D' && head[2] == '3') {
+        // Synchsafe size of the tag after its header, plus a footer when flagged.
+        const off_t tagSize = (head[6] & 0x7F) << 21 | (head[7] & 0x7F) << 14 |
+                              (head[8] & 0x7F) << 7 | (head[9] & 0x7F);
+        offset = 10 + tagSize + ((head[5] & 0x10) != 0 ? 10 : 0);
+    }
+    std::vector<unsigned char> reserved(size);
+    if (!readAt(file.fd, reserved.data(), size, offset))
+        return BE_ERR_NO_RESERVED_FRAME;
+    // LAME reserves a frame of the Info frame's header and zeros; a frame already filled is
+    // filled again. Anything else is audio, and is left alone.
+    const bool sameHeader = std::equal(frame, frame + 3, reserved.begin());
+    const bool empty =
+        std::all_of(reserved.begin() + 4, reserved.end(), [](unsigned char b) { return b == 0; });
+    if (!sameHeader || !(empty || std::equal(frame, frame + size, reserved.begin())))
+        return BE_ERR_NO_RESERVED_FRAME;
+    if (!writeAt(file.fd, frame, size, offset))
+        return BE_ERR_FILE;
+    const int fd = file.fd;
+    file.fd = -1;
+    return ::close(fd) == 0 ? BE_OK : BE_ERR_FILE;
 }
 
 class Stream {
@@ -272,16 +346,35 @@ public:
     BE_ERR finishFile(uint8_t* out, uint32_t* outBytes) {
         *outBytes = 0;
         carry_.reset(); // half a sample pair cannot be encoded; it ends with its file
-        if (!encoder_ || !started_)
-            return BE_OK; // nothing was fed: the file gets no frames
+        if (!encoder_ || !started_) {
+            finished_.reset();
+            return BE_OK; // nothing was fed: the file gets no frames and no Info frame
+        }
         const int n = lame_encode_flush(encoder_.get(), out, static_cast<int>(bufferSize_));
-        encoder_.reset();
+        // The finished encoder knows the file's frames, delay and padding: kept for its Info
+        // frame until the next file begins.
+        finished_ = std::move(encoder_);
         started_ = false;
-        if (n < 0)
+        if (n < 0) {
+            finished_.reset();
             return BE_ERR_ENCODER;
+        }
         *outBytes = static_cast<uint32_t>(n);
         encoder_ = makeEncoder(settings_);
         return encoder_ ? BE_OK : BE_ERR_ENCODER;
+    }
+
+    // Writes the Info/Xing frame of the file this stream finished last over the frame that
+    // was reserved for it, the first frame after any ID3v2 tag of `path`.
+    BE_ERR writeInfoFrame(const char* path) const {
+        if (!settings_.infoFrame || !finished_)
+            return BE_ERR_NO_RESERVED_FRAME;
+        std::array<unsigned char, 2880> frame{}; // the largest Layer III frame
+        const std::size_t size =
+            lame_get_lametag_frame(finished_.get(), frame.data(), frame.size());
+        if (size == 0 || size > frame.size())
+            return BE_ERR_NO_RESERVED_FRAME;
+        return overwriteReservedFrame(path, frame.data(), size);
     }
 
 private:
@@ -290,6 +383,8 @@ private:
         *outBytes = 0;
         if (frames == 0)
             return BE_OK;
+        if (!started_)
+            finished_.reset(); // a new file begins: the last one's Info frame is no longer due
         started_ = true;
         // LAME takes non-const buffers but does not write them.
         auto* samples = const_cast<int16_t*>(pcm);
@@ -307,6 +402,7 @@ private:
 
     Settings settings_;
     LamePtr encoder_;
+    LamePtr finished_; // the encoder of the file finished last, for its Info frame
     uint32_t bufferSize_ = 0;
     bool started_ = false; // samples were fed since the file began
     std::optional<int16_t> carry_;
@@ -430,9 +526,16 @@ BE_ERR beCloseStream(HBE_STREAM stream) {
 }
 
 BE_ERR beWriteVBRHeader(const char* /*mp3FileName*/) {
+    // Without a stream there is no telling whose frames the file holds.
     return BE_ERR_NO_RESERVED_FRAME;
 }
 
-BE_ERR beWriteInfoTag(HBE_STREAM stream, const char* /*mp3FileName*/) {
-    return streams().with(stream, [](Stream&) -> BE_ERR { return BE_ERR_NO_RESERVED_FRAME; });
+BE_ERR beWriteInfoTag(HBE_STREAM stream, const char* mp3FileName) {
+    return streams().with(stream, [&](Stream& s) -> BE_ERR {
+        try {
+            return s.writeInfoFrame(mp3FileName);
+        } catch (const std::bad_alloc&) {
+            return BE_ERR_OUT_OF_MEMORY;
+        }
+    });
 }

@@ -35,7 +35,8 @@ enum {
     BE_ERR_BAD_ARGUMENT = 5,      /* null pointer, or more samples than one chunk holds */
     BE_ERR_ENCODER = 6,           /* the encoder failed on the data */
     BE_ERR_NO_RESERVED_FRAME = 7, /* the stream reserved no frame for a VBR or Info header */
-    BE_ERR_OUT_OF_MEMORY = 8
+    BE_ERR_OUT_OF_MEMORY = 8,
+    BE_ERR_FILE = 9 /* the MP3 file could not be opened or written */
 };
 
 /* Channel modes of nMode. */
@@ -80,7 +81,8 @@ typedef struct BE_CONFIG {
     int32_t bCopyright;
     int32_t bOriginal;
 
-    int32_t bWriteVBRHeader; /* accepted; no stream ever reserves a header frame */
+    int32_t bWriteVBRHeader; /* TRUE: each file starts with a frame reserved for its Info/Xing
+                                header, which beWriteInfoTag fills */
     int32_t bEnableVBR;
     int32_t nVBRQuality;   /* 0 (best) .. 9 (lowest); values outside are clamped */
     uint32_t dwVbrAbr_bps; /* ABR mean, bit/s (0: dwBitrate), kept to 8-320 kbit/s */
@@ -108,8 +110,13 @@ typedef BE_ERR (*BEENCODECHUNK)(HBE_STREAM stream, uint32_t samples, const int16
  * file that shares nothing with the previous one. */
 typedef BE_ERR (*BEDEINITSTREAM)(HBE_STREAM stream, uint8_t* output, uint32_t* outputBytes);
 typedef BE_ERR (*BECLOSESTREAM)(HBE_STREAM stream);
-/* Would fill a reserved header frame of a finished file; no stream reserves one, so both
- * report BE_ERR_NO_RESERVED_FRAME (BE_ERR_BAD_STREAM for an unknown stream). */
+/* beWriteInfoTag fills the Info/Xing frame (frame count, byte index, encoder delay and padding)
+ * of the file the stream finished last with beDeinitStream, writing it in place over the frame
+ * reserved at the start of the audio of `mp3FileName`, after any ID3v2 tag. Call it after
+ * beDeinitStream and before the stream's next beEncodeChunk. BE_ERR_NO_RESERVED_FRAME when the
+ * record did not ask for the frame, the file had no audio, or the file holds no such frame;
+ * BE_ERR_FILE when the file cannot be opened or written; BE_ERR_BAD_STREAM for an unknown
+ * stream. beWriteVBRHeader, which names no stream, always reports BE_ERR_NO_RESERVED_FRAME. */
 typedef BE_ERR (*BEWRITEVBRHEADER)(const char* mp3FileName);
 typedef BE_ERR (*BEWRITEINFOTAG)(HBE_STREAM stream, const char* mp3FileName);
 

@@ -1,3 +1,4 @@
+#include "app/convert_dialog.h"
 #include "app/main_window.h"
 #include "app/qt_user_dialogs.h"
 #include "common/app_info.h"
@@ -14,6 +15,8 @@ int main(int argc, char* argv[]) {
     if (window.StartupFailed())
         return 1;
     dialogs.setOwner(&window);
+    korvala::TfrmConvert frmConvert(dialogs, &window);
+    window.SetProgressDialog(&frmConvert);
     window.show();
     return QApplication::exec();
 }

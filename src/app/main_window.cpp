@@ -39,6 +39,7 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
     connect(ui_->btnSelectAll, &QPushButton::clicked, this, &TfrmMain::btnSelectAllClick);
     connect(ui_->btnHelp, &QPushButton::clicked, this, &TfrmMain::btnHelpClick);
     connect(ui_->btnExit, &QPushButton::clicked, this, &TfrmMain::btnExitClick);
+    connect(ui_->btnExtract, &QPushButton::clicked, this, &TfrmMain::btnExtractClick);
     // Only the caption ("Track Name") is the user's to edit.
     connect(ui_->lvTrack, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { ui_->lvTrack->editItem(item, 0); });

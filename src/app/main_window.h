@@ -17,6 +17,8 @@ class UserDialogs;
 class MediaMonitor;
 struct EncodePageState;
 struct CddbPageState;
+class TfrmConvert;
+struct JobResult;
 
 // The main window: holds the engine (reader, encoder binding, drive controller) and shows it;
 // fills the device box and the track list, and follows drive changes, Refresh and disc
@@ -64,6 +66,11 @@ public:
     TLameEnc* LameEnc() const { return &engine_->LameEnc(); }
     TCDControl* CDControl() const { return &engine_->CDControl(); }
     Engine& engine() const { return *engine_; }
+    // The progress dialog every job runs under (created after the window).
+    void SetProgressDialog(TfrmConvert* dialog);
+    // The extraction job under the progress dialog; true when it is reported as a success.
+    bool ExtractTracks();
+
 
 private slots:
     void cbDeviceChange(int index);
@@ -81,8 +88,11 @@ private slots:
     void btnCDDBApplyClick();
     void btnSelectMp3PathClick();
     void btnSelectWavPathClick();
+    void btnExtractClick();
 
 private:
+    // Shows a job's failure (an encoder failure ends the program); true for a success.
+    bool ReportJob(const JobResult& result);
     void FillDeviceBox();
     TTagFields CommonTagFields() const;
     void StartMediaWatch();
@@ -100,6 +110,7 @@ private:
     std::unique_ptr<QSocketNotifier> mediaNotifier_;
     int virtualMediaListener_ = -1;
     QString settingsError_;
+    TfrmConvert* frmConvert_ = nullptr;
 };
 
 } // namespace korvala

@@ -44,10 +44,9 @@ bool ReadExactly(std::istream& in, uint64_t offset, uint8_t* out, std::size_t si
 
 } // namespace
 
-bool WriteWavHeader(std::ofstream& stream, uint32_t audioBytes) {
-    if (!stream.is_open())
-        return false;
-    uint8_t header[kWavHeaderBytes];
+std::array<uint8_t, kWavHeaderBytes> WavHeaderBytes(uint32_t audioBytes) {
+    std::array<uint8_t, kWavHeaderBytes> bytes{};
+    uint8_t* header = bytes.data();
     std::memcpy(header, "RIFF", 4);
     Put32(header + 4, audioBytes + 36);
     std::memcpy(header + 8, "WAVEfmt ", 8);
@@ -60,7 +59,14 @@ bool WriteWavHeader(std::ofstream& stream, uint32_t audioBytes) {
     Put16(header + 34, 16);
     std::memcpy(header + 36, "data", 4);
     Put32(header + 40, audioBytes);
-    stream.write(reinterpret_cast<const char*>(header), sizeof header);
+    return bytes;
+}
+
+bool WriteWavHeader(std::ofstream& stream, uint32_t audioBytes) {
+    if (!stream.is_open())
+        return false;
+    const std::array<uint8_t, kWavHeaderBytes> header = WavHeaderBytes(audioBytes);
+    stream.write(reinterpret_cast<const char*>(header.data()), header.size());
     return static_cast<bool>(stream);
 }
 

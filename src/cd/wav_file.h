@@ -3,6 +3,7 @@
 // The WAV container: the 44-byte header written before extracted CD audio, and the header
 // reader of WAV files given to the converter.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -12,6 +13,9 @@
 namespace korvala {
 
 inline constexpr int kWavHeaderBytes = 44;
+
+// The header of `audioBytes` bytes of CD audio (PCM, 2 channels, 44100 Hz, 16 bits).
+std::array<uint8_t, kWavHeaderBytes> WavHeaderBytes(uint32_t audioBytes);
 
 // Writes the header of `audioBytes` bytes of CD audio (PCM, 2 channels, 44100 Hz, 16 bits) in
 // one write at the stream's position. False, and nothing written, when the stream has no open

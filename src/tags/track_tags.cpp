@@ -29,10 +29,19 @@ QString TrackNumberText(int trackIndex) {
 }
 
 bool WriteID3v1Tag(const QString& path, const TTagFields& fields, int trackIndex) {
+    return WriteID3v1Tag(path, TrackTitle(path), fields, trackIndex);
+}
+
+bool WriteID3v2Tag(const QString& path, const TTagFields& fields, int trackIndex) {
+    return WriteID3v2Tag(path, TrackTitle(path), fields, trackIndex);
+}
+
+bool WriteID3v1Tag(const QString& path, const QString& title, const TTagFields& fields,
+                   int trackIndex) {
     TID3Tag tag(path);
     const std::optional<int> genre = GenreNumberAt(fields.GenrePosition);
     tag.WriteV1Header();
-    tag.WriteV1Field(v1Title, TrackTitle(path));
+    tag.WriteV1Field(v1Title, title);
     tag.WriteV1Field(v1Artist, fields.Artist);
     tag.WriteV1Field(v1Album, fields.Album);
     tag.WriteV1Field(v1Year, fields.Year);
@@ -42,7 +51,8 @@ bool WriteID3v1Tag(const QString& path, const TTagFields& fields, int trackIndex
     return tag.Close();
 }
 
-bool WriteID3v2Tag(const QString& path, const TTagFields& fields, int trackIndex) {
+bool WriteID3v2Tag(const QString& path, const QString& title, const TTagFields& fields,
+                   int trackIndex) {
     TID3Tag tag(path);
     const std::optional<int> genre = GenreNumberAt(fields.GenrePosition);
 
@@ -51,10 +61,8 @@ bool WriteID3v2Tag(const QString& path, const TTagFields& fields, int trackIndex
         QString text;
     };
     // Frames in the order they are written; the genre goes between "TYER" and "COMM".
-    const std::array<Frame, 4> head = {{{"TIT2", TrackTitle(path)},
-                                        {"TPE1", fields.Artist},
-                                        {"TALB", fields.Album},
-                                        {"TYER", fields.Year}}};
+    const std::array<Frame, 4> head = {
+        {{"TIT2", title}, {"TPE1", fields.Artist}, {"TALB", fields.Album}, {"TYER", fields.Year}}};
     const std::array<Frame, 7> tail = {{{"COMM", fields.Comment},
                                         {"TCOM", fields.Composer},
                                         {"TOPE", fields.OrigArtist},

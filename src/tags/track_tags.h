@@ -35,4 +35,11 @@ bool WriteID3v1Tag(const QString& path, const TTagFields& fields, int trackIndex
 // size is exactly the bytes of the frames that follow it. Returns false as WriteID3v1Tag does.
 bool WriteID3v2Tag(const QString& path, const TTagFields& fields, int trackIndex);
 
+// The same, with the title given rather than taken from `path`: for a file written under a
+// temporary name that is renamed when complete.
+bool WriteID3v1Tag(const QString& path, const QString& title, const TTagFields& fields,
+                   int trackIndex);
+bool WriteID3v2Tag(const QString& path, const QString& title, const TTagFields& fields,
+                   int trackIndex);
+
 } // namespace korvala

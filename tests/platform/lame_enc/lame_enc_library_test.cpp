@@ -4,6 +4,7 @@
 #include "mp3_check.h"
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
@@ -227,20 +228,107 @@ TEST(LameEncLibrary, HandlesAreIndependentAndDieWithClose) {
     EXPECT_EQ(beEncodeChunk(b.handle, 2, pcm.data(), buf.data(), &produced), BE_OK);
 }
 
-TEST(LameEncLibrary, NoHeaderFrameIsReservedOrWritten) {
-    BE_CONFIG vbr = cdRecord();
-    vbr.bEnableVBR = 1;
-    vbr.nVbrMethod = BE_VBR_METHOD_NEW;
-    OpenStream s(vbr);
+struct InfoCase {
+    const char* name;
+    std::function<void(BE_CONFIG&)> change;
+    const char* id; // "Info" for a constant bitrate, "Xing" otherwise
+};
+
+void PrintTo(const InfoCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InfoFrame : public testing::TestWithParam<InfoCase> {};
+
+// The frame reserved at the start of each file is filled after the file's end, behind an ID3v2
+// tag: the decoder then drops the encoder's delay and padding and gives back every sample.
+TEST_P(InfoFrame, IsFilledOverTheReservedFrameOfEachFile) {
+    BE_CONFIG config = cdRecord();
+    GetParam().change(config);
+    OpenStream s(config);
     ASSERT_EQ(s.result, BE_OK);
-    const auto frames = walkFrames(s.encodeFile(tone(440.0, 44100)));
+    const std::string path = testing::TempDir() + "/info-frame.mp3";
+    for (const std::size_t frames : {std::size_t{44100 + 321}, std::size_t{30000}}) {
+        const std::vector<uint8_t> audio = s.encodeFile(tone(440.0, frames));
+        const auto walked = walkFrames(audio);
+        ASSERT_TRUE(walked);
+        EXPECT_FALSE(walked->front().xingOrInfo); // reserved, not yet filled
+
+        // A 10-byte ID3v2 header announcing 20 bytes of padding.
+        std::vector<uint8_t> file{'I', 'D', '3', 3, 0, 0, 0, 0, 0, 20};
+        file.resize(30, 0);
+        file.insert(file.end(), audio.begin(), audio.end());
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(file.data()),
+                      static_cast<std::streamsize>(file.size()));
+        }
+        ASSERT_EQ(beWriteInfoTag(s.handle, path.c_str()), BE_OK);
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> filled{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+        ASSERT_EQ(filled.size(), file.size());
+        EXPECT_TRUE(std::equal(file.begin(), file.begin() + 30, filled.begin()));
+        const std::vector<uint8_t> filledAudio(filled.begin() + 30, filled.end());
+        const auto after = walkFrames(filledAudio);
+        ASSERT_TRUE(after);
+        EXPECT_TRUE(after->front().xingOrInfo);
+        EXPECT_EQ(after->size(), walked->size());
+        const auto id = std::search(filledAudio.begin(), filledAudio.begin() + 64, GetParam().id,
+                                    GetParam().id + 4);
+        EXPECT_NE(id, filledAudio.begin() + 64);
+        const auto decoded = decodeMp3(filled);
+        ASSERT_TRUE(decoded.ok);
+        EXPECT_EQ(decoded.frames(), frames);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, InfoFrame,
+                         testing::Values(InfoCase{"Cbr", [](BE_CONFIG&) {}, "Info"},
+                                         InfoCase{"Vbr",
+                                                  [](BE_CONFIG& c) {
+                                                      c.bEnableVBR = 1;
+                                                      c.nVbrMethod = BE_VBR_METHOD_NEW;
+                                                  },
+                                                  "Xing"},
+                                         InfoCase{"Abr",
+                                                  [](BE_CONFIG& c) {
+                                                      c.bEnableVBR = 1;
+                                                      c.nVbrMethod = BE_VBR_METHOD_ABR;
+                                                      c.dwVbrAbr_bps = 160000;
+                                                  },
+                                                  "Xing"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LameEncLibrary, InfoFrameRefusals) {
+    const std::string path = testing::TempDir() + "/no-info-frame.mp3";
+    BE_CONFIG plain = cdRecord();
+    plain.bWriteVBRHeader = 0;
+    OpenStream s(plain);
+    ASSERT_EQ(s.result, BE_OK);
+    const std::vector<uint8_t> audio = s.encodeFile(tone(440.0, 44100));
+    const auto frames = walkFrames(audio);
     ASSERT_TRUE(frames);
     for (const Mp3Frame& f : *frames)
         EXPECT_FALSE(f.xingOrInfo) << "frame at " << f.offset;
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(audio.data()),
+                  static_cast<std::streamsize>(audio.size()));
+    }
+    // Nothing reserved, so nothing is written.
+    EXPECT_EQ(beWriteInfoTag(s.handle, path.c_str()), BE_ERR_NO_RESERVED_FRAME);
+    EXPECT_EQ(beWriteVBRHeader(path.c_str()), BE_ERR_NO_RESERVED_FRAME);
+    EXPECT_EQ(beWriteInfoTag(s.handle + 1000, path.c_str()), BE_ERR_BAD_STREAM);
 
-    EXPECT_EQ(beWriteInfoTag(s.handle, "/nonexistent.mp3"), BE_ERR_NO_RESERVED_FRAME);
-    EXPECT_EQ(beWriteVBRHeader("/nonexistent.mp3"), BE_ERR_NO_RESERVED_FRAME);
-    EXPECT_EQ(beWriteInfoTag(s.handle + 1000, "/nonexistent.mp3"), BE_ERR_BAD_STREAM);
+    OpenStream reserved(cdRecord());
+    ASSERT_EQ(reserved.result, BE_OK);
+    // Before any file is finished there is no frame to fill.
+    EXPECT_EQ(beWriteInfoTag(reserved.handle, path.c_str()), BE_ERR_NO_RESERVED_FRAME);
+    reserved.encodeFile(tone(440.0, 44100));
+    EXPECT_EQ(beWriteInfoTag(reserved.handle, "/nonexistent/x.mp3"), BE_ERR_FILE);
+    // A file whose audio does not start with the reserved frame is left alone.
+    EXPECT_EQ(beWriteInfoTag(reserved.handle, path.c_str()), BE_ERR_NO_RESERVED_FRAME);
 }
 
 // What the frame headers of a two-second tone must show.
