@@ -47,6 +47,7 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
         EncoderFailed();
     cdControl_ = std::make_unique<TCDControl>();
     FillDeviceBox();
+    ReportDriveListProblems();
     cdControl_->SelectDrive(0);
     SelectAllState = false;
     TrayOpen = false;

@@ -62,6 +62,7 @@ private slots:
 
 private:
     void FillDeviceBox();
+    void ReportDriveListProblems(); // main_window_drives.cpp
     TTagFields CommonTagFields() const;
     void StartMediaWatch();
     // Names the rows from the local disc database; arrives with the CDDB lookup.
