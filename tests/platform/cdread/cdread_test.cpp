@@ -184,7 +184,8 @@ TEST_F(CdRead, AudioReadsGiveTheImageBytesAndTheirTrueLength) {
         EXPECT_EQ(status, c.frames == c.expectFrames ? kCdReadOk : kCdReadError);
         ASSERT_EQ(buffer.header->len, uint32_t(c.expectFrames) * kCdFrameBytes);
         const auto expected = tools::ReadImageFrames(image, c.start, c.expectFrames);
-        EXPECT_EQ(0, std::memcmp(TrackBufData(buffer.header), expected.data(), expected.size()));
+        const uint8_t* data = TrackBufData(buffer.header);
+        EXPECT_EQ(std::vector<uint8_t>(data, data + expected.size()), expected);
         EXPECT_TRUE(buffer.GuardIntact());
     }
 }
