@@ -14,6 +14,15 @@
 
 namespace korvala::net {
 
+namespace {
+timeval ToTimeval(std::chrono::milliseconds timeout) {
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
+    return tv;
+}
+} // namespace
+
 bool ResolveIPv4(const std::string& host, uint16_t port, sockaddr_in& address) {
     if (host.empty())
         return false;
@@ -90,12 +99,16 @@ bool TcpStream::Connect(const sockaddr_in& address, std::chrono::milliseconds ti
         return false;
     if (!connected)
         return false;
-    timeval tv{};
-    tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
-    tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
+    const timeval tv = ToTimeval(timeout);
     setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     return true;
+}
+
+bool TcpStream::SetReceiveTimeout(std::chrono::milliseconds timeout) {
+    // A zero timeval would mean "wait for ever".
+    const timeval tv = ToTimeval(std::max(timeout, std::chrono::milliseconds{1}));
+    return fd_ >= 0 && setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0;
 }
 
 bool TcpStream::SendAll(std::string_view bytes) {

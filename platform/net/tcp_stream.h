@@ -38,6 +38,9 @@ public:
     // when nothing arrived within the receive timeout.
     ssize_t Receive(char* buffer, std::size_t size);
 
+    // Changes how long each later receive waits for data.
+    bool SetReceiveTimeout(std::chrono::milliseconds timeout);
+
     bool IsOpen() const { return fd_ >= 0; }
     void Close();
 

@@ -50,6 +50,7 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
     if (!LoadSettings())
         return; // the program ends without showing the window
     FillDeviceBox();
+    ReportDriveListProblems();
     CDControl()->SelectDrive(0);
     SelectAllState = false;
     TrayOpen = false;

@@ -94,6 +94,7 @@ private:
     // Shows a job's failure (an encoder failure ends the program); true for a success.
     bool ReportJob(const JobResult& result);
     void FillDeviceBox();
+    void ReportDriveListProblems(); // main_window_drives.cpp
     TTagFields CommonTagFields() const;
     void StartMediaWatch();
     // Names the rows from the local disc database; arrives with the CDDB lookup.
