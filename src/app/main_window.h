@@ -17,6 +17,7 @@ namespace korvala {
 
 class UserDialogs;
 class MediaMonitor;
+class HelpViewer;
 
 // The main window: owns the CD reader and the drive controller, fills the device box and the
 // track list, and follows drive changes, Refresh and disc arrival/removal notices.
@@ -64,6 +65,8 @@ private:
     void FillDeviceBox();
     TTagFields CommonTagFields() const;
     void StartMediaWatch();
+    // Window icon, the rename key and the help viewer (main_window_desktop.cpp).
+    void SetUpDesktop();
     // Names the rows from the local disc database; arrives with the CDDB lookup.
     void ApplyLocalDiscEntry();
 
@@ -75,6 +78,7 @@ private:
     std::unique_ptr<MediaMonitor> mediaMonitor_;
     std::unique_ptr<QSocketNotifier> mediaNotifier_;
     int virtualMediaListener_ = -1;
+    std::unique_ptr<HelpViewer> helpViewer_;
 };
 
 } // namespace korvala
