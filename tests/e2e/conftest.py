@@ -56,9 +56,9 @@ def start_korvala(request, bin_dir, profile):
     """Starts the program in the test's profile; call it once the profile is ready."""
     running = []
 
-    def start():
+    def start(**extra_env):
         app = korvala_e2e.Korvala(bin_dir, profile, _infrastructure["display"].name,
-                                  _infrastructure["bus"].address)
+                                  _infrastructure["bus"].address, extra_env)
         running.append(app)
         request.node.korvala = app
         return app

@@ -132,12 +132,13 @@ class Korvala:
     """The built program running in `profile` on the harness's display, and its window's
     accessibility tree."""
 
-    def __init__(self, bin_dir, profile, display, bus_address):
+    def __init__(self, bin_dir, profile, display, bus_address, extra_env=None):
         import pyatspi  # needs the private session bus in the environment
 
         self.pyatspi = pyatspi
         env = dict(os.environ)
         env.update(profile.env())
+        env.update(extra_env or {})
         env.update(DISPLAY=display, DBUS_SESSION_BUS_ADDRESS=bus_address,
                    QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_ACCESSIBILITY="1", LC_ALL="C.UTF-8")
@@ -224,6 +225,27 @@ class Korvala:
             return wait_until(shown, timeout=timeout, what=f"the track list to show {expected}")[0]
         except TimeoutError as error:
             raise AssertionError(f"{error}; it shows {self.track_names()}") from None
+
+    def message_box(self, timeout=10):
+        """The message box the program shows, and its text: (box, text)."""
+        def shown():
+            box = self._find_in(self.app, "alert", None)
+            if box is None:
+                return None
+            texts = []
+            self.pyatspi.findAllDescendants(
+                box, lambda n: n.getRoleName() == "label" and texts.append(n.name))
+            return box, "\n".join(texts)
+        return wait_until(shown, timeout=timeout, what="a message box")
+
+    def wait_for_no_message_box(self, timeout=10):
+        wait_until(lambda: self._find_in(self.app, "alert", None) is None, timeout=timeout,
+                   what="the message box to close")
+
+    def find_in(self, root, role, name=None, timeout=10):
+        """Like find, below `root` (a message box, a page)."""
+        return wait_until(lambda: self._find_in(root, role, name), timeout=timeout,
+                          what=f'{role} "{name}"')
 
     # Acting ------------------------------------------------------------------------------
 
