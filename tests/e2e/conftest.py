@@ -27,12 +27,13 @@ def pytest_configure(config):
     except korvala_e2e.Unavailable as reason:
         # ctest counts exit status 77 as skipped: no display server, no end-to-end run.
         pytest.exit(f"end-to-end tests skipped: {reason}", returncode=77)
+    # The bus starts the accessibility services with its own environment: it needs the display
+    # (synthetic key presses go through it), and pyatspi connects through both when imported.
+    os.environ["DISPLAY"] = display.name
+    os.environ.pop("WAYLAND_DISPLAY", None)
     bus = korvala_e2e.SessionBus()
     _infrastructure.update(display=display, bus=bus)
-    # pyatspi connects through these when first imported.
-    os.environ["DISPLAY"] = display.name
     os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus.address
-    os.environ.pop("WAYLAND_DISPLAY", None)
 
 
 def pytest_unconfigure(config):

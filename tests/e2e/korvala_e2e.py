@@ -199,11 +199,13 @@ class Korvala:
         return self.find("combo box")
 
     def labels_of(self, control):
-        """The names of the labels that name `control` (its labelled-by relation)."""
+        """The names of the labels that name `control` (its labelled-by relation); the group
+        box around a control, which also counts as its label, is left out."""
         names = []
         for relation in control.getRelationSet():
             if relation.getRelationType() == self.pyatspi.RELATION_LABELLED_BY:
-                names += [relation.getTarget(i).name for i in range(relation.getNTargets())]
+                targets = [relation.getTarget(i) for i in range(relation.getNTargets())]
+                names += [t.name for t in targets if t.getRoleName() == "label"]
         return names
 
     def track_list(self):
@@ -260,6 +262,33 @@ class Korvala:
 
     def click(self, name):
         self.press(self.button(name))
+
+    def show_page(self, caption):
+        """Brings the page of that caption to the front, as clicking its tab does."""
+        tab = self.page(caption)
+        self.press(tab)
+        wait_until(lambda: tab.getState().contains(self.pyatspi.STATE_SELECTED),
+                   what=f'page "{caption}" in front')
+
+    def mouse_click(self, control):
+        """A real left click in the middle of the control."""
+        box = control.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        self.pyatspi.Registry.generateMouseEvent(box.x + box.width // 2,
+                                                 box.y + box.height // 2, "b1c")
+        time.sleep(0.1)
+
+    # Synthetic key presses reach the focused control through the X server's XTEST.
+    KEYS = {"F2": 0xFFBF, "Return": 0xFF0D, "Escape": 0xFF1B, "Down": 0xFF54, "Up": 0xFF52,
+            "space": 0x0020, "Tab": 0xFF09, "End": 0xFF57}
+
+    def key(self, name):
+        self.pyatspi.Registry.generateKeyboardEvent(self.KEYS[name], None,
+                                                    self.pyatspi.KEY_SYM)
+        time.sleep(0.05)
+
+    def type_text(self, text):
+        self.pyatspi.Registry.generateKeyboardEvent(0, text, self.pyatspi.KEY_STRING)
+        time.sleep(0.05)
 
     def close(self):
         stop(self.process)
