@@ -33,7 +33,8 @@ public:
         argsFile = folder + "/opener-args";
         QFile script(folder + "/xdg-open");
         EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n"
+        // Written aside and renamed, so the test never reads the list half written.
+        script.write(QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.new' && mv '%1.new' '%1'\n"
                              "echo 'xdg-open: no method available for opening' >&2\nexit %2\n")
                          .arg(argsFile)
                          .arg(exitStatus)
