@@ -15,11 +15,13 @@ DEB_PACKAGES := build-essential cmake ninja-build pkg-config \
 	libcdio-dev libudev-dev libmp3lame-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	libmpg123-dev libtag1-dev libdiscid-dev lame cd-paranoia \
-	clang libclang-rt-14-dev xvfb xauth
+	clang libclang-rt-14-dev xvfb xauth \
+	desktop-file-utils appstream librsvg2-bin \
+	python3-pytest python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build test run display bench fuzz sanitize tsan format clean
+.PHONY: all deps build build-app test e2e install icons run display bench fuzz sanitize tsan format clean
 
 all: build
 
@@ -39,14 +41,42 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+# What the program and the demo need, and nothing of the tests: the first `make run` stays short.
+APP_TARGETS := korvala korvala_cdread korvala_lame_enc korvala-make-disc
+build-app: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target $(APP_TARGETS)
+
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
-# The demo: a generated disc image in a virtual drive, in a profile kept inside the build folder.
+# The real program under a private Xvfb, driven through its accessibility tree (also part of
+# `make test`). Screenshots of failed tests land in $(BUILD)/e2e.
+e2e: build-app
+	/usr/bin/python3 -m pytest -p no:cacheprovider -q --bin-dir $(BUILD)/bin tests/e2e
+
+# `make install PREFIX=~/.local` (or as root with the default) installs the program, its private
+# libraries, the help page, the desktop entry, the metainfo and the icons.
+PREFIX ?= /usr/local
+install: build-app
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The PNG icons are rendered from the SVG and committed; run after changing the SVG.
+ICON_SVG := data/icons/hicolor/scalable/apps/org.korvala.Korvala.svg
+icons:
+	for s in 16 24 32 48 64 128 256; do \
+		rsvg-convert -w $$s -h $$s $(ICON_SVG) -o data/icons/hicolor/$${s}x$${s}/apps/org.korvala.Korvala.png; \
+	done
+
+# The demo: a generated disc image in a virtual drive, named in the local disc database, in a
+# profile kept inside the build folder.
 DEMO := $(abspath $(BUILD))/demo
-run: display build
+run: display build-app
 	@mkdir -p $(DEMO)/config/korvala $(DEMO)/data $(DEMO)/home/Music $(DEMO)/runtime && chmod 700 $(DEMO)/runtime
-	$(BUILD)/bin/korvala-make-disc --style tones $(DEMO)/demo-disc.cue 2250 2625 1875 2250
+	$(BUILD)/bin/korvala-make-disc --style tones \
+		--cdplayer-ini $(DEMO)/data/korvala/cdplayer.ini --artist Korvala --album "Demo Disc" \
+		--year 2024 --genre Ambient --title "Arpeggio in C" --title "Arpeggio in D" \
+		--title "Arpeggio in E" --title "Arpeggio in G" \
+		$(DEMO)/demo-disc.cue 2250 2625 1875 2250
 	@echo "$(DEMO)/demo-disc.cue" > $(DEMO)/config/korvala/virtual-drives
 	cd $(DEMO) && XDG_RUNTIME_DIR=$(DEMO)/runtime HOME=$(DEMO)/home XDG_CONFIG_HOME=$(DEMO)/config XDG_DATA_HOME=$(DEMO)/data \
 		$(abspath $(BUILD))/bin/korvala

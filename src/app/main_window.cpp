@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/about_banner.h"
+#include "app/help_page.h"
 #include "common/user_dialogs.h"
 #include "drives/drives.h"
 #include "media/media_monitor.h"
@@ -8,10 +9,7 @@
 #include "ui_main_window.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QSocketNotifier>
-#include <QUrl>
 #include <cstdlib>
 
 namespace korvala {
@@ -32,6 +30,7 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
     ui_->cbGenre->addItems(GenreBoxItems());
     ui_->cbGenre->setMaxVisibleItems(16);
     ui_->imgBanner->setPixmap(MakeAboutBanner(500, 110));
+    SetUpDesktop();
 
     connect(ui_->cbDevice, &QComboBox::activated, this, &TfrmMain::cbDeviceChange);
     connect(ui_->btnRefresh, &QPushButton::clicked, this, &TfrmMain::btnRefreshClick);
@@ -131,18 +130,6 @@ void TfrmMain::btnEjectClick() {
     } else {
         CDControl()->EjectMedia();
         TrayOpen = true;
-    }
-}
-
-void TfrmMain::btnHelpClick() {
-    const QString appDir = QCoreApplication::applicationDirPath();
-    for (const QString& candidate :
-         {appDir + "/help/index.html", appDir + "/../share/korvala/help/index.html"}) {
-        if (QFileInfo::exists(candidate)) {
-            QDesktopServices::openUrl(
-                QUrl::fromLocalFile(QFileInfo(candidate).canonicalFilePath()));
-            return;
-        }
     }
 }
 

@@ -19,6 +19,7 @@ struct EncodePageState;
 struct CddbPageState;
 class TfrmConvert;
 struct JobResult;
+class HelpViewer;
 
 // The main window: holds the engine (reader, encoder binding, drive controller) and shows it;
 // fills the device box and the track list, and follows drive changes, Refresh and disc
@@ -97,6 +98,8 @@ private:
     void ReportDriveListProblems(); // main_window_drives.cpp
     TTagFields CommonTagFields() const;
     void StartMediaWatch();
+    // Window icon, the rename key and the help viewer (main_window_desktop.cpp).
+    void SetUpDesktop();
     // Names the rows from the local disc database; arrives with the CDDB lookup.
     void ApplyLocalDiscEntry();
     void ConnectSettingsPages();
@@ -112,6 +115,7 @@ private:
     int virtualMediaListener_ = -1;
     QString settingsError_;
     TfrmConvert* frmConvert_ = nullptr;
+    std::unique_ptr<HelpViewer> helpViewer_;
 };
 
 } // namespace korvala
