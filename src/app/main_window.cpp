@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/about_banner.h"
+#include "cddb/get_cddb.h"
 #include "common/user_dialogs.h"
 #include "drives/drives.h"
 #include "media/media_monitor.h"
@@ -37,6 +38,7 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
     connect(ui_->btnSelectAll, &QPushButton::clicked, this, &TfrmMain::btnSelectAllClick);
     connect(ui_->btnHelp, &QPushButton::clicked, this, &TfrmMain::btnHelpClick);
     connect(ui_->btnExit, &QPushButton::clicked, this, &TfrmMain::btnExitClick);
+    connect(ui_->btnCDDB, &QPushButton::clicked, this, &TfrmMain::btnCDDBClick);
     // Only the caption ("Track Name") is the user's to edit.
     connect(ui_->lvTrack, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { ui_->lvTrack->editItem(item, 0); });
@@ -54,6 +56,7 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() {
+    StopCddbLookup();
     if (virtualMediaListener_ >= 0)
         drives::RemoveMediaListener(virtualMediaListener_);
     mediaNotifier_.reset();

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <string>
 
 namespace Ui {
 class TfrmMain;
@@ -17,6 +18,7 @@ namespace korvala {
 
 class UserDialogs;
 class MediaMonitor;
+class TGetCDDB;
 
 // The main window: owns the CD reader and the drive controller, fills the device box and the
 // track list, and follows drive changes, Refresh and disc arrival/removal notices.
@@ -36,6 +38,10 @@ public:
     // Tag one MP3 file from the "CDDB && ID3 Tag" page as it reads at the moment of the call.
     void WriteID3v1Tag(const QString& fileName, int trackIndex);
     void WriteID3v2Tag(const QString& fileName, int trackIndex);
+
+    // Writes a disc entry (xmcd text, ISO-8859-1) into the track captions and the common tag
+    // fields; tracks without a title keep their captions.
+    void ApplyDiscRecord(const std::string& text);
 
     int CurrentDrive = 0;
     TTrackInfo* TrackTable = nullptr; // owned by CDRip
@@ -59,13 +65,18 @@ private slots:
     void btnHelpClick();
     void btnExitClick();
     void MediaChanged();
+    void btnCDDBClick();
 
 private:
     void FillDeviceBox();
     TTagFields CommonTagFields() const;
     void StartMediaWatch();
-    // Names the rows from the local disc database; arrives with the CDDB lookup.
+    // Names the rows from the local disc database; silent on every path.
     void ApplyLocalDiscEntry();
+    // Takes back the lookup thread once it has given its last step.
+    void ReleaseCddbLookup();
+    // At close: drops the lookup's remaining steps and waits for it a bounded time.
+    void StopCddbLookup();
 
     std::unique_ptr<Ui::TfrmMain> ui_;
     UserDialogs& dialogs_;
@@ -75,6 +86,7 @@ private:
     std::unique_ptr<MediaMonitor> mediaMonitor_;
     std::unique_ptr<QSocketNotifier> mediaNotifier_;
     int virtualMediaListener_ = -1;
+    std::unique_ptr<TGetCDDB> cddbLookup_;
 };
 
 } // namespace korvala
