@@ -136,4 +136,21 @@ ssize_t TcpStream::Receive(char* buffer, std::size_t size) {
     }
 }
 
+ssize_t TcpStream::ReceiveWithin(char* buffer, std::size_t size, std::chrono::milliseconds wait) {
+    if (fd_ < 0)
+        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    pollfd p{fd_, POLLIN, 0};
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const int n = ::poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return -1;
+        return Receive(buffer, size);
+    }
+}
+
 } // namespace korvala::net

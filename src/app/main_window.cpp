@@ -2,6 +2,7 @@
 
 #include "app/about_banner.h"
 #include "app/help_page.h"
+#include "cddb/get_cddb.h"
 #include "common/user_dialogs.h"
 #include "drives/drives.h"
 #include "media/media_monitor.h"
@@ -39,6 +40,7 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
     connect(ui_->btnHelp, &QPushButton::clicked, this, &TfrmMain::btnHelpClick);
     connect(ui_->btnExit, &QPushButton::clicked, this, &TfrmMain::btnExitClick);
     connect(ui_->btnExtract, &QPushButton::clicked, this, &TfrmMain::btnExtractClick);
+    connect(ui_->btnCDDB, &QPushButton::clicked, this, &TfrmMain::btnCDDBClick);
     // Only the caption ("Track Name") is the user's to edit.
     connect(ui_->lvTrack, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { ui_->lvTrack->editItem(item, 0); });
@@ -57,6 +59,7 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() {
+    StopCddbLookup();
     if (virtualMediaListener_ >= 0)
         drives::RemoveMediaListener(virtualMediaListener_);
     mediaNotifier_.reset();

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <string>
 
 namespace Ui {
 class TfrmMain;
@@ -20,6 +21,7 @@ struct CddbPageState;
 class TfrmConvert;
 struct JobResult;
 class HelpViewer;
+class TGetCDDB;
 
 // The main window: holds the engine (reader, encoder binding, drive controller) and shows it;
 // fills the device box and the track list, and follows drive changes, Refresh and disc
@@ -43,6 +45,10 @@ public:
     // Tag one MP3 file from the "CDDB && ID3 Tag" page as it reads at the moment of the call.
     void WriteID3v1Tag(const QString& fileName, int trackIndex);
     void WriteID3v2Tag(const QString& fileName, int trackIndex);
+
+    // Writes a disc entry (xmcd text, ISO-8859-1) into the track captions and the common tag
+    // fields; tracks without a title keep their captions.
+    void ApplyDiscRecord(const std::string& text);
 
     // Views of the engine's state.
     int& CurrentDrive;
@@ -90,6 +96,7 @@ private slots:
     void btnSelectMp3PathClick();
     void btnSelectWavPathClick();
     void btnExtractClick();
+    void btnCDDBClick();
 
 private:
     // Shows a job's failure (an encoder failure ends the program); true for a success.
@@ -100,13 +107,17 @@ private:
     void StartMediaWatch();
     // Window icon, the rename key and the help viewer (main_window_desktop.cpp).
     void SetUpDesktop();
-    // Names the rows from the local disc database; arrives with the CDDB lookup.
-    void ApplyLocalDiscEntry();
     void ConnectSettingsPages();
     EncodePageState EncodePage() const;
     void ShowEncodePage(const EncodePageState& page);
     CddbPageState CddbPage() const;
     void ShowCddbPage(const CddbPageState& page);
+    // Names the rows from the local disc database; silent on every path.
+    void ApplyLocalDiscEntry();
+    // Takes back the lookup thread once it has given its last step.
+    void ReleaseCddbLookup();
+    // At close: drops the lookup's remaining steps and waits for it a bounded time.
+    void StopCddbLookup();
 
     std::unique_ptr<Ui::TfrmMain> ui_;
     UserDialogs& dialogs_;
@@ -116,6 +127,7 @@ private:
     QString settingsError_;
     TfrmConvert* frmConvert_ = nullptr;
     std::unique_ptr<HelpViewer> helpViewer_;
+    std::unique_ptr<TGetCDDB> cddbLookup_;
 };
 
 } // namespace korvala
