@@ -2,6 +2,8 @@
 BUILD      ?= build
 BUILD_REL  ?= build-release
 BUILD_FUZZ ?= build-fuzz
+BUILD_SAN  ?= build-sanitize
+BUILD_TSAN ?= build-tsan
 CMAKE_ARGS ?=
 # ccache, when the machine has it, makes rebuilds in other folders of the same sources cheap.
 LAUNCHER   := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -13,11 +15,13 @@ DEB_PACKAGES := build-essential cmake ninja-build pkg-config \
 	libcdio-dev libudev-dev libmp3lame-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	libmpg123-dev libtag1-dev libdiscid-dev lame cd-paranoia \
-	clang libclang-rt-14-dev xvfb xauth
+	clang libclang-rt-14-dev xvfb xauth \
+	desktop-file-utils appstream librsvg2-bin \
+	python3-pytest python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build test run display bench fuzz format clean
+.PHONY: all deps build build-app test e2e install icons run display bench fuzz sanitize tsan format clean
 
 all: build
 
@@ -37,14 +41,42 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+# What the program and the demo need, and nothing of the tests: the first `make run` stays short.
+APP_TARGETS := korvala korvala_cdread korvala_lame_enc korvala-make-disc
+build-app: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target $(APP_TARGETS)
+
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
-# The demo: a generated disc image in a virtual drive, in a profile kept inside the build folder.
+# The real program under a private Xvfb, driven through its accessibility tree (also part of
+# `make test`). Screenshots of failed tests land in $(BUILD)/e2e.
+e2e: build-app
+	/usr/bin/python3 -m pytest -p no:cacheprovider -q --bin-dir $(BUILD)/bin tests/e2e
+
+# `make install PREFIX=~/.local` (or as root with the default) installs the program, its private
+# libraries, the help page, the desktop entry, the metainfo and the icons.
+PREFIX ?= /usr/local
+install: build-app
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The PNG icons are rendered from the SVG and committed; run after changing the SVG.
+ICON_SVG := data/icons/hicolor/scalable/apps/org.korvala.Korvala.svg
+icons:
+	for s in 16 24 32 48 64 128 256; do \
+		rsvg-convert -w $$s -h $$s $(ICON_SVG) -o data/icons/hicolor/$${s}x$${s}/apps/org.korvala.Korvala.png; \
+	done
+
+# The demo: a generated disc image in a virtual drive, named in the local disc database, in a
+# profile kept inside the build folder.
 DEMO := $(abspath $(BUILD))/demo
-run: display build
+run: display build-app
 	@mkdir -p $(DEMO)/config/korvala $(DEMO)/data $(DEMO)/home/Music $(DEMO)/runtime && chmod 700 $(DEMO)/runtime
-	$(BUILD)/bin/korvala-make-disc --style tones $(DEMO)/demo-disc.cue 2250 2625 1875 2250
+	$(BUILD)/bin/korvala-make-disc --style tones \
+		--cdplayer-ini $(DEMO)/data/korvala/cdplayer.ini --artist Korvala --album "Demo Disc" \
+		--year 2024 --genre Ambient --title "Arpeggio in C" --title "Arpeggio in D" \
+		--title "Arpeggio in E" --title "Arpeggio in G" \
+		$(DEMO)/demo-disc.cue 2250 2625 1875 2250
 	@echo "$(DEMO)/demo-disc.cue" > $(DEMO)/config/korvala/virtual-drives
 	cd $(DEMO) && XDG_RUNTIME_DIR=$(DEMO)/runtime HOME=$(DEMO)/home XDG_CONFIG_HOME=$(DEMO)/config XDG_DATA_HOME=$(DEMO)/data \
 		$(abspath $(BUILD))/bin/korvala
@@ -59,6 +91,27 @@ bench: deps
 	cmake --build $(BUILD_REL) -j $(JOBS)
 	@for b in $(BUILD_REL)/bin/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in its own build folder.
+SAN_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+sanitize: deps
+	cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug $(LAUNCHER) \
+		-DCMAKE_CXX_FLAGS="$(SAN_FLAGS)" -DCMAKE_C_FLAGS="$(SAN_FLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$(SAN_FLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(SAN_FLAGS)"
+	cmake --build $(BUILD_SAN) -j $(JOBS)
+	cd $(BUILD_SAN) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
+		UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The thread code under ThreadSanitizer: run once before thread changes land.
+TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer
+tsan: deps
+	cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug $(LAUNCHER) \
+		-DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" -DCMAKE_C_FLAGS="$(TSAN_FLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$(TSAN_FLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(TSAN_FLAGS)"
+	cmake --build $(BUILD_TSAN) -j $(JOBS)
+	cd $(BUILD_TSAN) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600 \
+		-R '$(TSAN_TESTS)'
+TSAN_TESTS ?= Engine|Lookup|GetCddb|Convert|Parallel
+
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DKORVALA_FUZZ=ON -DKORVALA_TESTS=OFF
@@ -72,4 +125,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(BUILD_REL) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_REL) $(BUILD_FUZZ) $(BUILD_SAN) $(BUILD_TSAN)

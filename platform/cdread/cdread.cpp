@@ -3,6 +3,7 @@
 // go through the same libcdio calls; a virtual drive also follows its shared tray.
 
 #include "cdread/cdread_abi.h"
+#include "cdread/secure_read.h"
 #include "drives/drives.h"
 
 #include <algorithm>
@@ -36,6 +37,7 @@ struct Drive {
     CdioPtr cdio;            // the open disc; empty while there is none
     unsigned generation = 0; // virtual tray generation the disc was opened at
     bool msf = false;        // TOC address form chosen with ModifyCDParms
+    korvala::cdread::FrameReader reader;
 };
 
 // The library's lock guards the drive list and the handle table only; it is never held during
@@ -114,7 +116,7 @@ void CopyCut(const std::string& text, char* buf, std::size_t size) {
 
 std::string Identification(Drive& drive) {
     if (drive.info.kind == DriveKind::Virtual)
-        return "Virtual CD " + std::filesystem::path(drive.info.path).filename().string();
+        return "Virtual CD"; // the drive's label names the image already
     CdioPtr cdio = OpenSource(drive.info);
     cdio_hwinfo_t hw{};
     if (!cdio || !cdio_get_hwinfo(cdio.get(), &hw))
@@ -229,6 +231,7 @@ KORVALA_CDREAD_EXPORT HCDROM GetCDHandle(GETCDHAND* request) {
     const HCDROM handle = State().nextHandle++;
     auto drive = std::make_shared<Drive>();
     drive->info = info;
+    drive->reader = korvala::cdread::FrameReader(*request, info);
     State().handles.emplace(handle, std::move(drive));
     return handle;
 }
@@ -270,6 +273,7 @@ KORVALA_CDREAD_EXPORT uint32_t ReadTOC(HCDROM handle, TOC* toc) {
     CdIo_t* cdio = Disc(*drive, true);
     if (cdio == nullptr)
         return kCdReadError;
+    drive->reader.Forget();
     const bool read = FillToc(cdio, drive->msf, *toc);
     // An idle handle on a physical drive counts as a user of it, and the kernel refuses to
     // eject a drive that has more than one; the next read opens it again.
@@ -300,17 +304,10 @@ KORVALA_CDREAD_EXPORT uint32_t ReadCDAudioLBA(HCDROM handle, TRACKBUF* buf) {
     else
         frames = std::min<uint32_t>(frames, static_cast<uint32_t>(leadOut - start));
 
-    uint8_t* data = TrackBufData(buf);
-    uint32_t done = 0;
-    if (frames > 0 && cdio_read_audio_sectors(cdio, data, start, frames) == DRIVER_OP_SUCCESS) {
-        done = frames;
-    } else {
-        // One frame at a time, so everything before a bad frame still counts.
-        while (done < frames &&
-               cdio_read_audio_sectors(cdio, data + std::size_t{done} * kCdFrameBytes,
-                                       start + static_cast<lsn_t>(done), 1) == DRIVER_OP_SUCCESS)
-            ++done;
-    }
+    uint32_t unconfirmed = 0;
+    const uint32_t done =
+        drive->reader.Read(cdio, leadOut, TrackBufData(buf), start, frames, unconfirmed);
     buf->len = done * kCdFrameBytes;
-    return buf->status = (done == buf->numFrames ? kCdReadOk : kCdReadError);
+    return buf->status =
+               TrackBufStatus(done == buf->numFrames ? kCdReadOk : kCdReadError, unconfirmed);
 }

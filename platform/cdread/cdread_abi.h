@@ -47,10 +47,10 @@ struct GETCDHAND {
     uint8_t ha;
     uint8_t tgt;
     uint8_t lun;
-    uint8_t readType;
-    uint8_t jitterCorr;
-    uint8_t numJitter;
-    uint8_t numOverlap;
+    uint8_t readType;   // drive command set; 0 = whatever the drive speaks
+    uint8_t jitterCorr; // non-zero: secure reading (every frame read until two reads agree)
+    uint8_t numJitter;  // secure reading: extra reads of a disagreeing frame; 0 = default
+    uint8_t numOverlap; // unused
     uint8_t reserved[3];
 };
 
@@ -75,7 +75,7 @@ struct TRACKBUF {
     uint32_t numFrames;  // frames asked for
     uint32_t maxLen;     // capacity of the data area in bytes
     uint32_t len;        // bytes actually read
-    uint32_t status;     // result of the last read
+    uint32_t status;     // result of the last read: see TrackBufStatus
     int32_t startOffset; // offset of the data within the data area; always 0
 };
 
@@ -102,6 +102,19 @@ inline constexpr std::size_t kTrackBufHeaderBytes = sizeof(TRACKBUF);
 // The data area that follows a TRACKBUF header.
 inline uint8_t* TrackBufData(TRACKBUF* buf) {
     return reinterpret_cast<uint8_t*>(buf) + kTrackBufHeaderBytes;
+}
+
+// A read's status: kCdReadOk when every frame asked for was delivered, else kCdReadError;
+// bits 8 and up count the delivered frames that secure reading never confirmed (their data is
+// the best guess). ReadCDAudioLBA returns the same value.
+inline constexpr uint32_t TrackBufStatus(uint32_t result, uint32_t unconfirmed) {
+    return result | unconfirmed << 8;
+}
+inline constexpr uint32_t TrackBufResult(uint32_t status) {
+    return status & 0xFF;
+}
+inline constexpr uint32_t TrackBufUnconfirmed(uint32_t status) {
+    return status >> 8;
 }
 
 extern "C" {

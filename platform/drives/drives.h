@@ -4,23 +4,59 @@
 // the virtual drives listed in $XDG_CONFIG_HOME/korvala/virtual-drives (one disc image per
 // line). Built as a shared library so the CD-reading library (loaded at run time) and the
 // program share one tray and lock state per virtual drive.
+//
+// A line of the list is an image path, optionally followed by fault options that make the
+// drive misbehave on purpose (to try the program's error handling without a damaged disc):
+//   /discs/demo.cue fail=2000,2100-2104 flip=20 shift=3
+//   "/discs/name with .cue inside.cue" flip=5
+// fail=   frames (LBAs, single or first-last ranges, comma separated) that never read;
+// flip=   percentage (0-100) of frame reads that come back with a few bits flipped;
+// shift=  samples (-588..588) by which the first read of each frame comes back displaced.
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvala::drives {
 
+// The drive list of the reading library holds eight drives; later ones cannot be offered.
+inline constexpr int kMaxDrives = 8;
+
 enum class DriveKind { Physical, Virtual };
 
-struct DriveInfo {
-    DriveKind kind;
-    std::string path;  // device node (/dev/sr0) or the disc image's path
-    std::string label; // "sr0: ", or the image's base name followed by ": "
+// Faults a virtual drive shows on purpose.
+struct DriveFaults {
+    std::vector<std::pair<int, int>> failingFrames; // inclusive LBA ranges
+    int flipPercent = 0;
+    int shiftSamples = 0;
+
+    bool Any() const { return !failingFrames.empty() || flipPercent > 0 || shiftSamples != 0; }
+    bool Fails(int lba) const;
 };
 
-// Physical drives first, then virtual ones, in a stable order.
+struct DriveInfo {
+    DriveKind kind = DriveKind::Physical;
+    std::string path;  // device node (/dev/sr0) or the disc image's path
+    std::string label; // "sr0: ", or the image's base name followed by ": "
+    DriveFaults faults;
+};
+
+// Physical drives first, then virtual ones, in a stable order. Lines of the virtual-drives
+// file that name no usable image give no drive (VirtualDriveProblems says why).
 std::vector<DriveInfo> ListDrives();
+
+// One line of the virtual-drives file that gives no drive that can be offered.
+struct DriveListProblem {
+    int line = 0;       // 1-based
+    std::string text;   // the line, trimmed
+    std::string reason; // for the user
+};
+
+// The lines of the virtual-drives file that give no drive, in file order: a missing or
+// unreadable image, a line that is not an image, bad options, a repeated image, and images
+// beyond the eight drives that can be offered (after the physical drives).
+std::vector<DriveListProblem> VirtualDriveProblems();
 
 // The virtual tray and removal lock, one state per image path, shared by everyone in the
 // process. A disc is present when the tray is closed and the image file exists.

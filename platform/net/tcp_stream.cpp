@@ -14,6 +14,15 @@
 
 namespace korvala::net {
 
+namespace {
+timeval ToTimeval(std::chrono::milliseconds timeout) {
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
+    return tv;
+}
+} // namespace
+
 bool ResolveIPv4(const std::string& host, uint16_t port, sockaddr_in& address) {
     if (host.empty())
         return false;
@@ -90,12 +99,16 @@ bool TcpStream::Connect(const sockaddr_in& address, std::chrono::milliseconds ti
         return false;
     if (!connected)
         return false;
-    timeval tv{};
-    tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
-    tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
+    const timeval tv = ToTimeval(timeout);
     setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     return true;
+}
+
+bool TcpStream::SetReceiveTimeout(std::chrono::milliseconds timeout) {
+    // A zero timeval would mean "wait for ever".
+    const timeval tv = ToTimeval(std::max(timeout, std::chrono::milliseconds{1}));
+    return fd_ >= 0 && setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0;
 }
 
 bool TcpStream::SendAll(std::string_view bytes) {
@@ -120,6 +133,23 @@ ssize_t TcpStream::Receive(char* buffer, std::size_t size) {
         if (n < 0 && errno == EINTR)
             continue;
         return n;
+    }
+}
+
+ssize_t TcpStream::ReceiveWithin(char* buffer, std::size_t size, std::chrono::milliseconds wait) {
+    if (fd_ < 0)
+        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    pollfd p{fd_, POLLIN, 0};
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const int n = ::poll(&p, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return -1;
+        return Receive(buffer, size);
     }
 }
 

@@ -38,6 +38,12 @@ public:
     // when nothing arrived within the receive timeout.
     ssize_t Receive(char* buffer, std::size_t size);
 
+    // Changes how long each later receive waits for data.
+    bool SetReceiveTimeout(std::chrono::milliseconds timeout);
+    // As Receive, but gives up (-1) when no data arrived within `wait`, whichever of `wait` and
+    // the receive timeout is shorter.
+    ssize_t ReceiveWithin(char* buffer, std::size_t size, std::chrono::milliseconds wait);
+
     bool IsOpen() const { return fd_ >= 0; }
     void Close();
 

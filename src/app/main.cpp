@@ -9,6 +9,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(korvala::kAppTitle);
     QApplication::setApplicationVersion(korvala::kAppVersion);
+    // Lets the desktop match the window to the installed entry and its icon.
+    QApplication::setDesktopFileName("org.korvala.Korvala");
 
     korvala::QtUserDialogs dialogs;
     korvala::TfrmMain window(dialogs);

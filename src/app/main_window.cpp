@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
 #include "app/about_banner.h"
+#include "app/help_page.h"
+#include "cddb/get_cddb.h"
 #include "common/user_dialogs.h"
 #include "drives/drives.h"
 #include "media/media_monitor.h"
@@ -8,10 +10,7 @@
 #include "ui_main_window.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QSocketNotifier>
-#include <QUrl>
 #include <cstdlib>
 
 namespace korvala {
@@ -32,6 +31,7 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
     ui_->cbGenre->addItems(GenreBoxItems());
     ui_->cbGenre->setMaxVisibleItems(16);
     ui_->imgBanner->setPixmap(MakeAboutBanner(500, 110));
+    SetUpDesktop();
 
     connect(ui_->cbDevice, &QComboBox::activated, this, &TfrmMain::cbDeviceChange);
     connect(ui_->btnRefresh, &QPushButton::clicked, this, &TfrmMain::btnRefreshClick);
@@ -40,6 +40,7 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
     connect(ui_->btnHelp, &QPushButton::clicked, this, &TfrmMain::btnHelpClick);
     connect(ui_->btnExit, &QPushButton::clicked, this, &TfrmMain::btnExitClick);
     connect(ui_->btnExtract, &QPushButton::clicked, this, &TfrmMain::btnExtractClick);
+    connect(ui_->btnCDDB, &QPushButton::clicked, this, &TfrmMain::btnCDDBClick);
     // Only the caption ("Track Name") is the user's to edit.
     connect(ui_->lvTrack, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { ui_->lvTrack->editItem(item, 0); });
@@ -50,6 +51,7 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
     if (!LoadSettings())
         return; // the program ends without showing the window
     FillDeviceBox();
+    ReportDriveListProblems();
     CDControl()->SelectDrive(0);
     SelectAllState = false;
     TrayOpen = false;
@@ -57,6 +59,7 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() {
+    StopCddbLookup();
     if (virtualMediaListener_ >= 0)
         drives::RemoveMediaListener(virtualMediaListener_);
     mediaNotifier_.reset();
@@ -130,18 +133,6 @@ void TfrmMain::btnEjectClick() {
     } else {
         CDControl()->EjectMedia();
         TrayOpen = true;
-    }
-}
-
-void TfrmMain::btnHelpClick() {
-    const QString appDir = QCoreApplication::applicationDirPath();
-    for (const QString& candidate :
-         {appDir + "/help/index.html", appDir + "/../share/korvala/help/index.html"}) {
-        if (QFileInfo::exists(candidate)) {
-            QDesktopServices::openUrl(
-                QUrl::fromLocalFile(QFileInfo(candidate).canonicalFilePath()));
-            return;
-        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <string>
 
 namespace Ui {
 class TfrmMain;
@@ -15,10 +16,12 @@ namespace korvala {
 
 class UserDialogs;
 class MediaMonitor;
-class TfrmConvert;
-struct JobResult;
 struct EncodePageState;
 struct CddbPageState;
+class TfrmConvert;
+struct JobResult;
+class HelpViewer;
+class TGetCDDB;
 
 // The main window: holds the engine (reader, encoder binding, drive controller) and shows it;
 // fills the device box and the track list, and follows drive changes, Refresh and disc
@@ -43,6 +46,10 @@ public:
     void WriteID3v1Tag(const QString& fileName, int trackIndex);
     void WriteID3v2Tag(const QString& fileName, int trackIndex);
 
+    // Writes a disc entry (xmcd text, ISO-8859-1) into the track captions and the common tag
+    // fields; tracks without a title keep their captions.
+    void ApplyDiscRecord(const std::string& text);
+
     // Views of the engine's state.
     int& CurrentDrive;
     TTrackInfo*& TrackTable; // owned by CDRip
@@ -53,11 +60,6 @@ public:
     // An encoder failure is fatal in the window: the failure's message in an "ERROR" box, then
     // the process ends with the failure's status.
     [[noreturn]] void EncoderFailed();
-
-    // The progress dialog every job runs under (created after the window).
-    void SetProgressDialog(TfrmConvert* dialog);
-    // The extraction job under the progress dialog; true when it is reported as a success.
-    bool ExtractTracks();
 
     // Brings the stored settings into both settings pages and the encoder. A failure is shown
     // and kept in StartupError(); the window then stays unfilled and the program must end.
@@ -71,6 +73,11 @@ public:
     TLameEnc* LameEnc() const { return &engine_->LameEnc(); }
     TCDControl* CDControl() const { return &engine_->CDControl(); }
     Engine& engine() const { return *engine_; }
+    // The progress dialog every job runs under (created after the window).
+    void SetProgressDialog(TfrmConvert* dialog);
+    // The extraction job under the progress dialog; true when it is reported as a success.
+    bool ExtractTracks();
+
 
 private slots:
     void cbDeviceChange(int index);
@@ -80,7 +87,6 @@ private slots:
     void btnHelpClick();
     void btnExitClick();
     void MediaChanged();
-    void btnExtractClick();
     void cbEncodeMethodChange(int index);
     void edtAverageBitrateExit();
     void btnOKSettingClick();
@@ -89,28 +95,39 @@ private slots:
     void btnCDDBApplyClick();
     void btnSelectMp3PathClick();
     void btnSelectWavPathClick();
+    void btnExtractClick();
+    void btnCDDBClick();
 
 private:
     // Shows a job's failure (an encoder failure ends the program); true for a success.
     bool ReportJob(const JobResult& result);
     void FillDeviceBox();
+    void ReportDriveListProblems(); // main_window_drives.cpp
     TTagFields CommonTagFields() const;
     void StartMediaWatch();
-    // Names the rows from the local disc database; arrives with the CDDB lookup.
-    void ApplyLocalDiscEntry();
+    // Window icon, the rename key and the help viewer (main_window_desktop.cpp).
+    void SetUpDesktop();
     void ConnectSettingsPages();
     EncodePageState EncodePage() const;
     void ShowEncodePage(const EncodePageState& page);
     CddbPageState CddbPage() const;
     void ShowCddbPage(const CddbPageState& page);
+    // Names the rows from the local disc database; silent on every path.
+    void ApplyLocalDiscEntry();
+    // Takes back the lookup thread once it has given its last step.
+    void ReleaseCddbLookup();
+    // At close: drops the lookup's remaining steps and waits for it a bounded time.
+    void StopCddbLookup();
 
     std::unique_ptr<Ui::TfrmMain> ui_;
     UserDialogs& dialogs_;
     std::unique_ptr<MediaMonitor> mediaMonitor_;
     std::unique_ptr<QSocketNotifier> mediaNotifier_;
     int virtualMediaListener_ = -1;
-    TfrmConvert* frmConvert_ = nullptr;
     QString settingsError_;
+    TfrmConvert* frmConvert_ = nullptr;
+    std::unique_ptr<HelpViewer> helpViewer_;
+    std::unique_ptr<TGetCDDB> cddbLookup_;
 };
 
 } // namespace korvala

@@ -35,8 +35,6 @@ void TfrmMain::FillTrackList() {
         ApplyLocalDiscEntry();
 }
 
-void TfrmMain::ApplyLocalDiscEntry() {}
-
 void TfrmMain::btnSelectAllClick() {
     const int rows = ui_->lvTrack->topLevelItemCount();
     if (rows == 0)

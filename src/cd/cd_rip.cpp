@@ -90,25 +90,49 @@ TCDRip::TCDRip(UserDialogs& dialogs, const char* libraryName) {
     }
     lib_ = std::move(lib);
 
-    CDLIST list{};
-    list.max = kCdListCapacity;
-    lib_->GetCDList(&list);
-    driveCount_ = std::min<int>(list.num, kCdListCapacity);
+    list_.max = kCdListCapacity;
+    lib_->GetCDList(&list_);
+    driveCount_ = std::min<int>(list_.num, kCdListCapacity);
+    OpenHandles();
+}
+
+TCDRip::~TCDRip() {
+    CloseHandles();
+}
+
+void TCDRip::OpenHandles() {
     for (int i = 0; i < driveCount_; ++i) {
         GETCDHAND request{};
         request.size = sizeof(GETCDHAND);
         request.ver = 1;
-        request.ha = list.cd[i].ha;
-        request.tgt = list.cd[i].tgt;
-        request.lun = list.cd[i].lun;
+        request.ha = list_.cd[i].ha;
+        request.tgt = list_.cd[i].tgt;
+        request.lun = list_.cd[i].lun;
+        request.jitterCorr = secure_ ? 1 : 0;
         handles_.push_back(lib_->GetCDHandle(&request));
     }
 }
 
-TCDRip::~TCDRip() {
+void TCDRip::CloseHandles() {
     if (lib_)
         for (HCDROM handle : handles_)
             lib_->CloseCDHandle(handle);
+    handles_.clear();
+}
+
+void TCDRip::SetSecureReading(bool secure) {
+    if (secure == secure_)
+        return;
+    secure_ = secure;
+    CloseHandles();
+    OpenHandles();
+}
+
+int TCDRip::LastReadUnconfirmedFrames() const {
+    if (readBuffer_.empty())
+        return 0;
+    const auto* header = std::launder(reinterpret_cast<const TRACKBUF*>(readBuffer_.data()));
+    return static_cast<int>(TrackBufUnconfirmed(header->status));
 }
 
 const std::vector<std::string>& TCDRip::GetDriveList(int& driveCount) {
@@ -148,6 +172,8 @@ void TCDRip::ReadTrackTable(int drive, TTrackInfo*& table, int& count) {
 int TCDRip::ReadAudio(int drive, int startLba, int frames, const uint8_t*& data) {
     if (drive < 0 || drive >= driveCount_ || frames <= 0) {
         data = readBuffer_.empty() ? nullptr : readBuffer_.data() + kTrackBufHeaderBytes;
+        if (!readBuffer_.empty())
+            std::launder(reinterpret_cast<TRACKBUF*>(readBuffer_.data()))->status = 0;
         return 0;
     }
     if (readBuffer_.empty()) {

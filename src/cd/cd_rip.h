@@ -60,10 +60,24 @@ public:
     // The disc of the last ReadTrackTable that found tracks.
     const DiscToc& Disc() const { return disc_; }
 
+    // Secure reading (on unless switched off): every frame is read until two reads agree.
+    // Switching reopens the drive handles.
+    void SetSecureReading(bool secure);
+    bool SecureReading() const { return secure_; }
+
+    // Frames of the last ReadAudio that secure reading could not confirm; their data is the
+    // reader's best guess.
+    int LastReadUnconfirmedFrames() const;
+
 private:
     struct Library;
     std::unique_ptr<Library> lib_;
+    void OpenHandles();
+    void CloseHandles();
+
     int driveCount_ = 0;
+    bool secure_ = true;
+    CDLIST list_{};
     std::vector<HCDROM> handles_;
     std::vector<std::string> driveIds_;
     std::vector<TTrackInfo> trackTable_;

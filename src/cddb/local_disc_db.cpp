@@ -134,9 +134,12 @@ void StoreLocalEntry(const TCddbMatch& match, std::string_view text) {
         return value;
     };
 
+    // The names come from the entry's DTITLE: the match line they also stand on is cut at 79
+    // characters, which would leave a cut album name for every later local lookup.
+    const TCddbDiscRecord names = ParseDiscEntry(text, 0);
     write("EntryType", "1");
-    write("artist", match.Artist);
-    write("title", match.Title);
+    write("artist", names.Artist);
+    write("title", names.Album);
     write("year", valueOf("DYEAR"));
     write("genre", valueOf("DGENRE"));
     write("numtracks", std::to_string(recent->TrackCount));

@@ -21,6 +21,7 @@ int ReadLocalEntry(const TCddbMatch* match, char* buffer, std::size_t size);
 
 // Writes a server entry into the section of the disc that was queried (found through the
 // recent-disc table by the match's disc id); nothing is written without such a table entry.
+// Artist and title are those of the entry's DTITLE (empty without one), not the match's.
 void StoreLocalEntry(const TCddbMatch& match, std::string_view text);
 
 } // namespace korvala

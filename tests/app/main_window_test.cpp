@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace korvala {
@@ -99,7 +100,7 @@ TEST_F(MainWindowTest, OneDriveShowsItsDiscInTheBoxAndTheList) {
 
     auto* box = Child<QComboBox>(*window, "cbDevice");
     ASSERT_EQ(box->count(), physical + 1);
-    EXPECT_EQ(box->itemText(physical), "(disc0: Virtual CD disc0.cue)");
+    EXPECT_EQ(box->itemText(physical), "(disc0: Virtual CD)");
     EXPECT_TRUE(dialogs.messages.empty());
     if (physical > 0)
         GTEST_SKIP() << "a physical drive is selected first on this machine";
@@ -114,6 +115,41 @@ TEST_F(MainWindowTest, OneDriveShowsItsDiscInTheBoxAndTheList) {
     EXPECT_EQ(window->CountTicked(), 0);
     EXPECT_EQ(window->windowTitle(), "Korvala ");
     EXPECT_EQ(window->size(), QSize(544, 439));
+}
+
+TEST_F(MainWindowTest, DriveListLinesThatGiveNoDriveAreReportedOnceInOneMessage) {
+    const std::string dir = home.path().toStdString();
+    const std::string name = "A rather long name for the image of a disc of mine";
+    tools::AddVirtualDisc(dir + "/" + name + ".cue", {75});
+    {
+        std::ofstream list(drives::VirtualDrivesFile(), std::ios::app);
+        list << dir << "/missing.cue\n"
+             << dir << "/notes.txt\n"
+             << dir << "/" << name << ".cue flip=lots\n";
+    }
+    auto window = OpenWindow();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, RecordingDialogs::Kind::Warning);
+    const QString q = QString::fromStdString(dir);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "Some lines of " + QString::fromStdString(drives::VirtualDrivesFile()) +
+                  " give no drive:\n"
+                  "\nLine 2: " +
+                  q +
+                  "/missing.cue\n    the image file does not exist"
+                  "\nLine 3: " +
+                  q +
+                  "/notes.txt\n    not a disc image (a .cue, .toc or .nrg file)"
+                  "\nLine 4: " +
+                  q + "/" + QString::fromStdString(name) +
+                  ".cue flip=lots\n    \"flip=lots\": flip= takes a percentage from 0 to 100");
+
+    // The good image is a drive, its name shown once and whole.
+    auto* box = Child<QComboBox>(*window, "cbDevice");
+    ASSERT_EQ(box->count(), physical + 1);
+    EXPECT_EQ(box->itemText(physical), "(" + QString::fromStdString(name) + ": Virtual CD)");
+    Click(*window, "btnRefresh");
+    EXPECT_EQ(dialogs.messages.size(), 1u) << "reported at start-up only";
 }
 
 TEST_F(MainWindowTest, SizesUseTheUsersDecimalSeparator) {

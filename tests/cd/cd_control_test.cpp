@@ -51,9 +51,9 @@ TEST_F(ControlledDrives, LabelsPairWithTheReadersDrivesByPosition) {
     const auto& ids = rip.GetDriveList(count);
     ASSERT_EQ(count, control.DriveCount());
     EXPECT_EQ((*labels)[physical_], "first: ");
-    EXPECT_EQ(ids[physical_], "Virtual CD first.cue");
+    EXPECT_EQ(ids[physical_], "Virtual CD");
     EXPECT_EQ((*labels)[physical_ + 1], "second: ");
-    EXPECT_EQ(ids[physical_ + 1], "Virtual CD second.cue");
+    EXPECT_EQ(ids[physical_ + 1], "Virtual CD");
     EXPECT_EQ(control.SelectedDrive(), 0);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -194,7 +195,7 @@ TEST_F(ImageDrives, OffersAtMostEightDrives) {
     const auto& ids = rip.GetDriveList(count);
     EXPECT_EQ(count, std::min(8, physical_ + 10));
     ASSERT_EQ(ids.size(), static_cast<std::size_t>(count));
-    EXPECT_EQ(ids.back(), "Virtual CD disc" + std::to_string(7 - physical_) + ".cue");
+    EXPECT_EQ(ids.back(), "Virtual CD");
     // Every offered drive reads its own disc.
     TTrackInfo* table = nullptr;
     int tracks = 0;
@@ -202,25 +203,33 @@ TEST_F(ImageDrives, OffersAtMostEightDrives) {
     EXPECT_EQ(tracks, 1);
 }
 
-TEST_F(ImageDrives, IdentificationNamesTheImageCutToThirtyOneBytes) {
-    AddDisc("demo-disc.cue", {3});
+TEST_F(ImageDrives, VirtualDrivesIdentifyAsSuchAndMissingImagesAreNoDrives) {
     AddDisc("a-rather-long-name-for-a-disc-image.cue", {3});
     const DiscImage missing = AddDisc("gone.cue", {3});
     std::filesystem::remove(missing.cue);
     TCDRip rip(dialogs_);
     int count = 0;
     const auto& ids = rip.GetDriveList(count);
-    ASSERT_EQ(count, physical_ + 3);
-    EXPECT_EQ(ids[physical_], "Virtual CD demo-disc.cue");
-    EXPECT_EQ(ids[physical_ + 1],
-              std::string("Virtual CD a-rather-long-name-for-a-disc-image.cue").substr(0, 31));
-    // A listed image that is missing is a drive without a disc.
-    EXPECT_EQ(ids[physical_ + 2], "Virtual CD gone.cue");
-    TTrackInfo* table = nullptr;
-    int tracks = -1;
-    rip.ReadTrackTable(physical_ + 2, table, tracks);
-    EXPECT_EQ(tracks, 0);
-    EXPECT_EQ(table, nullptr);
+    ASSERT_EQ(count, physical_ + 1);
+    // The drive's label carries the image's name, whole; the identification does not repeat it.
+    EXPECT_EQ(ids[physical_], "Virtual CD");
+}
+
+TEST_F(ImageDrives, SecureReadingCountsFramesItCouldNotConfirm) {
+    const DiscImage image = tools::WriteDiscImage(home_.path().toStdString() + "/f.cue", {20});
+    std::ofstream(drives::VirtualDrivesFile()) << image.cue.string() << " fail=7 flip=20\n";
+    TCDRip rip(dialogs_);
+    ASSERT_TRUE(rip.SecureReading());
+    const uint8_t* data = nullptr;
+    EXPECT_EQ(rip.ReadAudio(physical_, 0, 5, data), 5 * 2352);
+    EXPECT_EQ(rip.LastReadUnconfirmedFrames(), 0);
+    EXPECT_EQ(std::vector<uint8_t>(data, data + 5 * 2352), tools::ReadImageFrames(image, 0, 5));
+    EXPECT_EQ(rip.ReadAudio(physical_, 5, 5, data), 5 * 2352);
+    EXPECT_EQ(rip.LastReadUnconfirmedFrames(), 1);
+
+    rip.SetSecureReading(false);
+    EXPECT_EQ(rip.ReadAudio(physical_, 5, 5, data), 2 * 2352);
+    EXPECT_EQ(rip.LastReadUnconfirmedFrames(), 0);
 }
 
 TEST(CDRipLibrary, MissingLibraryIsReportedAndLeavesNoDrives) {

@@ -115,6 +115,38 @@ TEST(CddbHttp, SilentServerReleasesTheCallerAfterFiveSeconds) {
     EXPECT_LT(waited, std::chrono::milliseconds(8000));
 }
 
+// Each piece comes well within the wait for data, so only the bound on the whole exchange
+// ends it; what arrived by then is kept.
+TEST(CddbHttp, TricklingServerIsCutOffWhenTheExchangeRunsOut) {
+    const std::string reply = LoopbackCddbServer::Http(std::string(2000, 'c'));
+    LoopbackCddbServer server;
+    server.Enqueue({reply, 5, std::chrono::milliseconds(100)});
+    std::vector<char> buffer(kCddbReplySize);
+    const auto start = Clock::now();
+    const int received =
+        PostCddbCommandTo("127.0.0.1", server.port(), "/cgi", "cmd=x", buffer.data(), buffer.size(),
+                          std::chrono::milliseconds(1500));
+    const auto waited = Clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(1400));
+    EXPECT_LT(waited, std::chrono::milliseconds(2500));
+    EXPECT_GT(received, 0);
+    EXPECT_LT(received, static_cast<int>(reply.size()));
+    EXPECT_EQ(std::string(buffer.data()), reply.substr(0, static_cast<std::size_t>(received)));
+}
+
+TEST(CddbHttp, NoExchangeOutlastsThirtySeconds) {
+    // 3 bytes every half second: the reply alone would take over a minute.
+    LoopbackCddbServer server;
+    server.Enqueue(
+        {LoopbackCddbServer::Http(std::string(400, 'd')), 3, std::chrono::milliseconds(500)});
+    const auto start = Clock::now();
+    const Exchange e = Post("127.0.0.1", server.port(), "cmd=x");
+    const auto waited = Clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(29500));
+    EXPECT_LT(waited, std::chrono::milliseconds(33000));
+    EXPECT_GT(e.received, 0);
+}
+
 TEST(CddbHttp, HostThatNeverCompletesTheConnectionReleasesTheCallerAfterFiveSeconds) {
     // A listener whose queue is full drops further handshakes, as a silent host does.
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -167,8 +167,8 @@ TEST_F(CddbQuery, StoredServerEntryServesTheNextQuery) {
     ASSERT_EQ(ReadDiscEntry(&again.Matches[0], local.data(), local.size()), kCddbSuccess);
     EXPECT_EQ(server.ConnectionCount(), 2);
     const TCddbDiscRecord record = ParseDiscEntry(local.data(), 2);
-    EXPECT_EQ(record.Artist, "Match Artist"); // the query's names, as stored
-    EXPECT_EQ(record.Album, "Match Title");
+    EXPECT_EQ(record.Artist, "Entry Artist"); // the entry's names, as stored
+    EXPECT_EQ(record.Album, "Entry Album");
     EXPECT_EQ(record.Year, "1999");
     EXPECT_EQ(record.Genre, "Rock");
     EXPECT_EQ(record.TrackTitles[0], "First");

@@ -163,8 +163,9 @@ TEST_F(CddbLocalDb, StoredServerEntryReadsBack) {
     const std::string section = LocalDiscSection(ComputeLocalDiscKey(TenTracks()));
     const auto file = profile::ProfileFile::Load(path);
     EXPECT_EQ(file.GetString(section, "EntryType", ""), "1");
-    EXPECT_EQ(file.GetString(section, "ARTIST", ""), "Match Artist");
-    EXPECT_EQ(file.GetString(section, "TITLE", ""), "Match Title");
+    // The names of the entry that was read, not those of the match line.
+    EXPECT_EQ(file.GetString(section, "ARTIST", ""), "Entry Artist");
+    EXPECT_EQ(file.GetString(section, "TITLE", ""), "Entry Title");
     EXPECT_EQ(file.GetString(section, "year", ""), "1999");
     EXPECT_EQ(file.GetString(section, "genre", ""), "Progressive Rock");
     EXPECT_EQ(file.GetInt(section, "NUMTRACKS", 0), 10);
@@ -173,7 +174,8 @@ TEST_F(CddbLocalDb, StoredServerEntryReadsBack) {
     EXPECT_FALSE(file.Get(section, "DISCID").has_value());
 
     const TCddbDiscRecord record = ParseDiscEntry(Entry(Local(section)), 10);
-    EXPECT_EQ(record.Artist, "Match Artist");
+    EXPECT_EQ(record.Artist, "Entry Artist");
+    EXPECT_EQ(record.Album, "Entry Title");
     EXPECT_EQ(record.Genre, "Progressive Rock");
     EXPECT_EQ(record.TrackTitles[3], "Song 4, continued");
     EXPECT_EQ(record.TrackTitles[9], "Song 10");
@@ -203,6 +205,39 @@ TEST_F(CddbLocalDb, LongContinuedTitleIsStoredWhole) {
     const auto file = profile::ProfileFile::Load(path);
     EXPECT_EQ(file.GetString("32519", "0", ""), head + "XYZ");
     EXPECT_EQ(file.GetString("32519", "1", ""), std::string(255, 'b'));
+}
+
+// A match line is cut at 79 characters, so its names may be cut; the entry's are whole.
+TEST_F(CddbLocalDb, StoredNamesAreTheEntrysDiscTitle) {
+    const std::string album = "An Album Name Long Enough That The Match Line Had To Cut It Short";
+    const struct {
+        const char* name;
+        std::string entry;
+        std::string artist;
+        std::string title;
+    } cases[] = {
+        {"joined", CrLf("DTITLE=The Artist / " + album + "\nTTITLE0=x\n"), "The Artist", album},
+        {"continued", CrLf("DTITLE=The Artist / An Album\nDTITLE= Continued\n"), "The Artist",
+         "An Album Continued"},
+        {"no separator", CrLf("DTITLE=Only One\n"), "Only One", "Only One"},
+        {"no DTITLE", CrLf("DYEAR=1999\nTTITLE0=x\n"), "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetCddbModule();
+        std::filesystem::remove(path);
+        ComputeDiscId(test::WorkedExampleToc());
+        StoreLocalEntry({"rock", "0a01ac02", "The Artist", "An Album Name Long Enough Th"},
+                        c.entry);
+        const auto file = profile::ProfileFile::Load(path);
+        EXPECT_EQ(file.GetString("32519", "ARTIST", "absent"), c.artist);
+        EXPECT_EQ(file.GetString("32519", "TITLE", "absent"), c.title);
+        const TCddbDiscRecord record = ParseDiscEntry(Entry(Local("32519")), 2);
+        if (!c.artist.empty()) {
+            EXPECT_EQ(record.Artist, c.artist);
+            EXPECT_EQ(record.Album, c.title);
+        }
+    }
 }
 
 TEST_F(CddbLocalDb, StoreNeedsTheQueriedDisc) {

@@ -20,9 +20,13 @@ std::string ReadText(const std::filesystem::path& file) {
     return text.str();
 }
 
-int RunMaker(const std::string& arguments) {
+// Runs the tool; its standard output goes to `output` when given.
+int RunMaker(const std::string& arguments, std::string* output = nullptr) {
+    const std::string out = ::testing::TempDir() + "/make-disc-output";
     const int status = std::system(
-        (std::string(KORVALA_MAKE_DISC) + " " + arguments + " >/dev/null 2>&1").c_str());
+        (std::string(KORVALA_MAKE_DISC) + " " + arguments + " >'" + out + "' 2>/dev/null").c_str());
+    if (output != nullptr)
+        *output = ReadText(out);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -114,7 +118,26 @@ TEST(MakeDiscCommand, WritesTheImageOrExplainsItsUsage) {
     EXPECT_EQ(RunMaker("'" + cue + "'"), 2);
     EXPECT_EQ(RunMaker("--style loud '" + cue + "' 5"), 2);
     EXPECT_EQ(RunMaker("'" + cue + "' 5x"), 2);
-    EXPECT_EQ(RunMaker("'" + cue + "' 0"), 1);
+    EXPECT_EQ(RunMaker("'" + cue + "' 0"), 2);
+    EXPECT_EQ(RunMaker("--title One '" + cue + "' 5"), 2) << "an entry field without a file";
+    EXPECT_EQ(RunMaker("'" + cue + "' 5 --style"), 2);
+
+    std::string help;
+    EXPECT_EQ(RunMaker("--help", &help), 0);
+    for (const char* topic : {"75 frames make one second", "2352 bytes", "virtual-drives",
+                              "--cdplayer-ini", "--data-track", "Exit status"})
+        EXPECT_NE(help.find(topic), std::string::npos) << topic;
+}
+
+TEST(MakeDiscCommand, WritesTheDiscsEntryIntoTheDatabase) {
+    test::TempHome home;
+    const std::string ini = home.path().toStdString() + "/db/cdplayer.ini";
+    ASSERT_EQ(RunMaker("--cdplayer-ini '" + ini + "' --artist A --album 'B C' --title One '" +
+                       home.path().toStdString() + "/d.cue' 75 75"),
+              0);
+    // Tracks at 00:02:00 and 00:03:00: the key sums their addresses, 0x200 + 0x300.
+    EXPECT_EQ(ReadText(ini), "[500]\r\nEntryType=1\r\nartist=A\r\ntitle=B C\r\nyear=\r\n"
+                             "genre=\r\nnumtracks=2\r\n0=One\r\n1=Track 2\r\n");
 }
 
 } // namespace

@@ -209,20 +209,29 @@ TEST_F(CdRead, AudioReadsGiveTheImageBytesAndTheirTrueLength) {
         EXPECT_EQ(status, c.frames == c.expectFrames ? kCdReadOk : kCdReadError);
         ASSERT_EQ(buffer.header->len, uint32_t(c.expectFrames) * kCdFrameBytes);
         const auto expected = tools::ReadImageFrames(image, c.start, c.expectFrames);
-        EXPECT_EQ(0, std::memcmp(TrackBufData(buffer.header), expected.data(), expected.size()));
+        const uint8_t* data = TrackBufData(buffer.header);
+        EXPECT_EQ(std::vector<uint8_t>(data, data + expected.size()), expected);
         EXPECT_TRUE(buffer.GuardIntact());
     }
 }
 
-TEST_F(CdRead, IdentificationIsCutAtACharacterBoundary) {
-    AddDisc("x\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4.cue",
-            {2});
+TEST_F(CdRead, DriveNamesAreCutAtACharacterBoundary) {
+    // "xx" and sixty two-byte letters: the 117 bytes a CDREC name holds end in the middle of
+    // the 58th letter, which is left out whole.
+    std::string name = "xx";
+    for (int i = 0; i < 60; ++i)
+        name += "\xC3\xA4";
+    AddDisc(name + ".cue", {2});
+    CDLIST list{};
+    list.max = kCdListCapacity;
+    GetCDList(&list);
+    ASSERT_GT(list.num, physical_);
+    EXPECT_EQ(std::string(list.cd[physical_].id), name.substr(0, 2 + 2 * 57));
+
     const HCDROM cd = Open(physical_);
     char id[32];
     ASSERT_EQ(GetCDId(cd, id, sizeof id), kCdReadOk);
-    // 31 bytes would end in the middle of the tenth two-byte letter: it is left out whole.
-    EXPECT_STREQ(
-        id, "Virtual CD x\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4");
+    EXPECT_STREQ(id, "Virtual CD");
     char tiny[4];
     ASSERT_EQ(GetCDId(cd, tiny, sizeof tiny), kCdReadOk);
     EXPECT_STREQ(tiny, "Vir");

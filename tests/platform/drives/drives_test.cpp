@@ -1,3 +1,4 @@
+#include "disc_image.h"
 #include "drives/drives.h"
 #include "temp_home.h"
 
@@ -19,23 +20,115 @@ std::vector<DriveInfo> VirtualOnly() {
     return {firstVirtual, all.end()};
 }
 
+int PhysicalCount() {
+    int count = 0;
+    for (const auto& drive : ListDrives())
+        count += drive.kind == DriveKind::Physical ? 1 : 0;
+    return count;
+}
+
 TEST(ListDrives, ReadsTheVirtualDriveListOfTheProfile) {
     test::TempHome home;
     const std::string config = home.configDir().toStdString();
+    const std::string dir = home.path().toStdString();
+    tools::WriteDiscImage(dir + "/Demo Disc.cue", {2});
+    std::filesystem::create_directories(config + "/relative");
+    tools::WriteDiscImage(config + "/relative/other.cue", {2});
+    tools::WriteDiscImage(dir + "/faulty.cue", {2});
+    tools::WriteDiscImage(dir + "/odd .cue name.cue", {2});
     std::ofstream(config + "/virtual-drives") << "# my images\r\n"
-                                              << "  /discs/Demo Disc.cue  \r\n"
+                                              << "  " << dir << "/Demo Disc.cue  \r\n"
                                               << "\n"
-                                              << "relative/other.toc\n"
-                                              << "/discs/Demo Disc.cue\n"
-                                              << "/discs/no-extension";
+                                              << "relative/other.cue\n"
+                                              << dir << "/faulty.cue fail=3,7-9 flip=25 shift=-4\n"
+                                              << "\"" << dir << "/odd .cue name.cue\" shift=2";
     EXPECT_EQ(VirtualDrivesFile(), config + "/virtual-drives");
     const auto drives = VirtualOnly();
-    ASSERT_EQ(drives.size(), 3u);
-    EXPECT_EQ(drives[0].path, "/discs/Demo Disc.cue");
+    ASSERT_EQ(drives.size(), 4u);
+    EXPECT_EQ(drives[0].path, dir + "/Demo Disc.cue");
     EXPECT_EQ(drives[0].label, "Demo Disc: ");
-    EXPECT_EQ(drives[1].path, config + "/relative/other.toc");
+    EXPECT_FALSE(drives[0].faults.Any());
+    EXPECT_EQ(drives[1].path, config + "/relative/other.cue");
     EXPECT_EQ(drives[1].label, "other: ");
-    EXPECT_EQ(drives[2].label, "no-extension: ");
+    EXPECT_EQ(drives[2].label, "faulty: ");
+    const DriveFaults& faults = drives[2].faults;
+    EXPECT_EQ(faults.failingFrames, (std::vector<std::pair<int, int>>{{3, 3}, {7, 9}}));
+    EXPECT_EQ(faults.flipPercent, 25);
+    EXPECT_EQ(faults.shiftSamples, -4);
+    for (int lba = 0; lba < 11; ++lba)
+        EXPECT_EQ(faults.Fails(lba), lba == 3 || (lba >= 7 && lba <= 9)) << lba;
+    EXPECT_EQ(drives[3].label, "odd .cue name: ");
+    EXPECT_EQ(drives[3].faults.shiftSamples, 2);
+    EXPECT_TRUE(VirtualDriveProblems().empty());
+}
+
+TEST(ListDrives, LinesThatGiveNoDriveAreProblemsWithTheirReasons) {
+    test::TempHome home;
+    const std::string dir = home.path().toStdString();
+    tools::WriteDiscImage(dir + "/ok.cue", {2});
+    tools::WriteDiscImage(dir + "/nobin.cue", {2});
+    std::filesystem::remove(dir + "/nobin.bin");
+    std::filesystem::create_directory(dir + "/folder.cue");
+    std::ofstream(dir + "/junk.cue") << "this is not a cue sheet\n";
+    std::ofstream(dir + "/notes.txt") << "hello\n";
+    struct Case {
+        std::string line;
+        const char* reason; // a part of it
+    };
+    const Case cases[] = {
+        {dir + "/missing.cue", "does not exist"},
+        {dir + "/notes.txt", "not a disc image"},
+        {dir + "/ok.bin", ".cue sheet"},
+        {"\"" + dir + "/ok.cue", "not a disc image"}, // unclosed quote
+        {dir + "/folder.cue", "cannot be read"},
+        {dir + "/junk.cue", "cannot be read as a disc"},
+        {dir + "/nobin.cue", "cannot be read as a disc"},
+        {dir + "/ok.cue flip=101", "flip= takes a percentage"},
+        {dir + "/ok.cue shift=600", "shift= takes"},
+        {dir + "/ok.cue fail=", "fail= takes"},
+        {dir + "/ok.cue fail=9-3", "fail= takes"},
+        {dir + "/ok.cue fail=1,x", "fail= takes"},
+        {dir + "/ok.cue speed=2", "unknown option \"speed=2\""},
+        {dir + "/ok.cue flip=1 flip=2", "given twice"},
+    };
+    {
+        std::ofstream list(VirtualDrivesFile());
+        list << dir << "/ok.cue\n# a comment\n";
+        for (const auto& c : cases)
+            list << c.line << "\n";
+        list << dir << "/ok.cue\n"; // listed twice
+    }
+    const auto problems = VirtualDriveProblems();
+    ASSERT_EQ(problems.size(), std::size(cases) + 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].line);
+        EXPECT_EQ(problems[i].line, static_cast<int>(i) + 3);
+        EXPECT_EQ(problems[i].text, cases[i].line);
+        EXPECT_NE(problems[i].reason.find(cases[i].reason), std::string::npos)
+            << problems[i].reason;
+    }
+    EXPECT_EQ(problems.back().reason, "the same image as line 1");
+    ASSERT_EQ(VirtualOnly().size(), 1u);
+}
+
+TEST(ListDrives, ImagesBeyondTheEighthDriveAreProblems) {
+    test::TempHome home;
+    const int physical = PhysicalCount();
+    std::vector<std::filesystem::path> images;
+    for (int i = 0; i < 10; ++i) {
+        images.push_back(home.path().toStdString() + "/d" + std::to_string(i) + ".cue");
+        tools::WriteDiscImage(images.back(), {2});
+    }
+    tools::WriteVirtualDriveList(images);
+    const int offered = std::max(0, kMaxDrives - physical);
+    EXPECT_EQ(VirtualOnly().size(), static_cast<std::size_t>(std::min(offered, 10)));
+    const auto problems = VirtualDriveProblems();
+    ASSERT_EQ(problems.size(), static_cast<std::size_t>(10 - std::min(offered, 10)));
+    if (!problems.empty()) {
+        EXPECT_EQ(problems.front().line, offered + 1);
+        EXPECT_EQ(problems.front().reason,
+                  "only 8 drives can be offered, and this would be drive 9");
+    }
 }
 
 TEST(ListDrives, NoListMeansNoVirtualDrives) {

@@ -1,0 +1,72 @@
+#pragma once
+
+// How one drive handle reads audio frames. A plain read delivers what the drive gives, up to
+// the first frame it cannot read. A secure read (asked for with GETCDHAND::jitterCorr) reads
+// every frame at least twice and accepts it when two reads agree; a frame that disagrees is
+// read again, up to a bound, and one never confirmed is delivered as a best guess and counted.
+// A virtual drive's faults (drives::DriveFaults) are applied to every read of the disc.
+
+#include "cdread/cdread_abi.h"
+#include "drives/drives.h"
+
+#include <cdio/cdio.h>
+#include <cstdint>
+#include <vector>
+
+namespace korvala::cdread {
+
+// Extra reads of a disagreeing frame when the request does not say (GETCDHAND::numJitter).
+inline constexpr int kDefaultRereads = 16;
+// Frames verified together: a whole window is read twice, then served to the caller's reads.
+inline constexpr int kSecureWindowFrames = 27;
+// A read this far away pushes a frame out of a physical drive's cache (over 20 MB of audio).
+inline constexpr int kCacheBustDistance = 9000;
+
+class FrameReader {
+public:
+    FrameReader() = default;
+    FrameReader(const GETCDHAND& request, const drives::DriveInfo& info);
+
+    bool Secure() const { return secure_; }
+
+    // Reads frames [start, start + count) into `data`; the range lies before `leadOut`.
+    // Returns the frames delivered (all of them in a secure read); `unconfirmed` is the
+    // number of delivered frames whose data is a best guess.
+    uint32_t Read(CdIo_t* cdio, lsn_t leadOut, uint8_t* data, lsn_t start, uint32_t count,
+                  uint32_t& unconfirmed);
+
+    // Forgets what was verified: the drive may hold another disc now.
+    void Forget();
+
+private:
+    // One read of [start, start + count) as the drive gives it, faults applied; ok[i] says
+    // whether frame i was read (a frame not read is zeros). With `stopAtFailure` nothing after
+    // the first failing frame is read.
+    void ReadRaw(CdIo_t* cdio, lsn_t leadOut, uint8_t* data, lsn_t start, uint32_t count,
+                 std::vector<bool>& ok, bool stopAtFailure);
+    void ApplyFaults(CdIo_t* cdio, lsn_t leadOut, uint8_t* frame, lsn_t lba, bool& ok);
+    void BustCache(CdIo_t* cdio, lsn_t leadOut, lsn_t near);
+    void Verify(CdIo_t* cdio, lsn_t leadOut, lsn_t start);
+    // Re-reads one frame until a reading matches an earlier one; false when none did.
+    bool Resolve(CdIo_t* cdio, lsn_t leadOut, lsn_t lba, std::vector<std::vector<uint8_t>>& seen,
+                 uint8_t* out);
+
+    drives::DriveInfo info_;
+    bool secure_ = false;
+    int rereads_ = kDefaultRereads;
+
+    // The verified window: frames [windowStart_, windowStart_ + windowFrames_).
+    lsn_t windowStart_ = 0;
+    uint32_t windowFrames_ = 0;
+    unsigned windowGeneration_ = 0;
+    std::vector<uint8_t> window_;
+    std::vector<bool> windowGuess_; // frame never confirmed
+    std::vector<uint8_t> second_;   // the second reading of the window
+    std::vector<bool> okFirst_, okSecond_;
+
+    // Fault state of a misbehaving virtual drive.
+    uint64_t readCount_ = 0;
+    std::vector<bool> readBefore_;
+};
+
+} // namespace korvala::cdread

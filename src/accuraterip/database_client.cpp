@@ -1,0 +1,115 @@
+#include "accuraterip/database_client.h"
+
+#include "net/tcp_stream.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+namespace korvala::accuraterip {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Lookup Failed(LookupStatus status, std::string detail) {
+    Lookup lookup;
+    lookup.status = status;
+    lookup.detail = std::move(detail);
+    return lookup;
+}
+
+std::string ToLower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+// The reply's status code and body; false when it is not an HTTP reply or is cut short.
+bool SplitReply(const std::string& reply, int& status, std::string_view& body) {
+    const std::size_t end = reply.find("\r\n\r\n");
+    if (reply.compare(0, 5, "HTTP/") != 0 || end == std::string::npos)
+        return false;
+    const std::size_t space = reply.find(' ');
+    if (space == std::string::npos || space > end)
+        return false;
+    status = std::atoi(reply.c_str() + space + 1);
+    body = std::string_view(reply).substr(end + 4);
+    const std::string head = ToLower(std::string_view(reply).substr(0, end));
+    const std::size_t length = head.find("\r\ncontent-length:");
+    if (length != std::string::npos) {
+        const unsigned long long expected = std::strtoull(head.c_str() + length + 17, nullptr, 10);
+        if (body.size() < expected)
+            return false;
+        body = body.substr(0, static_cast<std::size_t>(expected));
+    }
+    return true;
+}
+
+} // namespace
+
+std::string BuildResultRequest(const DatabaseServer& server, const std::string& path) {
+    const int port = server.port & 0xFFFF;
+    std::string request = "GET " + path + " HTTP/1.0\r\nHost: " + server.host;
+    if (port != 80)
+        request += ":" + std::to_string(port);
+    request += "\r\nUser-Agent: Korvala/1.0\r\nAccept: */*\r\nConnection: close\r\n\r\n";
+    return request;
+}
+
+Lookup FetchResults(const DiscIds& ids, const DatabaseServer& server) {
+    const auto deadline = Clock::now() + server.exchangeTimeout;
+    const auto port = static_cast<uint16_t>(server.port & 0xFFFF);
+    sockaddr_in address{};
+    if (!net::ResolveIPv4(server.host, port, address))
+        return Failed(LookupStatus::Unreachable, "cannot resolve " + server.host);
+    net::TcpStream stream;
+    if (!stream.Open() ||
+        !stream.Connect(address, std::min(server.stepTimeout, server.exchangeTimeout)))
+        return Failed(LookupStatus::Unreachable, "cannot connect to " + server.host);
+    if (!stream.SendAll(BuildResultRequest(server, ResultFilePath(ids))))
+        return Failed(LookupStatus::Unreachable, "the connection to " + server.host + " failed");
+
+    std::string reply;
+    char buffer[4096];
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return Failed(LookupStatus::Unreachable, server.host + " took too long to answer");
+        stream.SetReceiveTimeout(std::min(server.stepTimeout, left));
+        const ssize_t got = stream.Receive(buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0)
+            return Failed(LookupStatus::Unreachable, server.host + " stopped answering");
+        reply.append(buffer, static_cast<std::size_t>(got));
+        if (reply.size() > server.maxReplyBytes)
+            return Failed(LookupStatus::BadReply, "the answer is too long for a result file");
+    }
+
+    int status = 0;
+    std::string_view body;
+    if (!SplitReply(reply, status, body))
+        return Failed(LookupStatus::BadReply, "the answer is not a complete HTTP reply");
+    if (status == 404)
+        return Failed(LookupStatus::NotInDatabase, {});
+    if (status != 200)
+        return Failed(LookupStatus::Unreachable,
+                      server.host + " answered with status " + std::to_string(status));
+    auto pressings = ParseResultFile(body);
+    if (!pressings)
+        return Failed(LookupStatus::BadReply, "the answer is not a result file");
+
+    Lookup lookup;
+    for (Pressing& pressing : *pressings) {
+        if (pressing.ids.id1 == ids.id1 && pressing.ids.id2 == ids.id2 &&
+            pressing.ids.cddb == ids.cddb && pressing.ids.audioTracks == ids.audioTracks)
+            lookup.pressings.push_back(std::move(pressing));
+    }
+    lookup.status = lookup.pressings.empty() ? LookupStatus::NotInDatabase : LookupStatus::Found;
+    return lookup;
+}
+
+} // namespace korvala::accuraterip

@@ -1,0 +1,67 @@
+#include "app/help_page.h"
+
+#include "common/user_dialogs.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <algorithm>
+
+namespace korvala {
+
+QString FindHelpPage(const QString& programDir) {
+    for (const QString& candidate :
+         {programDir + "/help/index.html", programDir + "/../share/korvala/help/index.html"}) {
+        const QFileInfo info(candidate);
+        if (info.isFile())
+            return info.canonicalFilePath();
+    }
+    return {};
+}
+
+HelpViewer::HelpViewer(UserDialogs& dialogs) : dialogs_(dialogs) {}
+
+HelpViewer::~HelpViewer() {
+    // A browser started by the opener outlives it; only the opener itself goes.
+    for (auto& opener : openers_) {
+        opener->disconnect(this);
+        if (opener->state() != QProcess::NotRunning) {
+            opener->kill();
+            opener->waitForFinished(1000);
+        }
+    }
+}
+
+void HelpViewer::Open(const QString& page) {
+    if (page.isEmpty()) {
+        dialogs_.information("The help page is not installed. Korvala looks for it in "
+                             "help/index.html beside the program and in "
+                             "share/korvala/help/index.html of its installation.");
+        return;
+    }
+    std::erase_if(openers_, [](const std::unique_ptr<QProcess>& opener) {
+        return opener->state() == QProcess::NotRunning;
+    });
+    auto opener = std::make_unique<QProcess>();
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    QProcess* raw = opener.get();
+    connect(raw, &QProcess::errorOccurred, this, [this, page](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            OpenerFailed(page);
+    });
+    connect(raw, &QProcess::finished, this,
+            [this, page](int exitCode, QProcess::ExitStatus status) {
+                if (status != QProcess::NormalExit || exitCode != 0)
+                    OpenerFailed(page);
+            });
+    openers_.push_back(std::move(opener));
+    raw->start("xdg-open", {page});
+}
+
+void HelpViewer::OpenerFailed(const QString& page) {
+    dialogs_.information("No program could open the help page. You can open it in your "
+                         "browser yourself:\n" +
+                         page);
+}
+
+} // namespace korvala
