@@ -104,6 +104,8 @@ public:
 int extractChild(const std::string& format, const char* folder, const char* gapFile) {
     QuietDialogs dialogs;
     korvala::TCDRip reader(dialogs);
+    // Single reads, as cd-paranoia -Z reads; secure reading has its own benchmark.
+    reader.SetSecureReading(false);
     korvala::TCDControl control;
     korvala::TLameEnc encoder;
     if (!encoder.IsLoaded())

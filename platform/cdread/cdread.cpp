@@ -87,13 +87,20 @@ CdioPtr OpenSource(const DriveInfo& info) {
 CdIo_t* Disc(Drive& drive, bool fresh) {
     if (drive.info.kind == DriveKind::Virtual) {
         const unsigned generation = korvala::drives::VirtualMediaGeneration(drive.info.path);
-        if (!korvala::drives::VirtualDiscPresent(drive.info.path)) {
-            drive.cdio.reset();
-            return nullptr;
-        }
         if (generation != drive.generation)
             drive.cdio.reset();
         drive.generation = generation;
+        // The image is looked for when the disc is opened, not on every read: an open disc
+        // stays readable until its tray moves, which changes the generation.
+        if (!drive.cdio || fresh) {
+            if (!korvala::drives::VirtualDiscPresent(drive.info.path)) {
+                drive.cdio.reset();
+                return nullptr;
+            }
+        } else if (korvala::drives::VirtualTrayOpen(drive.info.path)) {
+            drive.cdio.reset();
+            return nullptr;
+        }
     }
     if (fresh)
         drive.cdio.reset();

@@ -71,7 +71,13 @@ void FrameReader::ApplyFaults(CdIo_t* cdio, lsn_t leadOut, uint8_t* frame, lsn_t
 void FrameReader::ReadRaw(CdIo_t* cdio, lsn_t leadOut, uint8_t* data, lsn_t start, uint32_t count,
                           std::vector<bool>& ok, bool stopAtFailure) {
     ok.assign(count, true);
-    if (!ReadSectors(cdio, data, start, count)) {
+    bool whole = ReadSectors(cdio, data, start, count);
+    // An image cut short answers a read that crosses its end as if it were whole; its last
+    // frame, read alone, fails there.
+    if (whole && count > 1 && info_.kind == drives::DriveKind::Virtual)
+        whole = ReadSectors(cdio, data + (count - 1) * kFrame,
+                            start + static_cast<lsn_t>(count - 1), 1);
+    if (!whole) {
         // One frame at a time, so the frames around a bad one still count.
         for (uint32_t i = 0; i < count; ++i) {
             ok[i] = ReadSectors(cdio, data + i * kFrame, start + static_cast<lsn_t>(i), 1);

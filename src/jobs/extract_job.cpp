@@ -144,7 +144,10 @@ JobResult ExtractTracks(const ExtractInput& input, TrackTagWriter& tags, Progres
             const int asked = framesPerRead;
             int bytes = devices.reader.ReadAudio(drive, nextLba, asked, data);
             bytes = data == nullptr ? 0 : std::clamp(bytes, 0, asked * kFrameBytes);
+            // Frames that never came, and frames secure reading delivered only as a best guess.
             current.unreadableFrames += asked - bytes / kFrameBytes;
+            if (bytes > 0)
+                current.unreadableFrames += devices.reader.LastReadUnconfirmedFrames();
             if (observer != nullptr)
                 observer->AudioRead(nextLba, asked, data, static_cast<std::size_t>(bytes));
 

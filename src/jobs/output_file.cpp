@@ -138,10 +138,9 @@ bool OutputFile::WriteInfoFrame(TLameEnc& encoder) {
 }
 
 bool OutputFile::Commit() {
-    // Writeback is started, not waited for: waiting would hold the window for as long as the
-    // disk takes to store a whole track. The rename alone already makes the file appear
-    // complete or not at all, whatever happens to the program.
-    ::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    // No fsync, nor a push of the writeback: either holds the window while the disk stores a
+    // whole track. The rename alone makes the file appear complete or not at all, whatever
+    // happens to the program.
     if (!fd_.Close())
         return FailErrno();
     if (::rename(tempPath_.toUtf8().constData(), finalPath_.toUtf8().constData()) != 0)

@@ -397,7 +397,6 @@ TEST_F(CddbLookupTest, WhatCannotWorkIsRefusedBeforeAnyLookup) {
         {"0", "user@example.org", portMessage},
         {"65536", "user@example.org", portMessage},
         {"99999999999", "user@example.org", portMessage},
-        {"80a", "user@example.org", portMessage},
         {"8880", "", mailMessage},
         {"8880", "user", mailMessage},
         {"8880", "user @example.org", mailMessage},

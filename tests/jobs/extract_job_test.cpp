@@ -69,7 +69,8 @@ protected:
     // A disc of these track lengths in the first virtual drive; every row unticked.
     void InsertDisc(const std::vector<int>& frames,
                     tools::DiscStyle style = tools::DiscStyle::Pattern) {
-        image = tools::AddVirtualDisc(home.path().toStdString() + "/disc.cue", frames, tools::DiscOptions{style, 0, {}});
+        image = tools::AddVirtualDisc(home.path().toStdString() + "/disc.cue", frames,
+                                      tools::DiscOptions{style, 0, {}});
         OpenDevices();
     }
 

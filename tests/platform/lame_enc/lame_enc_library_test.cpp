@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 using korvala::test::decodeMp3;
 using korvala::test::Mp3Frame;
@@ -247,7 +248,8 @@ TEST_P(InfoFrame, IsFilledOverTheReservedFrameOfEachFile) {
     GetParam().change(config);
     OpenStream s(config);
     ASSERT_EQ(s.result, BE_OK);
-    const std::string path = testing::TempDir() + "/info-frame.mp3";
+    const std::string path =
+        testing::TempDir() + "/info-frame-" + std::to_string(::getpid()) + ".mp3";
     for (const std::size_t frames : {std::size_t{44100 + 321}, std::size_t{30000}}) {
         const std::vector<uint8_t> audio = s.encodeFile(tone(440.0, frames));
         const auto walked = walkFrames(audio);
@@ -301,7 +303,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, InfoFrame,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LameEncLibrary, InfoFrameRefusals) {
-    const std::string path = testing::TempDir() + "/no-info-frame.mp3";
+    const std::string path =
+        testing::TempDir() + "/no-info-frame-" + std::to_string(::getpid()) + ".mp3";
     BE_CONFIG plain = cdRecord();
     plain.bWriteVBRHeader = 0;
     OpenStream s(plain);
