@@ -1,6 +1,7 @@
 #include "cli/disc_commands.h"
 
 #include "cddb/disc_id.h"
+#include "cddb/get_cddb.h"
 #include "cli/disc_lookup.h"
 #include "cli/help_text.h"
 #include "cli/stored_settings.h"
@@ -74,6 +75,11 @@ int RunDrives(Session& session, const ParsedCommand& command) {
     }
     if (command.Has("json"))
         PrintJson(session, QJsonObject{{"drives", array}});
+    for (const drives::DriveListProblem& problem : drives::VirtualDriveProblems()) {
+        session.dialogs().warning(QString::fromStdString(drives::VirtualDrivesFile() + " line " +
+                                                         std::to_string(problem.line) + ": " +
+                                                         problem.reason));
+    }
     if (count == 0)
         return session.Fail("Can't Find Any CDROM Device");
     return kExitOk;
@@ -143,10 +149,13 @@ int RunLookup(Session& session, const ParsedCommand& command) {
         page.server = QUtf8(*server);
     if (const auto cgi = command.Value("cgi"))
         page.cgi = QUtf8(*cgi);
-    if (const auto email = command.Value("email"))
+    if (const auto email = command.Value("email")) {
+        if (!IsUsableHelloEmail(*email))
+            return session.UsageError(command, "'" + *email + "' is not an e-mail address");
         page.email = QUtf8(*email);
+    }
     if (const auto port = command.Value("port")) {
-        if (!ParseInteger(*port, 1, 65535))
+        if (!ParseServerPort(*port))
             return session.UsageError(command, "'" + *port + "' is not a TCP port");
         page.port = QUtf8(*port);
     }

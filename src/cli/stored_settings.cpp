@@ -1,5 +1,7 @@
 #include "cli/stored_settings.h"
 
+#include "cddb/get_cddb.h"
+
 namespace korvala::cli {
 
 std::optional<StoredSettings> LoadStoredSettings(TLameEnc& encoder, std::string& error) {
@@ -18,10 +20,15 @@ std::optional<StoredSettings> LoadStoredSettings(TLameEnc& encoder, std::string&
 }
 
 std::optional<LookupSettings> LookupSettingsOf(const CddbPageState& page, std::string& error) {
-    QString portError;
-    const auto port = ParseInt32(page.port, &portError);
-    if (!port || *port < 1 || *port > 65535) {
-        error = "the stored CDDB port '" + page.port.toStdString() + "' is not a TCP port";
+    const auto port = ParseServerPort(page.port.toStdString());
+    if (!port) {
+        error = "The HTTP port is not valid. Enter a number from 1 to 65535.";
+        return std::nullopt;
+    }
+    // A server refuses a hello without a usable address, and would only say it failed.
+    if (!IsUsableHelloEmail(page.email.toStdString())) {
+        error = "Your e-mail address is not valid. CDDB servers need one of the form "
+                "name@example.org, without spaces.";
         return std::nullopt;
     }
     LookupSettings settings;

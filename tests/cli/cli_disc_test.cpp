@@ -1,4 +1,5 @@
 // drives, toc and lookup run as a user runs them, on generated discs in virtual drives.
+#include "cli/cli_main.h"
 #include "cli_process.h"
 #include "disc_image.h"
 #include "drives/drives.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 
 namespace korvala {
 namespace {
@@ -148,16 +150,16 @@ TEST_F(CliDisc, TocOfADiscWithADataTrack) {
 }
 
 TEST_F(CliDisc, TocRefusals) {
-    const auto image = tools::AddVirtualDisc(Path("gone.cue"), {300});
+    tools::AddVirtualDisc(Path("here.cue"), {300});
+    const auto gone = tools::AddVirtualDisc(Path("gone.cue"), {300});
+    fs::remove(gone.cue); // a listed image that is gone gives no drive
     const struct {
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
         {{"toc", "--drive", Drive(1)}, "no drive " + Drive(1) + ": there"},
-        {{"toc", "--drive", Path("nowhere.cue").string()}, "no drive '"},
-        {{"toc", "--drive", Drive(0)}, "Insert a Audio CD,Then Try Again!"},
+        {{"toc", "--drive", gone.cue.string()}, "no drive '"},
     };
-    fs::remove(image.cue); // the drive stays listed, without a disc
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         const CliProcess::Result result = CliProcess::Run(c.args);
@@ -166,6 +168,28 @@ TEST_F(CliDisc, TocRefusals) {
             << result.err;
         EXPECT_EQ(result.out, "");
     }
+    // drives names the line that gave no drive.
+    const CliProcess::Result listed = CliProcess::Run({"drives"});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_NE(listed.err.find(
+                  "korvala-cli: warning: " + (home.configDir() + "/virtual-drives").toStdString() +
+                  " line 2: the image file does not exist"),
+              std::string::npos)
+        << listed.err;
+}
+
+// An open tray is the virtual drive's own, in the process that opened it.
+TEST_F(CliDisc, TocOfAnOpenTray) {
+    const auto image = tools::AddVirtualDisc(Path("here.cue"), {300});
+    ASSERT_TRUE(drives::VirtualEject(image.cue.string()));
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::RunCommandLine({"toc", "--drive", image.cue.string()}, out, err), 1);
+    EXPECT_EQ(err.str(), "korvala-cli: error: Insert a Audio CD,Then Try Again! (no disc in "
+                         "drive " +
+                             Drive(0) + ")\n");
+    EXPECT_EQ(out.str(), "");
+    ASSERT_TRUE(drives::VirtualLoad(image.cue.string()));
+    EXPECT_EQ(cli::RunCommandLine({"toc", "--drive", image.cue.string()}, out, err), 0);
 }
 
 class CliLookup : public CliDisc {

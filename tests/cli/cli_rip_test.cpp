@@ -15,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <taglib/fileref.h>
@@ -167,6 +168,32 @@ TEST_F(CliRip, Refusals) {
         EXPECT_EQ(result.status, c.status);
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_TRUE(FilesIn(out).empty());
+    }
+}
+
+// The stored CDDB page is checked as the window checks it before a lookup.
+TEST_F(CliRip, StoredSettingsThatCannotServeALookup) {
+    tools::AddVirtualDisc(Path("disc.cue"), {300});
+    const struct {
+        std::function<void()> store;
+        std::string message;
+    } cases[] = {
+        {[this] { Store("Port", 0); }, "The HTTP port is not valid."},
+        {[this] { Store("EMail", "no address"); }, "Your e-mail address is not valid."},
+        {[this] { Store("Port", "80"); }, "Port"}, // stored with the wrong type
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        fs::remove(SettingsFilePath());
+        c.store();
+        for (const auto& args : {std::vector<std::string>{"lookup", "--drive", Drive()},
+                                 {"rip", "--drive", Drive(), "--output", out.string()}}) {
+            const CliProcess::Result result = CliProcess::Run(args);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_NE(result.err.find("korvala-cli: error: "), std::string::npos);
+            EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+            EXPECT_TRUE(FilesIn(out).empty());
+        }
     }
 }
 

@@ -30,6 +30,7 @@ TEST(CliUsage, StatusAndStreamOfEachForm) {
         {{"drives", "extra"}, 2, false, "drives: unexpected argument 'extra'"},
         {{"lookup", "--port", "http"}, 2, false, "lookup: 'http' is not a TCP port"},
         {{"lookup", "--port=70000"}, 2, false, "lookup: '70000' is not a TCP port"},
+        {{"lookup", "--email", "a b@c"}, 2, false, "lookup: 'a b@c' is not an e-mail address"},
         {{"help", "rip"}, 0, true, "Usage: korvala-cli rip"},
         {{"toc", "--drive", "1", "-h"}, 0, true, "Usage: korvala-cli toc"},
     };

@@ -4,6 +4,7 @@ the files in their places, the desktop entry and the AppStream metainfo valid, a
 started from its desktop entry running on the libraries of the installation."""
 
 import configparser
+import json
 import os
 import pathlib
 import shlex
@@ -118,6 +119,30 @@ class Installation(unittest.TestCase):
                 output, _ = program.communicate()
         if program.returncode not in (0, -15):
             self.fail(f"exit status {program.returncode}:\n{output}")
+
+
+    def test_command_line_runs_on_installed_libraries(self):
+        self.assertTrue((self.share / "man/man1/korvala-cli.1").is_file())
+        profile = pathlib.Path(self.tmp.name) / "cli-profile"
+        for folder in ["home", "config/korvala", "data"]:
+            (profile / folder).mkdir(parents=True, exist_ok=True)
+        env = dict(os.environ)
+        env.update(HOME=str(profile / "home"), XDG_CONFIG_HOME=str(profile / "config"),
+                   XDG_DATA_HOME=str(profile / "data"))
+        env.pop("LD_LIBRARY_PATH", None)
+        disc = profile / "disc.cue"
+        result = run(str(self.prefix / "bin/korvala-make-disc"), str(disc), "150", "300", env=env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        (profile / "config/korvala/virtual-drives").write_text(f"{disc}\n")
+        result = run(str(self.prefix / "bin/korvala-cli"), "drives", "--json", env=env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        drives = json.loads(result.stdout)["drives"]
+        index = [d["index"] for d in drives if d["path"] == str(disc)]
+        self.assertEqual(len(index), 1, result.stdout)
+        result = run(str(self.prefix / "bin/korvala-cli"), "toc", "--drive", str(index[0]),
+                     "--json", env=env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual([t["frames"] for t in json.loads(result.stdout)["tracks"]], [150, 300])
 
 
 if __name__ == "__main__":
