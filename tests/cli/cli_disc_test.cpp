@@ -242,7 +242,7 @@ TEST_F(CliLookup, ServerEntryPrintedAndKeptLocally) {
     EXPECT_NE(query.find("&hello=ripper+example.org+Korvala+1.0&proto=5"), std::string::npos);
 
     // The entry is now in cdplayer.ini: the local database answers without the network, with
-    // the artist and title of the match line and a stored name for the untitled track.
+    // the entry's artist and title and a stored name for the untitled track.
     const CliProcess::Result local = CliProcess::Run(Args({"--local-only", "--json"}));
     ASSERT_EQ(local.status, 0) << local.err;
     EXPECT_EQ(server.ConnectionCount(), 2);
