@@ -75,8 +75,14 @@ driver_id_t DriverFor(const std::string& image) {
 }
 
 CdioPtr OpenSource(const DriveInfo& info) {
-    // libcdio's warnings (short tracks in an image, probing) are not the user's business.
-    cdio_loglevel_default = CDIO_LOG_ERROR;
+    // libcdio sets up its driver table on first use without a lock, and drives are opened from
+    // several threads; its warnings (short tracks in an image, probing) are not the user's
+    // business.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        cdio_loglevel_default = CDIO_LOG_ERROR;
+        cdio_init();
+    });
     const driver_id_t driver =
         info.kind == DriveKind::Physical ? DRIVER_DEVICE : DriverFor(info.path);
     return CdioPtr(cdio_open(info.path.c_str(), driver));

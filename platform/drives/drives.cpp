@@ -164,12 +164,10 @@ bool ImageOpens(const fs::path& image) {
     // stderr would only repeat it.
     const cdio_log_level_t level = cdio_loglevel_default;
     cdio_loglevel_default = CDIO_LOG_ASSERT;
-    CdIo_t* cdio = cdio_open(image.c_str(), driver);
+    const std::unique_ptr<CdIo_t, decltype(&cdio_destroy)> cdio(cdio_open(image.c_str(), driver),
+                                                                  &cdio_destroy);
     cdio_loglevel_default = level;
-    if (cdio == nullptr)
-        return false;
-    cdio_destroy(cdio);
-    return true;
+    return cdio != nullptr;
 }
 
 struct ListLine {
