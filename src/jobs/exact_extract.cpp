@@ -33,10 +33,13 @@ public:
 
     void TrackStarted(int /*row*/, const TTrackInfo& track, const QString& /*file*/) override {
         int first = -1, last = -1, index = -1, audio = 0;
+        bool data = false;
         for (std::size_t i = 0; i < disc_.tracks.size(); ++i) {
             const DiscToc::Track& t = disc_.tracks[i];
-            if (t.data())
+            if (t.data()) {
+                data = data || t.number == track.Number;
                 continue;
+            }
             if (first < 0)
                 first = static_cast<int>(i);
             last = static_cast<int>(i);
@@ -51,6 +54,7 @@ public:
         current_ = Track{};
         current_.number = track.Number;
         current_.audioIndex = index;
+        current_.data = data;
         checksum_.emplace(static_cast<uint64_t>(std::max(track.Frames, 0)) *
                               accuraterip::kSamplesPerFrame,
                           isFirst, isLast);
@@ -80,6 +84,7 @@ public:
     struct Track {
         int number = 0;
         int audioIndex = -1; // among the disc's audio tracks; -1 when the TOC lacks it
+        bool data = false;
         TrackResult result;
         uint32_t crc32 = 0, v1 = 0, v2 = 0;
         int unconfirmed = 0, unreadable = 0;
@@ -232,6 +237,7 @@ JobResult ExtractTracksExactly(const ExtractInput& input, TrackTagWriter& tags,
     for (const auto& t : verified) {
         RipLogTrack track;
         track.number = t.number;
+        track.data = t.data;
         track.file = t.result.file;
         track.frames = t.result.frames;
         track.outcome = t.result.outcome;
@@ -240,7 +246,7 @@ JobResult ExtractTracksExactly(const ExtractInput& input, TrackTagWriter& tags,
         track.v2 = t.v2;
         track.unconfirmedFrames = t.unconfirmed;
         track.unreadableFrames = t.unreadable;
-        if (options.accurateRipLookup)
+        if (options.accurateRipLookup && !t.data)
             track.accurateRip = accuraterip::CompareTrack(log.lookup, t.audioIndex, t.v1, t.v2);
         log.tracks.push_back(std::move(track));
     }

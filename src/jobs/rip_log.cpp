@@ -50,6 +50,13 @@ int RipLog::Written() const {
     return n;
 }
 
+int RipLog::WrittenAudio() const {
+    int n = 0;
+    for (const RipLogTrack& t : tracks)
+        n += t.outcome == TrackOutcome::Written && !t.data ? 1 : 0;
+    return n;
+}
+
 int RipLog::WithReadErrors() const {
     int n = 0;
     for (const RipLogTrack& t : tracks)
@@ -87,14 +94,14 @@ QString AccurateRipSummary(const RipLog& log) {
     int mismatched = 0;
     int unknown = 0;
     for (const RipLogTrack& t : log.tracks) {
-        if (t.outcome != TrackOutcome::Written)
+        if (t.outcome != TrackOutcome::Written || t.data)
             continue;
         mismatched += t.accurateRip.verdict == Verdict::Mismatch ? 1 : 0;
         unknown += t.accurateRip.verdict == Verdict::NotInDatabase ? 1 : 0;
     }
     QString line = QStringLiteral("AccurateRip: %1 of %2 accurately ripped")
                        .arg(log.Accurate())
-                       .arg(Plural(log.Written(), "track", "tracks"));
+                       .arg(Plural(log.WrittenAudio(), "track", "tracks"));
     if (mismatched > 0)
         line += QStringLiteral(", %1 not matching the database").arg(mismatched);
     if (unknown > 0)
@@ -152,12 +159,16 @@ QString FormatRipLog(const RipLog& log) {
             continue;
         field("Length", QStringLiteral("%1 (%2 frames)").arg(Msf(t.frames)).arg(t.frames));
         field("CRC32", Hex(t.crc32));
-        field("AccurateRip v1", Hex(t.v1));
-        field("AccurateRip v2", Hex(t.v2));
-        field("AccurateRip",
-              log.lookupEnabled
-                  ? QString::fromStdString(accuraterip::Describe(t.accurateRip, log.lookup))
-                  : QStringLiteral("not asked"));
+        if (t.data) {
+            field("AccurateRip", QStringLiteral("not checked (data track)"));
+        } else {
+            field("AccurateRip v1", Hex(t.v1));
+            field("AccurateRip v2", Hex(t.v2));
+            field("AccurateRip",
+                  log.lookupEnabled
+                      ? QString::fromStdString(accuraterip::Describe(t.accurateRip, log.lookup))
+                      : QStringLiteral("not asked"));
+        }
         field("Unconfirmed frames", QString::number(t.unconfirmedFrames));
         field("Unreadable frames", QString::number(t.unreadableFrames));
     }
@@ -168,12 +179,13 @@ QString FormatRipLog(const RipLog& log) {
     const int errors = log.WithReadErrors();
     field("Tracks written", QString::number(written));
     field("Tracks with read errors", QString::number(errors));
-    field("Accurately ripped", QStringLiteral("%1 of %2").arg(log.Accurate()).arg(written));
+    field("Accurately ripped",
+          QStringLiteral("%1 of %2").arg(log.Accurate()).arg(log.WrittenAudio()));
     line(AccurateRipSummary(log));
     QString outcome;
     if (errors > 0)
         outcome = QStringLiteral("read errors in %1").arg(Plural(errors, "track", "tracks"));
-    else if (written > 0 && log.Accurate() == written)
+    else if (log.WrittenAudio() > 0 && log.Accurate() == log.WrittenAudio())
         outcome = QStringLiteral("every track read without error and confirmed by AccurateRip");
     else
         outcome = QStringLiteral("every track read without error");

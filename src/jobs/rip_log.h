@@ -17,7 +17,8 @@
 namespace korvala {
 
 struct RipLogTrack {
-    int number = 0; // the disc's track number
+    int number = 0;    // the disc's track number
+    bool data = false; // a data track: never in the AccurateRip database
     QString file;
     int frames = 0;
     TrackOutcome outcome = TrackOutcome::Failed;
@@ -43,6 +44,7 @@ struct RipLog {
     std::vector<RipLogTrack> tracks;
 
     int Written() const;
+    int WrittenAudio() const;
     // Written tracks with frames that were not read exactly.
     int WithReadErrors() const;
     int Accurate() const;
