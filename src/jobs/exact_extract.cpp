@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,9 +30,15 @@ constexpr int kFrameBytes = 2352;
 // last audio track of the disc leave out the samples drives cannot agree on.
 class TrackVerifier final : public TrackObserver {
 public:
-    TrackVerifier(const DiscToc& disc, const TCDRip& reader) : disc_(disc), reader_(reader) {}
+    // `firstTrack` runs when the first track starts: a job that fails before it asks nobody.
+    TrackVerifier(const DiscToc& disc, const TCDRip& reader, std::function<void()> firstTrack)
+        : disc_(disc), reader_(reader), firstTrack_(std::move(firstTrack)) {}
 
     void TrackStarted(int /*row*/, const TTrackInfo& track, const QString& /*file*/) override {
+        if (firstTrack_) {
+            firstTrack_();
+            firstTrack_ = nullptr;
+        }
         int first = -1, last = -1, index = -1, audio = 0;
         bool data = false;
         for (std::size_t i = 0; i < disc_.tracks.size(); ++i) {
@@ -94,6 +101,7 @@ public:
 private:
     const DiscToc& disc_;
     const TCDRip& reader_;
+    std::function<void()> firstTrack_;
     std::optional<accuraterip::TrackChecksum> checksum_;
     Track current_;
     std::vector<Track> tracks_;
@@ -201,10 +209,10 @@ JobResult ExtractTracksExactly(const ExtractInput& input, TrackTagWriter& tags,
     const DiscToc disc = devices.reader.Disc();
     const accuraterip::DiscIds ids = accuraterip::ComputeDiscIds(accuraterip::LayoutFromToc(disc));
     std::optional<BackgroundLookup> lookup;
-    if (options.accurateRipLookup && ids.audioTracks > 0)
-        lookup.emplace(ids, options.server);
-
-    TrackVerifier verifier(disc, devices.reader);
+    TrackVerifier verifier(disc, devices.reader, [&] {
+        if (options.accurateRipLookup && ids.audioTracks > 0)
+            lookup.emplace(ids, options.server);
+    });
     JobResult result = ExtractTracks(input, tags, progress, devices, &verifier);
 
     const auto& verified = verifier.Tracks();
@@ -224,13 +232,13 @@ JobResult ExtractTracksExactly(const ExtractInput& input, TrackTagWriter& tags,
     if (!lookup) {
         log.lookup = NoAnswer(ids.audioTracks > 0 ? "not asked" : "the disc has no audio track");
     } else if (result.status == JobStatus::Stopped) {
-        log.lookup = lookup->Ready().value_or(NoAnswer("the job was stopped before it answered"));
+        log.lookup = lookup->Ready().value_or(NoAnswer("Stop was pressed before it answered"));
     } else {
         const auto bound = options.server.stepTimeout + options.server.exchangeTimeout;
-        log.lookup = lookup->Wait(progress, bound)
-                         .value_or(NoAnswer(progress.StopRequested()
-                                                ? "the job was stopped before it answered"
-                                                : "no answer in time"));
+        log.lookup =
+            lookup->Wait(progress, bound)
+                .value_or(NoAnswer(progress.StopRequested() ? "Stop was pressed before it answered"
+                                                            : "no answer in time"));
     }
     if (options.discNames)
         std::tie(log.artist, log.album) = options.discNames();

@@ -21,7 +21,7 @@ struct ExactRipOptions {
 };
 
 // ExtractTracks, with checksums taken through its observer. The lookup runs on a thread of its
-// own from the job's start, so no read waits for the network; after the last track the job
+// own from the first track's start, so no read waits for the network; after the last track the job
 // waits for it (pumping) at most the server's step and exchange bounds together, and not at
 // all after a Stop. Being offline is reported, never a failure.
 //

@@ -442,6 +442,16 @@ TEST_F(ExactExtractTest, AStopDoesNotWaitForTheDatabase) {
     EXPECT_EQ(log.Block("Track 2")->size(), 3);
 }
 
+TEST_F(ExactExtractTest, AJobEndedBeforeItsFirstTrackAsksNobodyAndWritesNoLog) {
+    InsertDisc({20, 20});
+    input.wavFolder = QString::fromStdString((out / "missing").string());
+    const JobResult result = Run();
+    EXPECT_EQ(result.status, JobStatus::Failed);
+    EXPECT_EQ(result.message.split('\n').size(), 2) << "the job's own message, nothing added";
+    EXPECT_EQ(server.ConnectionCount(), 0);
+    EXPECT_TRUE(fs::is_empty(out));
+}
+
 // ---- The log of a clean rip -----------------------------------------------------------------
 
 TEST_F(ExactExtractTest, TheLogOfACleanRipHoldsEveryField) {
