@@ -16,11 +16,6 @@ uint32_t DigitSum(uint32_t n) {
     return sum;
 }
 
-int32_t EntryLba(const TOCTRACK& entry) {
-    return static_cast<int32_t>(uint32_t{entry.addr[0]} << 24 | uint32_t{entry.addr[1]} << 16 |
-                                uint32_t{entry.addr[2]} << 8 | uint32_t{entry.addr[3]});
-}
-
 } // namespace
 
 DiscIds ComputeDiscIds(const DiscLayout& disc) {
@@ -57,17 +52,13 @@ std::string ResultFilePath(const DiscIds& ids) {
     return path;
 }
 
-DiscLayout LayoutFromToc(const TOC& toc) {
+DiscLayout LayoutFromToc(const DiscToc& toc) {
     DiscLayout disc;
-    if (toc.lastTrack == 0 || toc.lastTrack < toc.firstTrack)
+    if (toc.lastTrack == 0 || toc.tracks.empty())
         return disc;
-    const int count = std::min(toc.lastTrack - toc.firstTrack + 1, kTocMaxEntries - 1);
-    for (int i = 0; i < count; ++i) {
-        const TOCTRACK& entry = toc.tracks[i];
-        disc.tracks.push_back(
-            {toc.firstTrack + i, EntryLba(entry), (entry.adrControl & kTocDataTrackBit) == 0});
-    }
-    disc.leadOut = EntryLba(toc.tracks[count]);
+    for (const DiscToc::Track& track : toc.tracks)
+        disc.tracks.push_back({track.number, track.startLba, !track.data()});
+    disc.leadOut = toc.leadOutLba;
     return disc;
 }
 

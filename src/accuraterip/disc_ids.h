@@ -3,7 +3,7 @@
 // The three ids by which the AccurateRip database knows a disc, and the path of its result
 // file. Addresses are LBAs (the first track of most discs starts at 0).
 
-#include "cdread/cdread_abi.h"
+#include "engine/disc_toc.h"
 
 #include <cstdint>
 #include <string>
@@ -36,9 +36,7 @@ DiscIds ComputeDiscIds(const DiscLayout& disc);
 // from the last one; NNN the audio track count; ids as eight lower-case hex digits.
 std::string ResultFilePath(const DiscIds& ids);
 
-// The layout of an LBA-form TOC record as the reader fills it (first to last track, then the
-// lead-out entry); a track is data when the control nibble's data bit is set. Empty when the
-// record holds no track.
-DiscLayout LayoutFromToc(const TOC& toc);
+// The layout of the disc the reader found. Empty for a disc of no track.
+DiscLayout LayoutFromToc(const DiscToc& toc);
 
 } // namespace korvala::accuraterip

@@ -31,6 +31,7 @@ void TfrmConvert::SetCaption(const QString& caption) {
 
 int TfrmConvert::ShowModal() {
     ranThisShowing_ = false;
+    successMessage_.clear();
     // A Skip pressed after the last job's last step must not skip the next job's first file.
     skipRequested_ = false;
     return exec();
@@ -55,7 +56,8 @@ void TfrmConvert::Activate() {
     if (stopRequested_)
         return; // the timer Stop started closes the dialog
     if (succeeded)
-        dialogs_.information(QStringLiteral("Complete Success!"));
+        dialogs_.information(successMessage_.isEmpty() ? QStringLiteral("Complete Success!")
+                                                       : successMessage_);
     timer1_->start();
 }
 

@@ -35,6 +35,9 @@ public:
     void SetActivation(Job job) { activation_ = std::move(job); }
     // Shows the dialog modally; returns when Timer1 has closed it.
     int ShowModal();
+    // What a successful job of this showing reports, when it has more to say than
+    // "Complete Success!" (a job sets it while it runs).
+    void SetSuccessMessage(const QString& message) { successMessage_ = message; }
 
     // ProgressHost
     void SetCurrentText(const QString& text) override;
@@ -72,6 +75,7 @@ private:
     bool stopRequested_ = false;
     bool jobRunning_ = false;
     bool ranThisShowing_ = false;
+    QString successMessage_;
 };
 
 } // namespace korvala

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accuraterip/database_client.h"
 #include "engine/engine.h"
 #include "tags/track_tags.h"
 
@@ -77,7 +78,10 @@ public:
     void SetProgressDialog(TfrmConvert* dialog);
     // The extraction job under the progress dialog; true when it is reported as a success.
     bool ExtractTracks();
-
+    // Where extractions look their discs up (the public AccurateRip server unless changed).
+    void SetAccurateRipServer(const accuraterip::DatabaseServer& server) {
+        accurateRipServer_ = server;
+    }
 
 private slots:
     void cbDeviceChange(int index);
@@ -110,6 +114,8 @@ private:
     void ConnectSettingsPages();
     EncodePageState EncodePage() const;
     void ShowEncodePage(const EncodePageState& page);
+    // The reading group as stored: secure reading for the reader, lookups for the next rip.
+    void UseReadingSettings(const EncodePageState& page);
     CddbPageState CddbPage() const;
     void ShowCddbPage(const CddbPageState& page);
     // Names the rows from the local disc database; silent on every path.
@@ -128,6 +134,8 @@ private:
     TfrmConvert* frmConvert_ = nullptr;
     std::unique_ptr<HelpViewer> helpViewer_;
     std::unique_ptr<TGetCDDB> cddbLookup_;
+    bool accurateRipLookup_ = true;
+    accuraterip::DatabaseServer accurateRipServer_;
 };
 
 } // namespace korvala

@@ -3,7 +3,7 @@
 #include "app/convert_dialog.h"
 #include "app/main_window.h"
 #include "common/user_dialogs.h"
-#include "jobs/extract_job.h"
+#include "jobs/exact_extract.h"
 #include "ui_main_window.h"
 
 namespace korvala {
@@ -79,8 +79,17 @@ void TfrmMain::btnExtractClick() {
 bool TfrmMain::ExtractTracks() {
     const WindowExtractInput input(*this, *ui_);
     WindowTagWriter tags([this] { return CommonTagFields(); });
-    const JobResult result =
-        korvala::ExtractTracks(input, tags, *frmConvert_, {*CDRip(), *CDControl(), *LameEnc()});
+    ExactRipOptions options;
+    options.accurateRipLookup = accurateRipLookup_;
+    options.server = accurateRipServer_;
+    options.discNames = [this] {
+        const TTagFields fields = CommonTagFields();
+        return std::pair{fields.Artist, fields.Album};
+    };
+    const JobResult result = ExtractTracksExactly(input, tags, *frmConvert_,
+                                                  {*CDRip(), *CDControl(), *LameEnc()}, options);
+    if (result.status == JobStatus::Succeeded)
+        frmConvert_->SetSuccessMessage(result.message);
     return ReportJob(result);
 }
 

@@ -109,6 +109,8 @@ EncodePageState TfrmMain::EncodePage() const {
     page.outputFormat = ui_->rbMp3->isChecked() ? 0 : ui_->rbWave->isChecked() ? 1 : -1;
     page.mp3Path = ui_->edtMp3Path->text();
     page.wavPath = ui_->edtWavPath->text();
+    page.secureReading = ui_->chbSecureReading->isChecked();
+    page.accurateRip = ui_->chbAccurateRip->isChecked();
     return page;
 }
 
@@ -137,6 +139,13 @@ void TfrmMain::ShowEncodePage(const EncodePageState& page) {
         item->setAutoExclusive(true);
     ui_->edtMp3Path->setText(page.mp3Path);
     ui_->edtWavPath->setText(page.wavPath);
+    ui_->chbSecureReading->setChecked(page.secureReading);
+    ui_->chbAccurateRip->setChecked(page.accurateRip);
+}
+
+void TfrmMain::UseReadingSettings(const EncodePageState& page) {
+    CDRip()->SetSecureReading(page.secureReading);
+    accurateRipLookup_ = page.accurateRip;
 }
 
 CddbPageState TfrmMain::CddbPage() const {
@@ -167,6 +176,7 @@ bool TfrmMain::LoadSettings() {
     const SettingsResult result = ::korvala::LoadSettings(encode, cddb, *LameEnc());
     ShowEncodePage(encode);
     ShowCddbPage(cddb);
+    UseReadingSettings(encode);
     if (!result) {
         settingsError_ = result.error;
         dialogs_.error(result.error);
@@ -176,9 +186,12 @@ bool TfrmMain::LoadSettings() {
 }
 
 bool TfrmMain::ApplyEncodeSettings() {
-    const SettingsResult result = ::korvala::ApplyEncodeSettings(EncodePage(), *LameEnc());
+    const EncodePageState page = EncodePage();
+    const SettingsResult result = ::korvala::ApplyEncodeSettings(page, *LameEnc());
     if (!result)
         dialogs_.error(result.error);
+    else
+        UseReadingSettings(page); // stored last: a failure before them leaves them as they were
     return static_cast<bool>(result);
 }
 
@@ -219,6 +232,8 @@ void TfrmMain::btnDefaultSettingClick() {
     EncodePageState page = EncodePage();
     const SettingsResult result = RestoreEncodeDefaults(page, *LameEnc());
     ShowEncodePage(page);
+    if (result)
+        UseReadingSettings(page);
     if (result)
         dialogs_.information("Set Default Encoding Parameters OK!");
     else

@@ -39,6 +39,10 @@ QByteArray TemporaryName() {
 
 } // namespace
 
+std::size_t FileNameMax(const QString& folder) {
+    return NameMaxOf(folder.toUtf8());
+}
+
 QString OutputFileName(const QString& caption, const QString& extension, std::size_t nameMax) {
     QString cleaned = caption;
     cleaned.replace(QLatin1Char('/'), QLatin1Char('-'));

@@ -14,6 +14,8 @@ class TLameEnc;
 // the name is cut on a character boundary to `nameMax` bytes with `extension` (".mp3") kept.
 // Empty when the caption cannot name a file (empty, "." or "..").
 QString OutputFileName(const QString& caption, const QString& extension, std::size_t nameMax);
+// The longest file name `folder` takes, in bytes.
+std::size_t FileNameMax(const QString& folder);
 
 // One output file of a job, written under a temporary name in the target folder and renamed
 // over its final name only when complete. Until Commit() succeeds, the final name is never

@@ -216,6 +216,8 @@ SettingsResult LoadSettings(EncodePageState& encode, CddbPageState& cddb, TLameE
         if (steps.ok())
             *box = folder;
     }
+    steps.LoadInt("SecureReading", 1, [&](int32_t v) { encode.secureReading = v != 0; });
+    steps.LoadInt("AccurateRip", 1, [&](int32_t v) { encode.accurateRip = v != 0; });
     steps.LoadInt("UseID3v1", 1, [&](int32_t v) { cddb.useId3v1 = v != 0; });
     steps.LoadInt("UseID3v2", 1, [&](int32_t v) { cddb.useId3v2 = v != 0; });
     steps.LoadText("Server", kDefaultCddbServer, [&](const QString& v) { cddb.server = v; });
@@ -286,6 +288,8 @@ SettingsResult ApplyEncodeSettings(const EncodePageState& page, TLameEnc& encode
     steps.WriteInt("OutputFormat", page.outputFormat);
     steps.WriteText("Mp3Path", page.mp3Path);
     steps.WriteText("WavPath", page.wavPath);
+    steps.WriteFlag("SecureReading", page.secureReading);
+    steps.WriteFlag("AccurateRip", page.accurateRip);
     key.CloseKey();
     return steps.result();
 }
@@ -318,6 +322,10 @@ SettingsResult WriteEncodeDefaults(RegistryKey& key, EncodePageState& page) {
         page.mp3Path = folder;
     if (steps.WriteText("WavPath", folder))
         page.wavPath = folder;
+    if (steps.WriteFlag("SecureReading", true))
+        page.secureReading = true;
+    if (steps.WriteFlag("AccurateRip", true))
+        page.accurateRip = true;
     return steps.result();
 }
 

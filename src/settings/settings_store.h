@@ -33,6 +33,9 @@ struct EncodePageState {
     int outputFormat = 0;
     QString mp3Path;
     QString wavPath;
+    // The "Reading" group: the reader's secure reading and the AccurateRip lookup after a rip.
+    bool secureReading = true;
+    bool accurateRip = true;
 };
 
 // The stored part of the "CDDB && ID3 Tag" page.

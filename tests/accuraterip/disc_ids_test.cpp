@@ -84,7 +84,7 @@ TEST(DiscIds, LayoutFromTheReadersToc) {
     for (int i = 0; i < 4; ++i)
         PutLba(toc.tracks[i], lbas[i]);
     toc.tracks[2].adrControl = 0x10 | kTocDataTrackBit;
-    const DiscLayout disc = LayoutFromToc(toc);
+    const DiscLayout disc = LayoutFromToc(DiscToc::FromRecord(toc, TocAddressForm::Lba));
     ASSERT_EQ(disc.tracks.size(), 3u);
     EXPECT_EQ(disc.leadOut, 40000);
     for (int i = 0; i < 3; ++i) {
@@ -95,7 +95,7 @@ TEST(DiscIds, LayoutFromTheReadersToc) {
     EXPECT_EQ(ComputeDiscIds(disc).id1, 50000u);
 
     TOC empty{};
-    EXPECT_TRUE(LayoutFromToc(empty).tracks.empty());
+    EXPECT_TRUE(LayoutFromToc(DiscToc::FromRecord(empty, TocAddressForm::Lba)).tracks.empty());
 }
 
 } // namespace

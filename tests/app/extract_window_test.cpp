@@ -4,13 +4,16 @@
 #include "app/main_window.h"
 #include "disc_image.h"
 #include "drives/drives.h"
+#include "loopback_cddb_server.h"
 #include "recording_dialogs.h"
 #include "temp_home.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -47,6 +50,10 @@ protected:
         window = std::make_unique<TfrmMain>(dialogs);
         frmConvert = std::make_unique<TfrmConvert>(dialogs, window.get());
         window->SetProgressDialog(frmConvert.get());
+        accuraterip::DatabaseServer server;
+        server.host = "127.0.0.1";
+        server.port = database.port();
+        window->SetAccurateRipServer(server);
         if (const int physical = PhysicalDriveCount(); physical > 0) {
             auto* box = Child<QComboBox>(*window, "cbDevice");
             box->setCurrentIndex(physical);
@@ -73,6 +80,7 @@ protected:
 
     test::TempHome home;
     RecordingDialogs dialogs;
+    test::LoopbackCddbServer database; // stands in for the AccurateRip server
     std::unique_ptr<TfrmMain> window;
     std::unique_ptr<TfrmConvert> frmConvert;
     QString out;
@@ -89,14 +97,20 @@ TEST_F(ExtractWindowTest, NothingTickedShowsTheNoticeAndNoDialog) {
 TEST_F(ExtractWindowTest, ExtractsTheTickedTracksThroughTheDialog) {
     TickAll();
     Child<QRadioButton>(*window, "rbWave")->setChecked(true);
+    Child<QLineEdit>(*window, "edtArtist")->setText("Band");
+    Child<QLineEdit>(*window, "edtAlbum")->setText("Live");
+    database.Enqueue(test::LoopbackCddbServer::Http("", "404 Not Found"));
     QElapsedTimer clock;
     clock.start();
     Child<QPushButton>(*window, "btnExtract")->click(); // returns when the dialog has closed
-    EXPECT_EQ(Texts(), std::vector<QString>{"Complete Success!"});
+    EXPECT_EQ(Texts(), std::vector<QString>{"Complete Success!\n"
+                                            "AccurateRip: the disc is not in the database\n"
+                                            "Rip log: " +
+                                            out + "/Band - Live.log"});
     EXPECT_FALSE(frmConvert->isVisible());
     EXPECT_GE(clock.elapsed(), 100); // closed by the timer
     EXPECT_EQ(QDir(out).entryList(QDir::Files),
-              (QStringList{"Track1.wav", "Track2.wav", "Track3.wav"}));
+              (QStringList{"Band - Live.log", "Track1.wav", "Track2.wav", "Track3.wav"}));
     EXPECT_EQ(QFileInfo(out + "/Track1.wav").size(), 40 * 2352 + 44);
 
     // The dialog keeps the last job's labels and bars.
@@ -111,6 +125,24 @@ TEST_F(ExtractWindowTest, ExtractsTheTickedTracksThroughTheDialog) {
     // The tray is free again.
     EXPECT_TRUE(window->CDControl()->EjectMedia());
     window->CDControl()->LoadMedia();
+}
+
+TEST_F(ExtractWindowTest, TheReadingGroupTakesEffectWithApply) {
+    TickAll();
+    Child<QRadioButton>(*window, "rbWave")->setChecked(true);
+    Child<QCheckBox>(*window, "chbSecureReading")->setChecked(false);
+    Child<QCheckBox>(*window, "chbAccurateRip")->setChecked(false);
+    Child<QPushButton>(*window, "btnOKSetting")->click();
+    dialogs.messages.clear();
+    Child<QPushButton>(*window, "btnExtract")->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    const QStringList lines = dialogs.messages[0].text.split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[1], "AccurateRip: not asked (lookups are off)");
+    EXPECT_EQ(database.ConnectionCount(), 0);
+    QFile log(lines[2].mid(QStringLiteral("Rip log: ").size()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << lines[2].toStdString();
+    EXPECT_TRUE(log.readAll().contains("\nRead mode: single (each frame read once)\n"));
 }
 
 TEST_F(ExtractWindowTest, AFailedJobIsNotASuccess) {

@@ -104,12 +104,16 @@ TEST_F(SettingsPageTest, AppliedPagesComeBackAfterARestart) {
         Child<QCheckBox>(*window, "chbPrivate")->setChecked(true);
         Child<QCheckBox>(*window, "chbStrictISO")->setChecked(true);
         Child<QRadioButton>(*window, "rbWave")->setChecked(true);
+        Child<QCheckBox>(*window, "chbSecureReading")->setChecked(false);
+        Child<QCheckBox>(*window, "chbAccurateRip")->setChecked(false);
         dialogs.folderAnswers = {"/srv/out mp3", "/srv/out wav"};
         Click(*window, "btnSelectMp3Path");
         Click(*window, "btnSelectWavPath");
         EXPECT_EQ(StoredText("Mp3Path"), home.path().toStdString() + "/")
             << "a chosen folder waits for Apply";
+        EXPECT_TRUE(window->CDRip()->SecureReading()) << "the reading group waits for Apply";
         Click(*window, "btnOKSetting");
+        EXPECT_FALSE(window->CDRip()->SecureReading());
 
         Edit(*window, "edtServer")->setText("cddb.example.org");
         Edit(*window, "edtPort")->setText("8080");
@@ -142,6 +146,9 @@ TEST_F(SettingsPageTest, AppliedPagesComeBackAfterARestart) {
     EXPECT_EQ(Edit(*again, "edtPort")->text(), "8080");
     EXPECT_EQ(Edit(*again, "edtEMail")->text(), "me@example.org");
     EXPECT_FALSE(Child<QCheckBox>(*again, "chbUseID3v1")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(*again, "chbSecureReading")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(*again, "chbAccurateRip")->isChecked());
+    EXPECT_FALSE(again->CDRip()->SecureReading());
 
     const BE_CONFIG& config = again->LameEnc()->config();
     EXPECT_EQ(config.dwSampleRate, 48000u);
@@ -162,7 +169,9 @@ TEST_F(SettingsPageTest, DefaultButtonsResetThePagesAndSaySo) {
     Edit(*window, "edtAverageBitrate")->setText("64000");
     Pick(*window, "cbBitrate", 2);
     Child<QCheckBox>(*window, "chbCopyright")->setChecked(true);
+    Child<QCheckBox>(*window, "chbSecureReading")->setChecked(false);
     Click(*window, "btnOKSetting");
+    ASSERT_FALSE(window->CDRip()->SecureReading());
     Edit(*window, "edtServer")->setText("x");
     Child<QCheckBox>(*window, "chbUseCDPlayerIni")->setChecked(false);
     dialogs.messages.clear();
@@ -176,6 +185,8 @@ TEST_F(SettingsPageTest, DefaultButtonsResetThePagesAndSaySo) {
     EXPECT_FALSE(Edit(*window, "edtAverageBitrate")->isEnabled());
     EXPECT_EQ(Edit(*window, "edtAverageBitrate")->text(), "64000");
     EXPECT_FALSE(Child<QCheckBox>(*window, "chbCopyright")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(*window, "chbSecureReading")->isChecked());
+    EXPECT_TRUE(window->CDRip()->SecureReading());
     EXPECT_EQ(Edit(*window, "edtMp3Path")->text(), home.path());
     EXPECT_EQ(StoredText("Mp3Path"), home.path().toStdString());
     EXPECT_EQ(StoredInt("ABRBitrate"), 64000);

@@ -72,6 +72,8 @@ TEST_F(SettingsStoreTest, AnEmptyStoreGetsEveryDefaultButTheMethodValues) {
                                 {"OutputFormat", "0"},
                                 {"Mp3Path", folder},
                                 {"WavPath", folder},
+                                {"SecureReading", "1"},
+                                {"AccurateRip", "1"},
                                 {"UseID3v1", "1"},
                                 {"UseID3v2", "1"},
                                 {"Server", "\"gnudb.gnudb.org\""},
@@ -87,6 +89,7 @@ TEST_F(SettingsStoreTest, AnEmptyStoreGetsEveryDefaultButTheMethodValues) {
     EXPECT_TRUE(cddb.email.isEmpty());
     EXPECT_TRUE(cddb.server.isEmpty());
     EXPECT_EQ(encode.averageBitrate, "176000");
+    EXPECT_TRUE(encode.secureReading && encode.accurateRip);
     const BE_CONFIG& config = encoder.config();
     EXPECT_EQ(config.dwSampleRate, 44100u);
     EXPECT_EQ(config.dwBitrate, 128u);
@@ -154,6 +157,14 @@ TEST_F(SettingsStoreTest, StoredStatesReachThePageAndTheEncoder) {
              EXPECT_EQ(page.mp3Path.toStdString(), Home() + "/");
              EXPECT_EQ(StoredMap()["Mp3Path"], "\"" + Home() + "/\"");
              EXPECT_EQ(page.wavPath, "/srv/wav");
+         }},
+        {"the reading group off",
+         "\"SecureReading\"=dword:0\n\"AccurateRip\"=dword:00000000\n",
+         {{"SecureReading", "0"}, {"AccurateRip", "0"}},
+         {},
+         [](const EncodePageState& page, const CddbPageState&, const BE_CONFIG&) {
+             EXPECT_FALSE(page.secureReading);
+             EXPECT_FALSE(page.accurateRip);
          }},
         {"the CDDB page",
          "\"Port\"=dword:00001f90\n\"EMail\"=\"me@example.org\"\n\"UseID3v1\"=dword:0\n"
@@ -238,6 +249,7 @@ EncodePageState PageWith(int method) {
     page.outputFormat = 1;
     page.mp3Path = "/srv/mp3";
     page.wavPath = "/srv/wav \"x\"";
+    page.secureReading = false;
     return page;
 }
 
@@ -276,7 +288,9 @@ TEST_F(SettingsStoreTest, ApplyStoresThePageAndSetsOnlyTheMethodsOwnValues) {
                            {"StrictISO", "0"},
                            {"OutputFormat", "1"},
                            {"Mp3Path", "\"/srv/mp3\""},
-                           {"WavPath", "\"/srv/wav \"x\"\""}};
+                           {"WavPath", "\"/srv/wav \"x\"\""},
+                           {"SecureReading", "0"},
+                           {"AccurateRip", "1"}};
         if (c.abrStored)
             expected["ABRBitrate"] = "96000";
         EXPECT_EQ(StoredMap(), expected);
@@ -330,7 +344,10 @@ TEST_F(SettingsStoreTest, DefaultOnTheEncodePageLeavesTheMethodValuesAlone) {
                                    {"StrictISO", "0"},
                                    {"OutputFormat", "0"},
                                    {"Mp3Path", folder},
-                                   {"WavPath", folder}}));
+                                   {"WavPath", folder},
+                                   {"SecureReading", "1"},
+                                   {"AccurateRip", "1"}}));
+    EXPECT_TRUE(page.secureReading) << "the reading group is on the page too";
     EXPECT_EQ(page.sample, 1);
     EXPECT_EQ(page.bitrate, 8);
     EXPECT_EQ(page.encodeMethod, 0);

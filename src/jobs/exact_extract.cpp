@@ -1,0 +1,288 @@
+#include "jobs/exact_extract.h"
+
+#include "accuraterip/track_checksum.h"
+#include "cd/cd_control.h"
+#include "cd/cd_rip.h"
+#include "files/atomic_file.h"
+#include "jobs/output_file.h"
+#include "jobs/rip_log.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <tuple>
+
+namespace korvala {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+constexpr int kFrameBytes = 2352;
+
+// Takes each track's checksums from the reads as they come off the disc. The first and the
+// last audio track of the disc leave out the samples drives cannot agree on.
+class TrackVerifier final : public TrackObserver {
+public:
+    // `firstTrack` runs when the first track starts: a job that fails before it asks nobody.
+    TrackVerifier(const DiscToc& disc, const TCDRip& reader, std::function<void()> firstTrack)
+        : disc_(disc), reader_(reader), firstTrack_(std::move(firstTrack)) {}
+
+    void TrackStarted(int /*row*/, const TTrackInfo& track, const QString& /*file*/) override {
+        if (firstTrack_) {
+            firstTrack_();
+            firstTrack_ = nullptr;
+        }
+        int first = -1, last = -1, index = -1, audio = 0;
+        bool data = false;
+        for (std::size_t i = 0; i < disc_.tracks.size(); ++i) {
+            const DiscToc::Track& t = disc_.tracks[i];
+            if (t.data()) {
+                data = data || t.number == track.Number;
+                continue;
+            }
+            if (first < 0)
+                first = static_cast<int>(i);
+            last = static_cast<int>(i);
+            if (t.number == track.Number)
+                index = audio;
+            ++audio;
+        }
+        const bool isFirst =
+            index >= 0 && disc_.tracks[static_cast<std::size_t>(first)].number == track.Number;
+        const bool isLast =
+            index >= 0 && disc_.tracks[static_cast<std::size_t>(last)].number == track.Number;
+        current_ = Track{};
+        current_.number = track.Number;
+        current_.audioIndex = index;
+        current_.data = data;
+        checksum_.emplace(static_cast<uint64_t>(std::max(track.Frames, 0)) *
+                              accuraterip::kSamplesPerFrame,
+                          isFirst, isLast);
+    }
+
+    void AudioRead(int /*lba*/, int framesAsked, const uint8_t* data, std::size_t bytes) override {
+        if (!checksum_)
+            return;
+        if (data != nullptr && bytes > 0) {
+            checksum_->Update(data, bytes);
+            current_.unconfirmed += reader_.LastReadUnconfirmedFrames();
+        }
+        current_.unreadable += framesAsked - static_cast<int>(bytes / kFrameBytes);
+    }
+
+    void TrackFinished(const TrackResult& result) override {
+        if (!checksum_)
+            return;
+        current_.result = result;
+        current_.crc32 = checksum_->Crc32();
+        current_.v1 = checksum_->V1();
+        current_.v2 = checksum_->V2();
+        tracks_.push_back(current_);
+        checksum_.reset();
+    }
+
+    struct Track {
+        int number = 0;
+        int audioIndex = -1; // among the disc's audio tracks; -1 when the TOC lacks it
+        bool data = false;
+        TrackResult result;
+        uint32_t crc32 = 0, v1 = 0, v2 = 0;
+        int unconfirmed = 0, unreadable = 0;
+    };
+    const std::vector<Track>& Tracks() const { return tracks_; }
+
+private:
+    const DiscToc& disc_;
+    const TCDRip& reader_;
+    std::function<void()> firstTrack_;
+    std::optional<accuraterip::TrackChecksum> checksum_;
+    Track current_;
+    std::vector<Track> tracks_;
+};
+
+// One lookup on a thread of its own. Its state is shared with the thread, so a lookup that
+// outlives the wait is left to finish alone without touching the job.
+class BackgroundLookup {
+public:
+    BackgroundLookup(const accuraterip::DiscIds& ids, const accuraterip::DatabaseServer& server)
+        : state_(std::make_shared<State>()), started_(Clock::now()) {
+        thread_ = std::thread([state = state_, ids, server] {
+            accuraterip::Lookup lookup = accuraterip::FetchResults(ids, server);
+            const std::lock_guard lock(state->mutex);
+            state->lookup = std::move(lookup);
+            state->done = true;
+            state->changed.notify_all();
+        });
+    }
+    ~BackgroundLookup() {
+        bool done = false;
+        {
+            const std::lock_guard lock(state_->mutex);
+            done = state_->done;
+        }
+        if (done)
+            thread_.join();
+        else
+            thread_.detach();
+    }
+    BackgroundLookup(const BackgroundLookup&) = delete;
+    BackgroundLookup& operator=(const BackgroundLookup&) = delete;
+
+    // Waits, pumping, until the lookup is done or `bound` has passed since it started.
+    std::optional<accuraterip::Lookup> Wait(ProgressHost& progress,
+                                            std::chrono::milliseconds bound) {
+        const auto deadline = started_ + bound;
+        bool labelled = false;
+        for (;;) {
+            {
+                std::unique_lock lock(state_->mutex);
+                state_->changed.wait_for(lock, 20ms, [&] { return state_->done; });
+                if (state_->done)
+                    return state_->lookup;
+            }
+            const auto now = Clock::now();
+            if (now >= deadline)
+                return std::nullopt;
+            progress.Pump();
+            if (progress.StopRequested())
+                return std::nullopt;
+            // A lookup that answers at once leaves the dialog as the last track left it.
+            if (!labelled && now - started_ > 500ms) {
+                progress.SetCurrentText(QStringLiteral("Asking the AccurateRip database..."));
+                labelled = true;
+            }
+        }
+    }
+
+    // The answer when it is already there.
+    std::optional<accuraterip::Lookup> Ready() {
+        const std::lock_guard lock(state_->mutex);
+        if (!state_->done)
+            return std::nullopt;
+        return state_->lookup;
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool done = false;
+        accuraterip::Lookup lookup;
+    };
+    std::shared_ptr<State> state_;
+    Clock::time_point started_;
+    std::thread thread_;
+};
+
+accuraterip::Lookup NoAnswer(const char* why) {
+    accuraterip::Lookup lookup;
+    lookup.status = accuraterip::LookupStatus::Unreachable;
+    lookup.detail = why;
+    return lookup;
+}
+
+QString DriveText(const JobDevices& devices, int drive) {
+    int count = 0;
+    const std::vector<std::string>& ids = devices.reader.GetDriveList(count);
+    const std::vector<std::string>* labels = nullptr;
+    const int labelCount = devices.control.GetDriveLabels(labels);
+    QString text;
+    if (drive >= 0 && drive < labelCount && labels != nullptr)
+        text += QString::fromStdString((*labels)[static_cast<std::size_t>(drive)]);
+    if (drive >= 0 && drive < count && static_cast<std::size_t>(drive) < ids.size())
+        text += QString::fromStdString(ids[static_cast<std::size_t>(drive)]);
+    return text.isEmpty() ? QStringLiteral("drive %1").arg(drive) : text;
+}
+
+} // namespace
+
+JobResult ExtractTracksExactly(const ExtractInput& input, TrackTagWriter& tags,
+                               ProgressHost& progress, const JobDevices& devices,
+                               const ExactRipOptions& options) {
+    const DiscToc disc = devices.reader.Disc();
+    const accuraterip::DiscIds ids = accuraterip::ComputeDiscIds(accuraterip::LayoutFromToc(disc));
+    std::optional<BackgroundLookup> lookup;
+    TrackVerifier verifier(disc, devices.reader, [&] {
+        if (options.accurateRipLookup && ids.audioTracks > 0)
+            lookup.emplace(ids, options.server);
+    });
+    JobResult result = ExtractTracks(input, tags, progress, devices, &verifier);
+
+    const auto& verified = verifier.Tracks();
+    const auto firstWritten = std::find_if(verified.begin(), verified.end(), [](const auto& t) {
+        return t.result.outcome == TrackOutcome::Written;
+    });
+    if (firstWritten == verified.end())
+        return result;
+
+    RipLog log;
+    log.when = QDateTime::currentDateTime();
+    log.drive = DriveText(devices, input.Drive());
+    log.secureReading = devices.reader.SecureReading();
+    log.lookupEnabled = options.accurateRipLookup;
+    log.toc = disc;
+    log.ids = ids;
+    if (!lookup) {
+        log.lookup = NoAnswer(ids.audioTracks > 0 ? "not asked" : "the disc has no audio track");
+    } else if (result.status == JobStatus::Stopped) {
+        log.lookup = lookup->Ready().value_or(NoAnswer("Stop was pressed before it answered"));
+    } else {
+        const auto bound = options.server.stepTimeout + options.server.exchangeTimeout;
+        log.lookup =
+            lookup->Wait(progress, bound)
+                .value_or(NoAnswer(progress.StopRequested() ? "Stop was pressed before it answered"
+                                                            : "no answer in time"));
+    }
+    if (options.discNames)
+        std::tie(log.artist, log.album) = options.discNames();
+    for (const auto& t : verified) {
+        RipLogTrack track;
+        track.number = t.number;
+        track.data = t.data;
+        track.file = t.result.file;
+        track.frames = t.result.frames;
+        track.outcome = t.result.outcome;
+        track.crc32 = t.crc32;
+        track.v1 = t.v1;
+        track.v2 = t.v2;
+        track.unconfirmedFrames = t.unconfirmed;
+        track.unreadableFrames = t.unreadable;
+        if (options.accurateRipLookup && !t.data)
+            track.accurateRip = accuraterip::CompareTrack(log.lookup, t.audioIndex, t.v1, t.v2);
+        log.tracks.push_back(std::move(track));
+    }
+
+    const QString folder = QFileInfo(firstWritten->result.file).absolutePath();
+    const QString path = folder + QLatin1Char('/') +
+                         RipLogFileName(log.artist, log.album, ids.cddb, FileNameMax(folder));
+    const files::FileResult written =
+        files::WriteFileAtomically(path.toStdString(), FormatRipLog(log).toStdString());
+    const QString logLine = written ? QStringLiteral("Rip log: ") + path
+                                    : QStringLiteral("The rip log could not be written: %1\n%2")
+                                          .arg(path, QString::fromStdString(written.error));
+
+    switch (result.status) {
+    case JobStatus::Succeeded:
+        result.message = QLatin1String(kCompleteSuccessMessage);
+        break;
+    case JobStatus::Failed:
+        break;
+    case JobStatus::Stopped:
+        if (result.message.isEmpty())
+            return result;
+        break;
+    case JobStatus::EncoderFailed:
+        return result;
+    }
+    result.message += QLatin1Char('\n') + AccurateRipSummary(log) + QLatin1Char('\n') + logLine;
+    return result;
+}
+
+} // namespace korvala

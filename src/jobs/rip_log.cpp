@@ -1,0 +1,209 @@
+#include "jobs/rip_log.h"
+
+#include "common/app_info.h"
+#include "jobs/output_file.h"
+
+namespace korvala {
+
+namespace {
+
+using accuraterip::LookupStatus;
+using accuraterip::Verdict;
+
+// minutes:seconds:frames, as the track list shows lengths.
+QString Msf(int frames) {
+    frames = std::max(frames, 0);
+    return QStringLiteral("%1:%2:%3")
+        .arg(frames / 75 / 60, 2, 10, QLatin1Char('0'))
+        .arg(frames / 75 % 60, 2, 10, QLatin1Char('0'))
+        .arg(frames % 75, 2, 10, QLatin1Char('0'));
+}
+
+QString Hex(uint32_t value) {
+    return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+QString OutcomeText(TrackOutcome outcome) {
+    switch (outcome) {
+    case TrackOutcome::Written:
+        return QStringLiteral("written");
+    case TrackOutcome::Skipped:
+        return QStringLiteral("skipped, no file");
+    case TrackOutcome::Stopped:
+        return QStringLiteral("stopped, no file");
+    case TrackOutcome::Failed:
+        break;
+    }
+    return QStringLiteral("failed, no file");
+}
+
+QString Plural(int n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+} // namespace
+
+int RipLog::Written() const {
+    int n = 0;
+    for (const RipLogTrack& t : tracks)
+        n += t.outcome == TrackOutcome::Written ? 1 : 0;
+    return n;
+}
+
+int RipLog::WrittenAudio() const {
+    int n = 0;
+    for (const RipLogTrack& t : tracks)
+        n += t.outcome == TrackOutcome::Written && !t.data ? 1 : 0;
+    return n;
+}
+
+int RipLog::WithReadErrors() const {
+    int n = 0;
+    for (const RipLogTrack& t : tracks)
+        n += t.outcome == TrackOutcome::Written &&
+                     (t.unconfirmedFrames > 0 || t.unreadableFrames > 0)
+                 ? 1
+                 : 0;
+    return n;
+}
+
+int RipLog::Accurate() const {
+    int n = 0;
+    for (const RipLogTrack& t : tracks)
+        n += t.outcome == TrackOutcome::Written && t.accurateRip.verdict == Verdict::Match ? 1 : 0;
+    return n;
+}
+
+QString AccurateRipSummary(const RipLog& log) {
+    if (!log.lookupEnabled)
+        return QStringLiteral("AccurateRip: not asked (lookups are off)");
+    const QString detail =
+        log.lookup.detail.empty()
+            ? QString()
+            : QStringLiteral(" (%1)").arg(QString::fromStdString(log.lookup.detail));
+    switch (log.lookup.status) {
+    case LookupStatus::NotInDatabase:
+        return QStringLiteral("AccurateRip: the disc is not in the database");
+    case LookupStatus::Unreachable:
+        return QStringLiteral("AccurateRip: the database could not be reached") + detail;
+    case LookupStatus::BadReply:
+        return QStringLiteral("AccurateRip: the database's answer could not be read") + detail;
+    case LookupStatus::Found:
+        break;
+    }
+    int mismatched = 0;
+    int unknown = 0;
+    for (const RipLogTrack& t : log.tracks) {
+        if (t.outcome != TrackOutcome::Written || t.data)
+            continue;
+        mismatched += t.accurateRip.verdict == Verdict::Mismatch ? 1 : 0;
+        unknown += t.accurateRip.verdict == Verdict::NotInDatabase ? 1 : 0;
+    }
+    QString line = QStringLiteral("AccurateRip: %1 of %2 accurately ripped")
+                       .arg(log.Accurate())
+                       .arg(Plural(log.WrittenAudio(), "track", "tracks"));
+    if (mismatched > 0)
+        line += QStringLiteral(", %1 not matching the database").arg(mismatched);
+    if (unknown > 0)
+        line += QStringLiteral(", %1 not in the database").arg(unknown);
+    return line;
+}
+
+QString FormatRipLog(const RipLog& log) {
+    QString text;
+    const auto line = [&text](const QString& s = {}) { text += s + QLatin1Char('\n'); };
+    const auto field = [&line](const char* name, const QString& value) {
+        line(QStringLiteral("%1: %2").arg(QLatin1String(name), value));
+    };
+
+    line(QStringLiteral("%1 %2 rip log").arg(QLatin1String(kAppTitle), QLatin1String(kAppVersion)));
+    field("Extracted", log.when.toString(Qt::ISODate));
+    line();
+    field("Drive", log.drive);
+    field("Read mode", log.secureReading
+                           ? QStringLiteral("secure (each frame read until two reads agree)")
+                           : QStringLiteral("single (each frame read once)"));
+    field("AccurateRip lookup", log.lookupEnabled ? QStringLiteral("on") : QStringLiteral("off"));
+    line();
+
+    line(QStringLiteral("Disc"));
+    field("Artist", log.artist);
+    field("Album", log.album);
+    field("CDDB disc id", Hex(log.ids.cddb).toLower());
+    field("AccurateRip ids", QStringLiteral("%1-%2-%3 (%4)")
+                                 .arg(Hex(log.ids.id1).toLower(), Hex(log.ids.id2).toLower(),
+                                      Hex(log.ids.cddb).toLower())
+                                 .arg(Plural(log.ids.audioTracks, "audio track", "audio tracks")));
+    line();
+
+    line(QStringLiteral("TOC"));
+    line(QStringLiteral("Track | Start LBA | Start    | Length   | Frames | Type  | Pre-emphasis"));
+    for (const DiscToc::Track& t : log.toc.tracks) {
+        line(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7")
+                 .arg(t.number, 5)
+                 .arg(t.startLba, 9)
+                 .arg(Msf(t.startLba), Msf(t.frames))
+                 .arg(t.frames, 6)
+                 .arg(t.data() ? QStringLiteral("data ") : QStringLiteral("audio"),
+                      t.preEmphasis() ? QStringLiteral("yes") : QStringLiteral("no")));
+    }
+    field("Lead-out",
+          QStringLiteral("%1 (%2)").arg(log.toc.leadOutLba).arg(Msf(log.toc.leadOutLba)));
+
+    for (const RipLogTrack& t : log.tracks) {
+        line();
+        line(QStringLiteral("Track %1").arg(t.number));
+        field("File", t.file);
+        field("Result", OutcomeText(t.outcome));
+        if (t.outcome != TrackOutcome::Written)
+            continue;
+        field("Length", QStringLiteral("%1 (%2 frames)").arg(Msf(t.frames)).arg(t.frames));
+        field("CRC32", Hex(t.crc32));
+        if (t.data) {
+            field("AccurateRip", QStringLiteral("not checked (data track)"));
+        } else {
+            field("AccurateRip v1", Hex(t.v1));
+            field("AccurateRip v2", Hex(t.v2));
+            field("AccurateRip",
+                  log.lookupEnabled
+                      ? QString::fromStdString(accuraterip::Describe(t.accurateRip, log.lookup))
+                      : QStringLiteral("not asked"));
+        }
+        field("Unconfirmed frames", QString::number(t.unconfirmedFrames));
+        field("Unreadable frames", QString::number(t.unreadableFrames));
+    }
+
+    line();
+    line(QStringLiteral("Summary"));
+    const int written = log.Written();
+    const int errors = log.WithReadErrors();
+    field("Tracks written", QString::number(written));
+    field("Tracks with read errors", QString::number(errors));
+    field("Accurately ripped",
+          QStringLiteral("%1 of %2").arg(log.Accurate()).arg(log.WrittenAudio()));
+    line(AccurateRipSummary(log));
+    QString outcome;
+    if (errors > 0)
+        outcome = QStringLiteral("read errors in %1").arg(Plural(errors, "track", "tracks"));
+    else if (log.WrittenAudio() > 0 && log.Accurate() == log.WrittenAudio())
+        outcome = QStringLiteral("every track read without error and confirmed by AccurateRip");
+    else
+        outcome = QStringLiteral("every track read without error");
+    field("Outcome", outcome);
+    return text;
+}
+
+QString RipLogFileName(const QString& artist, const QString& album, uint32_t cddbId,
+                       std::size_t nameMax) {
+    QStringList parts;
+    for (const QString& part : {artist.trimmed(), album.trimmed()}) {
+        if (!part.isEmpty())
+            parts << part;
+    }
+    const QString named = OutputFileName(parts.join(QStringLiteral(" - ")), ".log", nameMax);
+    if (!named.isEmpty())
+        return named;
+    return OutputFileName(Hex(cddbId).toLower(), ".log", nameMax);
+}
+
+} // namespace korvala

@@ -1,0 +1,64 @@
+#pragma once
+
+// The plain-text log of one extraction: what was read, from which drive and how, and how each
+// track compares with the AccurateRip database. Built from the job's results; no I/O here but
+// the write of the finished text.
+
+#include "accuraterip/disc_ids.h"
+#include "accuraterip/result_file.h"
+#include "engine/disc_toc.h"
+#include "jobs/job_interfaces.h"
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace korvala {
+
+struct RipLogTrack {
+    int number = 0;    // the disc's track number
+    bool data = false; // a data track: never in the AccurateRip database
+    QString file;
+    int frames = 0;
+    TrackOutcome outcome = TrackOutcome::Failed;
+    // Written tracks only: the checksums of the audio as it reached the file.
+    uint32_t crc32 = 0;
+    uint32_t v1 = 0;
+    uint32_t v2 = 0;
+    accuraterip::TrackResult accurateRip;
+    int unconfirmedFrames = 0; // delivered as the reader's best guess
+    int unreadableFrames = 0;  // never delivered: the file is short by these
+};
+
+struct RipLog {
+    QDateTime when;
+    QString drive; // label and identification, as the device box shows them
+    bool secureReading = true;
+    bool lookupEnabled = true;
+    QString artist;
+    QString album;
+    DiscToc toc;
+    accuraterip::DiscIds ids;
+    accuraterip::Lookup lookup; // meaningful when lookupEnabled
+    std::vector<RipLogTrack> tracks;
+
+    int Written() const;
+    int WrittenAudio() const;
+    // Written tracks with frames that were not read exactly.
+    int WithReadErrors() const;
+    int Accurate() const;
+};
+
+// The log's text (UTF-8 when written).
+QString FormatRipLog(const RipLog& log);
+
+// One line on the AccurateRip outcome of the written tracks, for the job's final message.
+QString AccurateRipSummary(const RipLog& log);
+
+// The log's file name: "Artist - Album.log" from the tag page (either alone when the other is
+// empty), else the CDDB disc id in hex; made safe like a track's file name.
+QString RipLogFileName(const QString& artist, const QString& album, uint32_t cddbId,
+                       std::size_t nameMax);
+
+} // namespace korvala
