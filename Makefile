@@ -17,7 +17,7 @@ DEB_PACKAGES := build-essential cmake ninja-build pkg-config \
 	libmpg123-dev libtag1-dev libdiscid-dev lame cd-paranoia \
 	clang libclang-rt-14-dev xvfb xauth \
 	desktop-file-utils appstream librsvg2-bin \
-	python3-pytest python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus
+	python3-pytest python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus python3-mutagen mpg123
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -50,9 +50,13 @@ class VirtualDisplay:
             raise Unavailable("Xvfb did not start")
         self.name = f":{number}"
 
+    @property
+    def screen_file(self):
+        return pathlib.Path(self.fbdir.name) / "Xvfb_screen0"
+
     def screenshot(self, path):
         """Writes the whole screen as a PNG file."""
-        write_png(path, *read_xwd(pathlib.Path(self.fbdir.name) / "Xvfb_screen0"))
+        write_png(path, *read_xwd(self.screen_file))
 
     def close(self):
         stop(self.process)
@@ -195,6 +199,16 @@ class Korvala:
     def page(self, caption):
         return self.find("page tab", caption)
 
+    def page_body(self, caption):
+        """The content of the page of that caption, shown or not."""
+        tabs = self.find("page tab list")
+        captions = [tabs.getChildAtIndex(i).name for i in range(tabs.childCount)]
+        return self.find("layered pane").getChildAtIndex(captions.index(caption))
+
+    def button_on(self, caption, name):
+        """The button of that name on one page ("Apply" and "Default" are on two)."""
+        return self.find_in(self.page_body(caption), "push button", name)
+
     def device_box(self):
         return self.find("combo box")
 
@@ -265,10 +279,91 @@ class Korvala:
 
     def show_page(self, caption):
         """Brings the page of that caption to the front, as clicking its tab does."""
-        tab = self.page(caption)
-        self.press(tab)
-        wait_until(lambda: tab.getState().contains(self.pyatspi.STATE_SELECTED),
-                   what=f'page "{caption}" in front')
+        self.press(self.page(caption))
+        # The tab list is named after the tab in front.
+        tabs = self.find("page tab list")
+        wait_until(lambda: tabs.name == caption, what=f'page "{caption}" in front')
+
+    def toggle(self, control):
+        """Ticks or unticks a check box, or chooses a radio button, as a click does."""
+        actions = control.queryAction()
+        for i in range(actions.nActions):
+            if actions.getName(i).lower() == "toggle":
+                actions.doAction(i)
+                return
+        raise AssertionError(f"{control.name} has no toggle action")
+
+    def is_checked(self, control):
+        return control.getState().contains(self.pyatspi.STATE_CHECKED)
+
+    def set_checked(self, name, checked, role="check box"):
+        box = self.find(role, name)
+        if self.is_checked(box) != checked:
+            self.toggle(box)
+            wait_until(lambda: self.is_checked(box) == checked, what=f'"{name}" to change')
+
+    def text_box(self, label):
+        """The text box that the label of that text names."""
+        return self.find("text", label)
+
+    def text_of(self, label):
+        return self.text_box(label).queryText().getText(0, -1)
+
+    def set_text(self, label, text):
+        """Replaces the whole text of the box named by `label`."""
+        box = self.text_box(label)
+        box.queryEditableText().setTextContents(text)
+        wait_until(lambda: box.queryText().getText(0, -1) == text, what=f'"{label}" to read {text}')
+
+    def choose(self, combo, item):
+        """Opens the drop-down list of `combo` with a click and clicks `item` in it."""
+        self.mouse_click(combo)
+        entry = self.find_in(combo, "list item", item)
+        wait_until(lambda: entry.getState().contains(self.pyatspi.STATE_SHOWING),
+                   what=f'the list of "{combo.name}" to open')
+        self.mouse_click(entry)
+        wait_until(lambda: combo.name == item, what=f'"{item}" chosen')
+
+    def combo_by_label(self, label):
+        """The combo box that the label of that text names."""
+        def named():
+            for box in self.pyatspi.findAllDescendants(
+                    self.window, lambda n: n.getRoleName() == "combo box"):
+                if label in self.labels_of(box):
+                    return box
+            return None
+        return wait_until(named, what=f'the combo box labelled "{label}"')
+
+    def tick_rows(self, rows):
+        """Ticks track rows with a click on the row and the space bar, as a person does."""
+        table = self.track_list().queryTable()
+        for row in rows:
+            self.mouse_click(table.getAccessibleAt(row, 2))
+            self.key("space")
+            wait_until(lambda: self.is_checked(table.getAccessibleAt(row, 0)),
+                       what=f"row {row} ticked")
+
+    def accept_message(self, timeout=10):
+        """Waits for the program's message box, presses its OK and gives its text."""
+        box, text = self.message_box(timeout=timeout)
+        self.press(self.find_in(box, "push button", "OK"))
+        self.wait_for_no_message_box()
+        return text
+
+    def progress_dialog(self):
+        """The progress dialog while it is shown, else None (it exists hidden between jobs)."""
+        dialog = self._find_in(self.app, "dialog", "Please wait a while!")
+        if dialog is None or not dialog.getState().contains(self.pyatspi.STATE_SHOWING):
+            return None
+        return dialog
+
+    def run_job(self, button, timeout=60):
+        """Presses the button that starts a job, confirms the message it ends with and waits
+        until the progress dialog has closed; gives the message's text."""
+        self.click(button)
+        text = self.accept_message(timeout=timeout)
+        wait_until(lambda: self.progress_dialog() is None, what="the progress dialog to close")
+        return text
 
     def mouse_click(self, control):
         """A real left click in the middle of the control."""
@@ -289,6 +384,16 @@ class Korvala:
     def type_text(self, text):
         self.pyatspi.Registry.generateKeyboardEvent(0, text, self.pyatspi.KEY_STRING)
         time.sleep(0.05)
+
+    def window_shot(self, display, path):
+        """Writes the main window alone as a PNG file, without the pointer on it."""
+        self.pyatspi.Registry.generateMouseEvent(2000, 2000, "abs")
+        time.sleep(0.3)
+        box = self.window.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        width, height, rows = read_xwd(display.screen_file)
+        x0, y0 = max(box.x, 0), max(box.y, 0)
+        x1, y1 = min(box.x + box.width, width), min(box.y + box.height, height)
+        write_png(path, x1 - x0, y1 - y0, [row[3 * x0:3 * x1] for row in rows[y0:y1]])
 
     def close(self):
         stop(self.process)
