@@ -316,12 +316,18 @@ class Korvala:
         wait_until(lambda: box.queryText().getText(0, -1) == text, what=f'"{label}" to read {text}')
 
     def choose(self, combo, item):
-        """Opens the drop-down list of `combo` with a click and clicks `item` in it."""
+        """Opens the drop-down list of `combo` with a click, walks to `item` with the arrow
+        keys and takes it with Return."""
+        items = self.find_in(combo, "list")
+        names = [items.getChildAtIndex(i).name for i in range(items.childCount)]
+        steps = names.index(item) - names.index(combo.name)
         self.mouse_click(combo)
-        entry = self.find_in(combo, "list item", item)
-        wait_until(lambda: entry.getState().contains(self.pyatspi.STATE_SHOWING),
-                   what=f'the list of "{combo.name}" to open')
-        self.mouse_click(entry)
+        wait_until(lambda: items.getChildAtIndex(0).getState().contains(
+            self.pyatspi.STATE_SHOWING), what=f'the list of "{combo.name}" to open')
+        time.sleep(0.2)
+        for _ in range(abs(steps)):
+            self.key("Down" if steps > 0 else "Up")
+        self.key("Return")
         wait_until(lambda: combo.name == item, what=f'"{item}" chosen')
 
     def combo_by_label(self, label):
@@ -368,8 +374,14 @@ class Korvala:
     def mouse_click(self, control):
         """A real left click in the middle of the control."""
         box = control.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
-        self.pyatspi.Registry.generateMouseEvent(box.x + box.width // 2,
-                                                 box.y + box.height // 2, "b1c")
+        x, y = box.x + box.width // 2, box.y + box.height // 2
+        # The pointer moves there first and the button is pressed and released apart, as a
+        # hand does.
+        self.pyatspi.Registry.generateMouseEvent(x, y, "abs")
+        time.sleep(0.1)
+        self.pyatspi.Registry.generateMouseEvent(x, y, "b1p")
+        time.sleep(0.1)
+        self.pyatspi.Registry.generateMouseEvent(x, y, "b1r")
         time.sleep(0.1)
 
     # Synthetic key presses reach the focused control through the X server's XTEST.
