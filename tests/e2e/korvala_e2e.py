@@ -212,6 +212,13 @@ class Korvala:
     def device_box(self):
         return self.find("combo box")
 
+    def use_drive(self, image):
+        """Selects the virtual drive of that disc image in the drive box, as a machine with
+        drives of its own lists them first."""
+        name = f"({pathlib.Path(image).stem}: Virtual CD)"
+        if self.device_box().name != name:
+            self.choose(self.device_box(), name)
+
     def labels_of(self, control):
         """The names of the labels that name `control` (its labelled-by relation); the group
         box around a control, which also counts as its label, is left out."""
@@ -320,13 +327,13 @@ class Korvala:
         keys and takes it with Return."""
         items = self.find_in(combo, "list")
         names = [items.getChildAtIndex(i).name for i in range(items.childCount)]
-        steps = names.index(item) - names.index(combo.name)
         self.mouse_click(combo)
         wait_until(lambda: items.getChildAtIndex(0).getState().contains(
             self.pyatspi.STATE_SHOWING), what=f'the list of "{combo.name}" to open')
         time.sleep(0.2)
-        for _ in range(abs(steps)):
-            self.key("Down" if steps > 0 else "Up")
+        self.key("Home")
+        for _ in range(names.index(item)):
+            self.key("Down")
         self.key("Return")
         wait_until(lambda: combo.name == item, what=f'"{item}" chosen')
 
@@ -386,7 +393,7 @@ class Korvala:
 
     # Synthetic key presses reach the focused control through the X server's XTEST.
     KEYS = {"F2": 0xFFBF, "Return": 0xFF0D, "Escape": 0xFF1B, "Down": 0xFF54, "Up": 0xFF52,
-            "space": 0x0020, "Tab": 0xFF09, "End": 0xFF57}
+            "space": 0x0020, "Tab": 0xFF09, "End": 0xFF57, "Home": 0xFF50}
 
     def key(self, name):
         self.pyatspi.Registry.generateKeyboardEvent(self.KEYS[name], None,

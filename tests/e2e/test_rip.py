@@ -29,6 +29,7 @@ def test_two_ticked_tracks_become_tagged_mp3_files_of_their_own_audio(
         profile, start_korvala, music, tmp_path):
     cue = profile.add_disc("tones", TONES, "--style", "tones")
     app = start_korvala()
+    app.use_drive(cue)
     app.wait_for_tracks(3)
 
     app.show_page("Encode Setting")
@@ -86,6 +87,7 @@ def test_wave_output_holds_exactly_the_bytes_of_the_image(profile, start_korvala
     rips = tmp_path / "rips"
     rips.mkdir()
     app = start_korvala()
+    app.use_drive(cue)
     app.wait_for_tracks(3)
 
     app.show_page("Encode Setting")
@@ -107,8 +109,9 @@ def test_wave_output_holds_exactly_the_bytes_of_the_image(profile, start_korvala
 
 
 def test_extract_with_nothing_ticked_says_so_and_writes_nothing(profile, start_korvala, music):
-    profile.add_disc("pattern", [75, 75])
+    cue = profile.add_disc("pattern", [75, 75])
     app = start_korvala()
+    app.use_drive(cue)
     app.wait_for_tracks(2)
     app.click("Extract")
     assert app.accept_message() == "No tracks selected,please seleced some then try"
