@@ -261,6 +261,15 @@ class Korvala:
             return box, "\n".join(texts)
         return wait_until(shown, timeout=timeout, what="a message box")
 
+    def wait_until_gone(self, window, timeout=10):
+        """Waits until a dialog is no longer shown."""
+        def gone():
+            try:
+                return not window.getState().contains(self.pyatspi.STATE_SHOWING)
+            except Exception:  # it left the accessibility tree
+                return True
+        wait_until(gone, timeout=timeout, what=f'"{window.name}" to close')
+
     def wait_for_no_message_box(self, timeout=10):
         wait_until(lambda: self._find_in(self.app, "alert", None) is None, timeout=timeout,
                    what="the message box to close")
