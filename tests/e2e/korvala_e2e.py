@@ -261,6 +261,19 @@ class Korvala:
             return box, "\n".join(texts)
         return wait_until(shown, timeout=timeout, what="a message box")
 
+    def open_files(self, paths):
+        """Answers the program's open-file dialog: types the files' names into its file name
+        box, each in quotes, and presses Return."""
+        dialog = self.find_in(self.app, "dialog", "Open")
+        box = self.find_in(dialog, "text", "File name:")
+        wait_until(lambda: box.getState().contains(self.pyatspi.STATE_FOCUSED),
+                   what="the file name box to take the keyboard")
+        text = " ".join(f'"{path}"' for path in paths)
+        self.type_text(text)
+        wait_until(lambda: box.queryText().getText(0, -1) == text, what="the names typed")
+        self.key("Return")
+        self.wait_until_gone(dialog)
+
     def wait_until_gone(self, window, timeout=10):
         """Waits until a dialog is no longer shown."""
         def gone():

@@ -38,10 +38,7 @@ def test_wav_files_chosen_in_the_dialog_become_tagged_mp3_files(
 
     app.show_page("Wav to Mp3")
     app.click("ADD")
-    dialog = app.find_in(app.app, "dialog", "Open")
-    app.type_text(" ".join(f'"{folder / name}.wav"' for name in SOURCES))
-    app.key("Return")
-    app.wait_until_gone(dialog)
+    app.open_files([folder / f"{name}.wav" for name in SOURCES])
     rows = app.find_in(app.page_body("Wav to Mp3"), "tree").queryTable()
     listed = sorted(tuple(rows.getAccessibleAt(r, c).name for c in range(3))
                     for r in range(rows.nRows))
