@@ -30,7 +30,7 @@ def test_wav_files_chosen_in_the_dialog_become_tagged_mp3_files(
         profile, start_korvala, tmp_path):
     folder = profile.home / "recordings"
     folder.mkdir()
-    pcm = {name: write_wav(folder / f"{name}.wav", *spec) for name, spec in SOURCES.items()}
+    pcm = {name: write_wav(folder / f"{name}.wav", *shape) for name, shape in SOURCES.items()}
     profile.add_disc("demo", [75])
     app = start_korvala()
     app.show_page("CDDB & ID3 Tag")
