@@ -159,10 +159,14 @@ class Korvala:
         if self.process.poll() is not None:
             raise RuntimeError(f"korvala ended with status {self.process.returncode}:\n"
                                + self.output())
-        desktop = self.pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
+        try:
+            desktop = self.pyatspi.Registry.getDesktop(0)
+            count = desktop.childCount
+        except Exception:  # the accessibility registry of a new bus still starting
+            return None
+        for i in range(count):
             try:
+                app = desktop.getChildAtIndex(i)
                 if app is not None and app.get_process_id() == self.process.pid:
                     return app
             except Exception:  # an application that left the bus meanwhile
