@@ -17,11 +17,11 @@ DEB_PACKAGES := build-essential cmake ninja-build pkg-config \
 	libmpg123-dev libtag1-dev libdiscid-dev lame cd-paranoia \
 	clang libclang-rt-14-dev xvfb xauth \
 	desktop-file-utils appstream librsvg2-bin \
-	python3-pytest python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus
+	python3-pytest python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus python3-mutagen mpg123
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build build-app test e2e install icons run display bench fuzz sanitize tsan format clean
+.PHONY: all deps build build-app test e2e screenshots install icons run display bench fuzz sanitize tsan format clean
 
 all: build
 
@@ -53,6 +53,10 @@ test: build
 # `make test`). Screenshots of failed tests land in $(BUILD)/e2e.
 e2e: build-app
 	/usr/bin/python3 -m pytest -p no:cacheprovider -q --bin-dir $(BUILD)/bin tests/e2e
+
+# The README's pictures of the five pages, taken of the real program the way `make e2e` runs it.
+screenshots: build-app
+	/usr/bin/python3 tests/e2e/take_screenshots.py --bin-dir $(BUILD)/bin --out docs/screenshots
 
 # `make install PREFIX=~/.local` (or as root with the default) installs the program, its private
 # libraries, the help page, the desktop entry, the metainfo and the icons.

@@ -50,9 +50,13 @@ class VirtualDisplay:
             raise Unavailable("Xvfb did not start")
         self.name = f":{number}"
 
+    @property
+    def screen_file(self):
+        return pathlib.Path(self.fbdir.name) / "Xvfb_screen0"
+
     def screenshot(self, path):
         """Writes the whole screen as a PNG file."""
-        write_png(path, *read_xwd(pathlib.Path(self.fbdir.name) / "Xvfb_screen0"))
+        write_png(path, *read_xwd(self.screen_file))
 
     def close(self):
         stop(self.process)
@@ -155,10 +159,14 @@ class Korvala:
         if self.process.poll() is not None:
             raise RuntimeError(f"korvala ended with status {self.process.returncode}:\n"
                                + self.output())
-        desktop = self.pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
+        try:
+            desktop = self.pyatspi.Registry.getDesktop(0)
+            count = desktop.childCount
+        except Exception:  # the accessibility registry of a new bus still starting
+            return None
+        for i in range(count):
             try:
+                app = desktop.getChildAtIndex(i)
                 if app is not None and app.get_process_id() == self.process.pid:
                     return app
             except Exception:  # an application that left the bus meanwhile
@@ -195,8 +203,25 @@ class Korvala:
     def page(self, caption):
         return self.find("page tab", caption)
 
+    def page_body(self, caption):
+        """The content of the page of that caption, shown or not."""
+        tabs = self.find("page tab list")
+        captions = [tabs.getChildAtIndex(i).name for i in range(tabs.childCount)]
+        return self.find("layered pane").getChildAtIndex(captions.index(caption))
+
+    def button_on(self, caption, name):
+        """The button of that name on one page ("Apply" and "Default" are on two)."""
+        return self.find_in(self.page_body(caption), "push button", name)
+
     def device_box(self):
         return self.find("combo box")
+
+    def use_drive(self, image):
+        """Selects the virtual drive of that disc image in the drive box, as a machine with
+        drives of its own lists them first."""
+        name = f"({pathlib.Path(image).stem}: Virtual CD)"
+        if self.device_box().name != name:
+            self.choose(self.device_box(), name)
 
     def labels_of(self, control):
         """The names of the labels that name `control` (its labelled-by relation); the group
@@ -240,6 +265,28 @@ class Korvala:
             return box, "\n".join(texts)
         return wait_until(shown, timeout=timeout, what="a message box")
 
+    def open_files(self, paths):
+        """Answers the program's open-file dialog: types the files' names into its file name
+        box, each in quotes, and presses Return."""
+        dialog = self.find_in(self.app, "dialog", "Open")
+        box = self.find_in(dialog, "text", "File name:")
+        wait_until(lambda: box.getState().contains(self.pyatspi.STATE_FOCUSED),
+                   what="the file name box to take the keyboard")
+        text = " ".join(f'"{path}"' for path in paths)
+        self.type_text(text)
+        wait_until(lambda: box.queryText().getText(0, -1) == text, what="the names typed")
+        self.key("Return")
+        self.wait_until_gone(dialog)
+
+    def wait_until_gone(self, window, timeout=10):
+        """Waits until a dialog is no longer shown."""
+        def gone():
+            try:
+                return not window.getState().contains(self.pyatspi.STATE_SHOWING)
+            except Exception:  # it left the accessibility tree
+                return True
+        wait_until(gone, timeout=timeout, what=f'"{window.name}" to close')
+
     def wait_for_no_message_box(self, timeout=10):
         wait_until(lambda: self._find_in(self.app, "alert", None) is None, timeout=timeout,
                    what="the message box to close")
@@ -265,21 +312,114 @@ class Korvala:
 
     def show_page(self, caption):
         """Brings the page of that caption to the front, as clicking its tab does."""
-        tab = self.page(caption)
-        self.press(tab)
-        wait_until(lambda: tab.getState().contains(self.pyatspi.STATE_SELECTED),
-                   what=f'page "{caption}" in front')
+        self.press(self.page(caption))
+        # The tab list is named after the tab in front.
+        tabs = self.find("page tab list")
+        wait_until(lambda: tabs.name == caption, what=f'page "{caption}" in front')
+
+    def toggle(self, control):
+        """Ticks or unticks a check box, or chooses a radio button, as a click does."""
+        actions = control.queryAction()
+        for i in range(actions.nActions):
+            if actions.getName(i).lower() == "toggle":
+                actions.doAction(i)
+                return
+        raise AssertionError(f"{control.name} has no toggle action")
+
+    def is_checked(self, control):
+        return control.getState().contains(self.pyatspi.STATE_CHECKED)
+
+    def set_checked(self, name, checked, role="check box"):
+        box = self.find(role, name)
+        if self.is_checked(box) != checked:
+            self.toggle(box)
+            wait_until(lambda: self.is_checked(box) == checked, what=f'"{name}" to change')
+
+    def text_box(self, label):
+        """The text box that the label of that text names."""
+        return self.find("text", label)
+
+    def text_of(self, label):
+        return self.text_box(label).queryText().getText(0, -1)
+
+    def set_text(self, label, text):
+        """Replaces the whole text of the box named by `label`."""
+        box = self.text_box(label)
+        box.queryEditableText().setTextContents(text)
+        wait_until(lambda: box.queryText().getText(0, -1) == text, what=f'"{label}" to read {text}')
+
+    def choose(self, combo, item):
+        """Opens the drop-down list of `combo` with a click, walks to `item` with the arrow
+        keys and takes it with Return."""
+        items = self.find_in(combo, "list")
+        names = [items.getChildAtIndex(i).name for i in range(items.childCount)]
+        self.mouse_click(combo)
+        wait_until(lambda: items.getChildAtIndex(0).getState().contains(
+            self.pyatspi.STATE_SHOWING), what=f'the list of "{combo.name}" to open')
+        time.sleep(0.2)
+        self.key("Home")
+        for _ in range(names.index(item)):
+            self.key("Down")
+        self.key("Return")
+        wait_until(lambda: combo.name == item, what=f'"{item}" chosen')
+
+    def combo_by_label(self, label):
+        """The combo box that the label of that text names."""
+        def named():
+            for box in self.pyatspi.findAllDescendants(
+                    self.window, lambda n: n.getRoleName() == "combo box"):
+                if label in self.labels_of(box):
+                    return box
+            return None
+        return wait_until(named, what=f'the combo box labelled "{label}"')
+
+    def tick_rows(self, rows):
+        """Ticks track rows with a click on the row and the space bar, as a person does."""
+        table = self.track_list().queryTable()
+        for row in rows:
+            self.mouse_click(table.getAccessibleAt(row, 2))
+            self.key("space")
+            wait_until(lambda: self.is_checked(table.getAccessibleAt(row, 0)),
+                       what=f"row {row} ticked")
+
+    def accept_message(self, timeout=10):
+        """Waits for the program's message box, presses its OK and gives its text."""
+        box, text = self.message_box(timeout=timeout)
+        self.press(self.find_in(box, "push button", "OK"))
+        self.wait_for_no_message_box()
+        return text
+
+    def progress_dialog(self):
+        """The progress dialog while it is shown, else None (it exists hidden between jobs)."""
+        dialog = self._find_in(self.app, "dialog", "Please wait a while!")
+        if dialog is None or not dialog.getState().contains(self.pyatspi.STATE_SHOWING):
+            return None
+        return dialog
+
+    def run_job(self, button, timeout=60):
+        """Presses the button that starts a job, confirms the message it ends with and waits
+        until the progress dialog has closed; gives the message's text."""
+        self.click(button)
+        text = self.accept_message(timeout=timeout)
+        wait_until(lambda: self.progress_dialog() is None, what="the progress dialog to close")
+        return text
 
     def mouse_click(self, control):
         """A real left click in the middle of the control."""
         box = control.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
-        self.pyatspi.Registry.generateMouseEvent(box.x + box.width // 2,
-                                                 box.y + box.height // 2, "b1c")
+        x, y = box.x + box.width // 2, box.y + box.height // 2
+        # The pointer moves there first and the button is pressed and released apart, as a
+        # hand does.
+        self.pyatspi.Registry.generateMouseEvent(x, y, "abs")
+        time.sleep(0.1)
+        self.pyatspi.Registry.generateMouseEvent(x, y, "b1p")
+        time.sleep(0.1)
+        self.pyatspi.Registry.generateMouseEvent(x, y, "b1r")
         time.sleep(0.1)
 
     # Synthetic key presses reach the focused control through the X server's XTEST.
     KEYS = {"F2": 0xFFBF, "Return": 0xFF0D, "Escape": 0xFF1B, "Down": 0xFF54, "Up": 0xFF52,
-            "space": 0x0020, "Tab": 0xFF09, "End": 0xFF57}
+            "space": 0x0020, "Tab": 0xFF09, "End": 0xFF57, "Home": 0xFF50}
 
     def key(self, name):
         self.pyatspi.Registry.generateKeyboardEvent(self.KEYS[name], None,
@@ -289,6 +429,16 @@ class Korvala:
     def type_text(self, text):
         self.pyatspi.Registry.generateKeyboardEvent(0, text, self.pyatspi.KEY_STRING)
         time.sleep(0.05)
+
+    def window_shot(self, display, path):
+        """Writes the main window alone as a PNG file, without the pointer on it."""
+        self.pyatspi.Registry.generateMouseEvent(2000, 2000, "abs")
+        time.sleep(0.3)
+        box = self.window.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        width, height, rows = read_xwd(display.screen_file)
+        x0, y0 = max(box.x, 0), max(box.y, 0)
+        x1, y1 = min(box.x + box.width, width), min(box.y + box.height, height)
+        write_png(path, x1 - x0, y1 - y0, [row[3 * x0:3 * x1] for row in rows[y0:y1]])
 
     def close(self):
         stop(self.process)

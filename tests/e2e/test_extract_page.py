@@ -11,15 +11,14 @@ def korvala(profile, start_korvala):
     """The program showing a four-track disc in the first virtual drive."""
     image = profile.add_disc("demo", DEMO_FRAMES, "--style", "tones")
     app = start_korvala()
-    if image.name not in app.device_box().name:
-        pytest.skip("a physical drive of this machine comes before the virtual one")
+    app.use_drive(image)
     app.image = image
     return app
 
 
 def test_drive_box_shows_the_disc_and_is_named_by_its_label(korvala):
     box = korvala.device_box()
-    assert box.name == f"(demo: Virtual CD {korvala.image.name})"
+    assert box.name == "(demo: Virtual CD)"
     assert [name.strip() for name in korvala.labels_of(box)] == ["Available Devices List:"]
     assert korvala.wait_for_tracks(4) == ["Track1", "Track2", "Track3", "Track4"]
 
