@@ -20,9 +20,16 @@ def music(profile):
 
 
 def extract(app, folder, expected):
+    """Runs Extract; the files land in `folder` beside one rip log that the message names."""
     app.show_page("Extract Tracks")
-    assert app.run_job("Extract") == "Complete Success!"
-    assert sorted(os.listdir(folder)) == sorted(expected)
+    message = app.run_job("Extract").split("\n")
+    assert message[0] == "Complete Success!"
+    logs = [name for name in os.listdir(folder) if name.endswith(".log")]
+    assert len(logs) == 1 and message[-1] == "Rip log: " + os.path.join(folder, logs[0])
+    log = open(os.path.join(folder, logs[0]), encoding="utf-8").read()
+    for name in expected:
+        assert name in log
+    assert sorted(n for n in os.listdir(folder) if not n.endswith(".log")) == sorted(expected)
 
 
 def test_two_ticked_tracks_become_tagged_mp3_files_of_their_own_audio(
