@@ -5,6 +5,7 @@ place. A failing test leaves a screenshot and the program's output in the artifa
 import os
 import pathlib
 import re
+import time
 
 import pytest
 
@@ -58,8 +59,17 @@ def start_korvala(request, bin_dir, profile):
     running = []
 
     def start(**extra_env):
-        app = korvala_e2e.Korvala(bin_dir, profile, _infrastructure["display"].name,
-                                  _infrastructure["bus"].address, extra_env)
+        # Rarely, Qt's first connection to the fresh display fails before the program does
+        # anything of its own; that is the harness's display, not the program, so once more.
+        for attempt in range(2):
+            try:
+                app = korvala_e2e.Korvala(bin_dir, profile, _infrastructure["display"].name,
+                                          _infrastructure["bus"].address, extra_env)
+                break
+            except RuntimeError as error:
+                if attempt == 1 or "no Qt platform plugin could be initialized" not in str(error):
+                    raise
+                time.sleep(1)
         running.append(app)
         request.node.korvala = app
         return app
