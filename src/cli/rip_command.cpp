@@ -6,7 +6,7 @@
 #include "cli/stop_signal.h"
 #include "cli/stored_settings.h"
 #include "cli/terminal_progress.h"
-#include "jobs/extract_job.h"
+#include "jobs/exact_extract.h"
 #include "tags/id3_genres.h"
 #include "tags/track_tags.h"
 
@@ -173,8 +173,13 @@ int RunRip(Session& session, const ParsedCommand& command) {
     {
         const StopSignal stop;
         TerminalProgress progress(session.err(), StderrIsTerminal());
-        result = ExtractTracks(input, tags, progress,
-                               {engine.CDRip(), engine.CDControl(), engine.LameEnc()}, &progress);
+        ExactRipOptions options;
+        options.accurateRipLookup = stored->encode.accurateRip;
+        options.discNames = [&fields] { return std::pair{fields.Artist, fields.Album}; };
+        options.observer = &progress;
+        engine.CDRip().SetSecureReading(stored->encode.secureReading);
+        result = ExtractTracksExactly(
+            input, tags, progress, {engine.CDRip(), engine.CDControl(), engine.LameEnc()}, options);
     }
     for (const TrackResult& track : result.tracks) {
         if (track.outcome == TrackOutcome::Written)
@@ -182,6 +187,8 @@ int RunRip(Session& session, const ParsedCommand& command) {
     }
     switch (result.status) {
     case JobStatus::Succeeded:
+        // The outcome: AccurateRip's verdict and where the rip log went.
+        session.err() << result.message.toStdString() << '\n';
         return kExitOk;
     case JobStatus::Stopped:
         if (!result.message.isEmpty())

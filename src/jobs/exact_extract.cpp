@@ -107,6 +107,28 @@ private:
     std::vector<Track> tracks_;
 };
 
+// Tells two observers of each event, in order.
+class ObserverPair final : public TrackObserver {
+public:
+    ObserverPair(TrackObserver& first, TrackObserver& second) : first_(first), second_(second) {}
+    void TrackStarted(int row, const TTrackInfo& track, const QString& file) override {
+        first_.TrackStarted(row, track, file);
+        second_.TrackStarted(row, track, file);
+    }
+    void AudioRead(int lba, int framesAsked, const uint8_t* data, std::size_t bytes) override {
+        first_.AudioRead(lba, framesAsked, data, bytes);
+        second_.AudioRead(lba, framesAsked, data, bytes);
+    }
+    void TrackFinished(const TrackResult& result) override {
+        first_.TrackFinished(result);
+        second_.TrackFinished(result);
+    }
+
+private:
+    TrackObserver& first_;
+    TrackObserver& second_;
+};
+
 // One lookup on a thread of its own. Its state is shared with the thread, so a lookup that
 // outlives the wait is left to finish alone without touching the job.
 class BackgroundLookup {
@@ -213,7 +235,11 @@ JobResult ExtractTracksExactly(const ExtractInput& input, TrackTagWriter& tags,
         if (options.accurateRipLookup && ids.audioTracks > 0)
             lookup.emplace(ids, options.server);
     });
-    JobResult result = ExtractTracks(input, tags, progress, devices, &verifier);
+    std::optional<ObserverPair> both;
+    if (options.observer != nullptr)
+        both.emplace(verifier, *options.observer);
+    JobResult result = ExtractTracks(input, tags, progress, devices,
+                                     both ? static_cast<TrackObserver*>(&*both) : &verifier);
 
     const auto& verified = verifier.Tracks();
     const auto firstWritten = std::find_if(verified.begin(), verified.end(), [](const auto& t) {

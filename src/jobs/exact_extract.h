@@ -18,6 +18,8 @@ struct ExactRipOptions {
     accuraterip::DatabaseServer server;
     // The disc's artist and album as the tag page gives them, read when the log is written.
     std::function<std::pair<QString, QString>()> discNames;
+    // Also told of every track and read (a front end's own progress), after the checksums.
+    TrackObserver* observer = nullptr;
 };
 
 // ExtractTracks, with checksums taken through its observer. The lookup runs on a thread of its

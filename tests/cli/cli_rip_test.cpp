@@ -45,17 +45,26 @@ std::string CrLf(std::string_view text) {
     return out;
 }
 
-std::vector<std::string> FilesIn(const fs::path& folder) {
+// The files of `folder` with the extension `ext`, or (empty `ext`) all but rip logs.
+std::vector<std::string> FilesIn(const fs::path& folder, const std::string& ext = {}) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const bool log = entry.path().extension() == ".log";
+        if (ext.empty() ? !log : entry.path().extension() == ext)
+            names.push_back(entry.path().filename().string());
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
 
 class CliRip : public ::testing::Test {
 protected:
-    void SetUp() override { fs::create_directories(out); }
+    void SetUp() override {
+        fs::create_directories(out);
+        // No test here asks the public AccurateRip database.
+        registry::RegistryKey key(SettingsFilePath(), std::string(registry::kSettingsKey));
+        ASSERT_TRUE(key.OpenKey() && key.WriteInteger("AccurateRip", 0)) << key.LastError();
+    }
     fs::path Path(const std::string& name) const { return root / name; }
     std::string Drive() const {
         int physical = 0;
@@ -100,6 +109,15 @@ TEST_F(CliRip, WavTracksAreTheImagesBytes) {
     EXPECT_NE(result.err.find("[2/2] written: " + (out / "Track3.wav").string() + "\n"),
               std::string::npos);
     EXPECT_EQ(result.err.find('\r'), std::string::npos);
+    // The outcome and the rip log beside the files, naming both.
+    const std::vector<std::string> logs = FilesIn(out, ".log");
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(result.err.find("Complete Success!\n"), std::string::npos);
+    EXPECT_NE(result.err.find("Rip log: " + (out / logs[0]).string()), std::string::npos);
+    const auto log = ReadBytes(out / logs[0]);
+    const std::string text(log.begin(), log.end());
+    EXPECT_NE(text.find("Track1.wav"), std::string::npos);
+    EXPECT_NE(text.find("Track3.wav"), std::string::npos);
 }
 
 // Without options, rip follows the stored settings: format, folder and tag switches; names and
