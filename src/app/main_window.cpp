@@ -45,6 +45,7 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
     connect(ui_->lvTrack, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { ui_->lvTrack->editItem(item, 0); });
     ConnectSettingsPages();
+    ConnectWavPage();
 
     if (!LameEnc()->IsLoaded())
         EncoderFailed();

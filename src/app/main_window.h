@@ -77,7 +77,12 @@ public:
     void SetProgressDialog(TfrmConvert* dialog);
     // The extraction job under the progress dialog; true when it is reported as a success.
     bool ExtractTracks();
-
+    // The WAV list: appends the files the chooser gives; a file that cannot be converted is
+    // named in one message with its reason, the others are listed.
+    void AddWavFiles();
+    // The conversion job under the progress dialog; true when it is reported as a success.
+    bool WavToMp3Activate();
+    bool ConvertWavList();
 
 private slots:
     void cbDeviceChange(int index);
@@ -97,6 +102,10 @@ private slots:
     void btnSelectWavPathClick();
     void btnExtractClick();
     void btnCDDBClick();
+    void btnAddWavClick();
+    void btnDeleteWavClick();
+    void btnDeleteAllWavClick();
+    void btnConvertWavClick();
 
 private:
     // Shows a job's failure (an encoder failure ends the program); true for a success.
@@ -108,6 +117,7 @@ private:
     // Window icon, the rename key and the help viewer (main_window_desktop.cpp).
     void SetUpDesktop();
     void ConnectSettingsPages();
+    void ConnectWavPage(); // main_window_convert.cpp
     EncodePageState EncodePage() const;
     void ShowEncodePage(const EncodePageState& page);
     CddbPageState CddbPage() const;

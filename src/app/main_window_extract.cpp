@@ -2,6 +2,7 @@
 // job read the track list, the settings pages and the tag page while it runs.
 #include "app/convert_dialog.h"
 #include "app/main_window.h"
+#include "app/window_tag_writer.h"
 #include "common/user_dialogs.h"
 #include "jobs/extract_job.h"
 #include "ui_main_window.h"
@@ -41,21 +42,6 @@ public:
 private:
     const TfrmMain& window_;
     const Ui::TfrmMain& ui_;
-};
-
-// The tag page's common fields, read when each tag is written.
-class WindowTagWriter final : public TrackTagWriter {
-public:
-    explicit WindowTagWriter(std::function<TTagFields()> fields) : fields_(std::move(fields)) {}
-    bool WriteID3v2Tag(const QString& path, const QString& title, int trackIndex) override {
-        return korvala::WriteID3v2Tag(path, title, fields_(), trackIndex);
-    }
-    bool WriteID3v1Tag(const QString& path, const QString& title, int trackIndex) override {
-        return korvala::WriteID3v1Tag(path, title, fields_(), trackIndex);
-    }
-
-private:
-    std::function<TTagFields()> fields_;
 };
 
 } // namespace

@@ -154,6 +154,11 @@ void TLameEnc::SetStrictIso(bool on) {
     Config.bStrictIso = on ? 1 : 0;
 }
 
+void TLameEnc::SetInputFormat(uint32_t channels, uint32_t sampleRate) {
+    Config.nInputChannels = channels;
+    Config.dwInputSampleRate = sampleRate;
+}
+
 void TLameEnc::SetDefaults() {
     Config.dwSampleRate = 44100;
     Config.nMode = BE_MODE_STEREO;

@@ -58,6 +58,9 @@ public:
     void SetPrivate(bool on);
     void SetOriginal(bool on);
     void SetStrictIso(bool on);
+    // What the PCM given to the next streams is: 1 or 2 channels at `sampleRate` Hz (0, 0:
+    // CD audio). Not a page setting: a job sets it for its input and gives it back.
+    void SetInputFormat(uint32_t channels, uint32_t sampleRate);
     // Back to the defaults; the maximum bitrate, VBR quality and average bitrate stay.
     void SetDefaults();
 

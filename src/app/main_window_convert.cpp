@@ -1,0 +1,111 @@
+// The "Wav to Mp3" page: the WAV list, its buttons, and the adapter that lets the core
+// conversion job read the list and the settings while it runs.
+#include "app/convert_dialog.h"
+#include "app/main_window.h"
+#include "app/track_list.h"
+#include "app/window_tag_writer.h"
+#include "common/user_dialogs.h"
+#include "jobs/convert_job.h"
+#include "jobs/wav_list_entry.h"
+#include "ui_main_window.h"
+
+namespace korvala {
+
+namespace {
+
+enum WavColumn { kName, kChannel, kSampleRate, kTime, kSize, kPath };
+
+// Reads the list and the settings at the moment the job asks.
+class WindowConvertInput final : public ConvertInput {
+public:
+    explicit WindowConvertInput(const Ui::TfrmMain& ui) : ui_(ui) {}
+
+    int RowCount() const override { return ui_.lvWav->topLevelItemCount(); }
+    QString RowName(int row) const override {
+        const QTreeWidgetItem* item = ui_.lvWav->topLevelItem(row);
+        return item != nullptr ? item->text(kName) : QString();
+    }
+    QString RowPath(int row) const override {
+        const QTreeWidgetItem* item = ui_.lvWav->topLevelItem(row);
+        return item != nullptr ? item->data(kName, Qt::UserRole).toString() : QString();
+    }
+    QString Mp3Folder() const override { return ui_.edtMp3Path->text(); }
+    bool UseID3v2() const override { return ui_.chbUseID3v2->isChecked(); }
+    bool UseID3v1() const override { return ui_.chbUseID3v1->isChecked(); }
+
+private:
+    const Ui::TfrmMain& ui_;
+};
+
+} // namespace
+
+void TfrmMain::ConnectWavPage() {
+    connect(ui_->btnAddWav, &QPushButton::clicked, this, &TfrmMain::btnAddWavClick);
+    connect(ui_->btnDeleteWav, &QPushButton::clicked, this, &TfrmMain::btnDeleteWavClick);
+    connect(ui_->btnDeleteAllWav, &QPushButton::clicked, this, &TfrmMain::btnDeleteAllWavClick);
+    connect(ui_->btnConvertWav, &QPushButton::clicked, this, &TfrmMain::btnConvertWavClick);
+}
+
+void TfrmMain::btnAddWavClick() {
+    AddWavFiles();
+}
+
+void TfrmMain::AddWavFiles() {
+    const QStringList chosen = dialogs_.chooseWavFiles();
+    QString refused;
+    const QLocale locale;
+    for (const QString& path : chosen) {
+        QString reason;
+        const std::optional<WavListEntry> entry = InspectWavFile(path, reason);
+        if (!entry) {
+            refused += QStringLiteral("\n%1: %2").arg(path, reason);
+            continue;
+        }
+        auto row = std::make_unique<QTreeWidgetItem>(QStringList{
+            entry->name, QString::number(entry->format.channels),
+            QString::number(entry->format.sampleRate), WavTimeText(entry->format),
+            FormatSizeMB(static_cast<float>(static_cast<double>(entry->fileSize) / 1048576.0),
+                         locale),
+            entry->folder});
+        // The name cells cannot always give the file back (a ".WAV" ending), so the row keeps it.
+        row->setData(kName, Qt::UserRole, entry->path);
+        ui_->lvWav->addTopLevelItem(row.release()); // the list owns its rows
+    }
+    if (!refused.isEmpty())
+        dialogs_.error(QStringLiteral("These files cannot be converted and were not added:") +
+                       refused);
+}
+
+void TfrmMain::btnDeleteWavClick() {
+    // The list owns its rows: deleting an item takes it out.
+    for (QTreeWidgetItem* item : ui_->lvWav->selectedItems())
+        delete item;
+}
+
+void TfrmMain::btnDeleteAllWavClick() {
+    ui_->lvWav->clear();
+}
+
+void TfrmMain::btnConvertWavClick() {
+    if (ui_->lvWav->topLevelItemCount() == 0) {
+        dialogs_.information(QStringLiteral("Please add some wav file then to try again!"));
+        return;
+    }
+    if (frmConvert_ == nullptr)
+        return;
+    frmConvert_->SetCaption(QStringLiteral("Converting..."));
+    frmConvert_->SetActivation([this] { return WavToMp3Activate(); });
+    frmConvert_->ShowModal();
+}
+
+bool TfrmMain::WavToMp3Activate() {
+    return ConvertWavList();
+}
+
+bool TfrmMain::ConvertWavList() {
+    const WindowConvertInput input(*ui_);
+    WindowTagWriter tags([this] { return CommonTagFields(); });
+    return ReportJob(korvala::ConvertWavList(input, tags, *frmConvert_, *LameEnc()));
+}
+
+} // namespace korvala

@@ -1,0 +1,51 @@
+#include "jobs/wav_list_entry.h"
+
+#include "jobs/convert_job.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace korvala {
+
+std::optional<WavListEntry> InspectWavFile(const QString& path, QString& reason) {
+    errno = 0;
+    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
+    if (!in) {
+        reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                            : QStringLiteral("the file cannot be opened");
+        return std::nullopt;
+    }
+    std::string why;
+    const std::optional<WavFormat> format = ReadConvertibleWav(in, why);
+    if (!format) {
+        reason = QString::fromStdString(why);
+        return std::nullopt;
+    }
+    in.clear();
+    in.seekg(0, std::ios::end);
+
+    const QFileInfo info(path);
+    WavListEntry entry;
+    entry.path = path;
+    entry.name = info.fileName();
+    // Only a ".wav" ending is dropped: the rest of the name is what the MP3 is called.
+    if (entry.name.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive) && entry.name.size() > 4)
+        entry.name.chop(4);
+    entry.folder = info.path();
+    if (!entry.folder.endsWith(QLatin1Char('/')))
+        entry.folder += QLatin1Char('/');
+    entry.format = *format;
+    entry.fileSize = static_cast<uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
+    return entry;
+}
+
+QString WavTimeText(const WavFormat& format) {
+    const uint64_t frameBytes = static_cast<uint64_t>(format.blockAlign) * format.sampleRate;
+    const uint64_t seconds = frameBytes == 0 ? 0 : format.dataLength / frameBytes;
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60);
+}
+
+} // namespace korvala
