@@ -1,6 +1,9 @@
-// korvala-cli rip of a disc image to MP3 against the window's extraction job on the same track,
-// each in a fresh process with a fresh profile, best of a few rounds, in one run.
+// korvala-cli against references, each side in a fresh process on the same input, best of a
+// few rounds, in one run: rip of a disc image to MP3 against the window's extraction job on the
+// same track, and convert --jobs 2 of four five-minute WAV files against four lame runs one
+// after the other at the same setting.
 
+#include "bench_support.h"
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
 #include "common/user_dialogs.h"
@@ -8,6 +11,8 @@
 #include "drives/drives.h"
 #include "encode/lame_enc.h"
 #include "jobs/extract_job.h"
+#include "registry/registry_key.h"
+#include "settings/settings_store.h"
 #include "tags/track_tags.h"
 
 #include <QString>
@@ -18,6 +23,7 @@
 #include <filesystem>
 #include <spawn.h>
 #include <string>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -127,7 +133,7 @@ double spawnAndWait(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = Clock::now();
     pid_t pid = 0;
-    const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     if (err != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
@@ -136,6 +142,57 @@ double spawnAndWait(const std::vector<std::string>& args) {
         std::exit(1);
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The stored settings that make our encoder write what `lame -m s -b 128` writes: 44.1 kHz,
+// stereo and 128 kbit/s are the defaults; lame sets the original bit.
+bool StoreLameSettings(const fs::path& folder) {
+    korvala::registry::RegistryKey key(korvala::SettingsFilePath(),
+                                       std::string(korvala::registry::kSettingsKey));
+    return key.OpenKey() && key.WriteInteger("Original", 1) &&
+           key.WriteString("Mp3Path", folder.string() + "/");
+}
+
+// korvala-cli convert --jobs 2 against lame on each file in turn; gives the ratio.
+double benchConvert(const fs::path& cli, const fs::path& root) {
+    constexpr int kFiles = 4;
+    const fs::path wavs = root / "wavs";
+    const fs::path ours = root / "converted";
+    const fs::path theirs = root / "lame";
+    for (const fs::path& folder : {wavs, ours, theirs})
+        fs::create_directories(folder);
+    std::vector<std::string> files;
+    korvala::bench::writeWav(wavs / "file1.wav", 300);
+    files.push_back((wavs / "file1.wav").string());
+    for (int i = 2; i <= kFiles; ++i) {
+        const fs::path copy = wavs / ("file" + std::to_string(i) + ".wav");
+        fs::copy_file(wavs / "file1.wav", copy);
+        files.push_back(copy.string());
+    }
+    if (!StoreLameSettings(ours)) {
+        std::fprintf(stderr, "bench_cli: the settings could not be stored\n");
+        std::exit(1);
+    }
+
+    double cliBest = 1e9;
+    double lameBest = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::string> args{cli.string(), "convert", "--jobs", "2"};
+        args.insert(args.end(), files.begin(), files.end());
+        const double a = spawnAndWait(args);
+        double b = 0;
+        for (int i = 0; i < kFiles; ++i) {
+            b += spawnAndWait({"lame", "--silent", "--noreplaygain", "-m", "s", "-b", "128",
+                               files[static_cast<std::size_t>(i)],
+                               (theirs / ("file" + std::to_string(i + 1) + ".mp3")).string()});
+        }
+        cliBest = std::min(cliBest, a);
+        lameBest = std::min(lameBest, b);
+    }
+    std::printf("convert --jobs 2 of four 5-minute WAV files: korvala-cli %.2f s, four lame runs "
+                "%.2f s, ratio %.3f (limit 0.55 on two cores; %u cores here)\n",
+                cliBest, lameBest, cliBest / lameBest, std::thread::hardware_concurrency());
+    return cliBest / lameBest;
 }
 
 } // namespace
@@ -170,8 +227,7 @@ int main(int argc, char* argv[]) {
     std::printf("rip of a 5-minute track to MP3: korvala-cli %.2f s, extraction job %.2f s, "
                 "ratio %.3f (limit 1.0)\n",
                 cliBest, jobBest, cliBest / jobBest);
-    std::printf("convert --jobs 2 against four sequential lame runs: not measured, the "
-                "conversion job has not landed\n");
+    benchConvert(cli, root);
     fs::remove_all(root);
     return 0;
 }

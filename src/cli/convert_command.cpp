@@ -106,20 +106,26 @@ private:
             return;
         lastDraw_ = now;
         // Each file weighs the same; a file counts by the share of its audio encoded so far.
+        // Files reported or wholly encoded count as done, whatever order they end in.
         double files = static_cast<double>(finished_);
+        std::size_t done = finished_;
         int running = 0;
-        for (std::size_t i = 0; i < tasks_.size(); ++i) {
+        for (std::size_t i = finished_; i < tasks_.size(); ++i) {
             const uint64_t audio = audio_[i];
-            if (i >= finished_ && started_[i] && audio > 0) {
-                files += static_cast<double>(done_[i]) / static_cast<double>(audio);
+            if (!started_[i] || audio == 0)
+                continue;
+            const uint64_t bytes = done_[i];
+            files += static_cast<double>(bytes) / static_cast<double>(audio);
+            if (bytes < audio)
                 ++running;
-            }
+            else
+                ++done;
         }
         const int percent = std::clamp(
             static_cast<int>(100.0 * files / static_cast<double>(tasks_.size())), 0, 100);
         constexpr int kBar = 24;
         const int filled = percent * kBar / 100;
-        session_.err() << "\r\033[K[" << finished_ << "/" << tasks_.size() << "] ["
+        session_.err() << "\r\033[K[" << done << "/" << tasks_.size() << "] ["
                        << std::string(static_cast<std::size_t>(filled), '#')
                        << std::string(static_cast<std::size_t>(kBar - filled), '-') << "] "
                        << percent << "% (" << running << " converting)" << std::flush;
