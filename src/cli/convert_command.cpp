@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <sched.h>
 #include <thread>
 
 namespace korvala::cli {
@@ -152,8 +153,13 @@ private:
     std::chrono::steady_clock::time_point lastDraw_{};
 };
 
+// The processors this process may run on (taskset, a container's cpuset), else all online.
 int DefaultJobs() {
-    const unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    unsigned cores = sched_getaffinity(0, sizeof(allowed), &allowed) == 0
+                         ? static_cast<unsigned>(CPU_COUNT(&allowed))
+                         : std::thread::hardware_concurrency();
     return static_cast<int>(std::clamp(cores, 1U, static_cast<unsigned>(kMaxJobs)));
 }
 
