@@ -23,8 +23,9 @@
 #include <filesystem>
 #include <spawn.h>
 #include <string>
-#include <thread>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -122,7 +123,8 @@ int jobChild(const char* folder) {
                : 5;
 }
 
-double spawnAndWait(const std::vector<std::string>& args) {
+// The child's wall time; its processor time (user + system) goes to `cpu` when given.
+double spawnAndWait(const std::vector<std::string>& args, double* cpu = nullptr) {
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -136,10 +138,15 @@ double spawnAndWait(const std::vector<std::string>& args) {
     const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    if (err != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+    rusage usage{};
+    if (err != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "bench_cli: %s failed\n", argv[0]);
         std::exit(1);
+    }
+    if (cpu != nullptr) {
+        *cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -174,24 +181,34 @@ double benchConvert(const fs::path& cli, const fs::path& root) {
         std::exit(1);
     }
 
-    double cliBest = 1e9;
-    double lameBest = 1e9;
+    double cliBest = 1e9, lameBest = 1e9;
+    double cliCpu = 1e9, lameCpu = 1e9;
     for (int round = 0; round < kRounds; ++round) {
         std::vector<std::string> args{cli.string(), "convert", "--jobs", "2"};
         args.insert(args.end(), files.begin(), files.end());
-        const double a = spawnAndWait(args);
-        double b = 0;
+        double aCpu = 0;
+        const double a = spawnAndWait(args, &aCpu);
+        double b = 0, bCpu = 0;
         for (int i = 0; i < kFiles; ++i) {
+            double one = 0;
             b += spawnAndWait({"lame", "--silent", "--noreplaygain", "-m", "s", "-b", "128",
                                files[static_cast<std::size_t>(i)],
-                               (theirs / ("file" + std::to_string(i + 1) + ".mp3")).string()});
+                               (theirs / ("file" + std::to_string(i + 1) + ".mp3")).string()},
+                              &one);
+            bCpu += one;
         }
         cliBest = std::min(cliBest, a);
         lameBest = std::min(lameBest, b);
+        cliCpu = std::min(cliCpu, aCpu);
+        lameCpu = std::min(lameCpu, bCpu);
     }
     std::printf("convert --jobs 2 of four 5-minute WAV files: korvala-cli %.2f s, four lame runs "
                 "%.2f s, ratio %.3f (limit 0.55 on two cores; %u cores here)\n",
                 cliBest, lameBest, cliBest / lameBest, std::thread::hardware_concurrency());
+    // The work itself, whatever else the machine runs: the wall ratio cannot beat this over the
+    // number of cores actually free.
+    std::printf("  processor time: korvala-cli %.2f s, lame %.2f s, ratio %.3f\n", cliCpu, lameCpu,
+                cliCpu / lameCpu);
     return cliBest / lameBest;
 }
 
