@@ -1,6 +1,9 @@
-// korvala-cli rip of a disc image to MP3 against the window's extraction job on the same track,
-// each in a fresh process with a fresh profile, best of a few rounds, in one run.
+// korvala-cli against references, each side in a fresh process on the same input, best of a
+// few rounds, in one run: rip of a disc image to MP3 against the window's extraction job on the
+// same track, and convert --jobs 2 of four five-minute WAV files against four lame runs one
+// after the other at the same setting.
 
+#include "bench_support.h"
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
 #include "common/user_dialogs.h"
@@ -8,6 +11,8 @@
 #include "drives/drives.h"
 #include "encode/lame_enc.h"
 #include "jobs/extract_job.h"
+#include "registry/registry_key.h"
+#include "settings/settings_store.h"
 #include "tags/track_tags.h"
 
 #include <QString>
@@ -18,7 +23,9 @@
 #include <filesystem>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -116,7 +123,8 @@ int jobChild(const char* folder) {
                : 5;
 }
 
-double spawnAndWait(const std::vector<std::string>& args) {
+// The child's wall time; its processor time (user + system) goes to `cpu` when given.
+double spawnAndWait(const std::vector<std::string>& args, double* cpu = nullptr) {
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -127,15 +135,81 @@ double spawnAndWait(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = Clock::now();
     pid_t pid = 0;
-    const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    if (err != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+    rusage usage{};
+    if (err != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "bench_cli: %s failed\n", argv[0]);
         std::exit(1);
     }
+    if (cpu != nullptr) {
+        *cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The stored settings that make our encoder write what `lame -m s -b 128` writes: 44.1 kHz,
+// stereo and 128 kbit/s are the defaults; lame sets the original bit.
+bool StoreLameSettings(const fs::path& folder) {
+    korvala::registry::RegistryKey key(korvala::SettingsFilePath(),
+                                       std::string(korvala::registry::kSettingsKey));
+    return key.OpenKey() && key.WriteInteger("Original", 1) &&
+           key.WriteString("Mp3Path", folder.string() + "/");
+}
+
+// korvala-cli convert --jobs 2 against lame on each file in turn; gives the ratio.
+double benchConvert(const fs::path& cli, const fs::path& root) {
+    constexpr int kFiles = 4;
+    const fs::path wavs = root / "wavs";
+    const fs::path ours = root / "converted";
+    const fs::path theirs = root / "lame";
+    for (const fs::path& folder : {wavs, ours, theirs})
+        fs::create_directories(folder);
+    std::vector<std::string> files;
+    korvala::bench::writeWav(wavs / "file1.wav", 300);
+    files.push_back((wavs / "file1.wav").string());
+    for (int i = 2; i <= kFiles; ++i) {
+        const fs::path copy = wavs / ("file" + std::to_string(i) + ".wav");
+        fs::copy_file(wavs / "file1.wav", copy);
+        files.push_back(copy.string());
+    }
+    if (!StoreLameSettings(ours)) {
+        std::fprintf(stderr, "bench_cli: the settings could not be stored\n");
+        std::exit(1);
+    }
+
+    double cliBest = 1e9, lameBest = 1e9;
+    double cliCpu = 1e9, lameCpu = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::string> args{cli.string(), "convert", "--jobs", "2"};
+        args.insert(args.end(), files.begin(), files.end());
+        double aCpu = 0;
+        const double a = spawnAndWait(args, &aCpu);
+        double b = 0, bCpu = 0;
+        for (int i = 0; i < kFiles; ++i) {
+            double one = 0;
+            b += spawnAndWait({"lame", "--silent", "--noreplaygain", "-m", "s", "-b", "128",
+                               files[static_cast<std::size_t>(i)],
+                               (theirs / ("file" + std::to_string(i + 1) + ".mp3")).string()},
+                              &one);
+            bCpu += one;
+        }
+        cliBest = std::min(cliBest, a);
+        lameBest = std::min(lameBest, b);
+        cliCpu = std::min(cliCpu, aCpu);
+        lameCpu = std::min(lameCpu, bCpu);
+    }
+    std::printf("convert --jobs 2 of four 5-minute WAV files: korvala-cli %.2f s, four lame runs "
+                "%.2f s, ratio %.3f (limit 0.55 on two cores; %u cores here)\n",
+                cliBest, lameBest, cliBest / lameBest, std::thread::hardware_concurrency());
+    // The work itself, whatever else the machine runs: the wall ratio cannot beat this over the
+    // number of cores actually free.
+    std::printf("  processor time: korvala-cli %.2f s, lame %.2f s, ratio %.3f\n", cliCpu, lameCpu,
+                cliCpu / lameCpu);
+    return cliBest / lameBest;
 }
 
 } // namespace
@@ -170,8 +244,7 @@ int main(int argc, char* argv[]) {
     std::printf("rip of a 5-minute track to MP3: korvala-cli %.2f s, extraction job %.2f s, "
                 "ratio %.3f (limit 1.0)\n",
                 cliBest, jobBest, cliBest / jobBest);
-    std::printf("convert --jobs 2 against four sequential lame runs: not measured, the "
-                "conversion job has not landed\n");
+    benchConvert(cli, root);
     fs::remove_all(root);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "cli/cli_session.h"
 #include "cli/command_line.h"
+#include "cli/convert_command.h"
 #include "cli/disc_commands.h"
 #include "cli/help_text.h"
 #include "cli/rip_command.h"
@@ -37,7 +38,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         return RunLookup(session, command);
     if (command.command == "rip")
         return RunRip(session, command);
-    return session.Fail(command.command + " is not available yet");
+    if (command.command == "convert")
+        return RunConvert(session, command);
+    return session.Fail(command.command + " is not a command");
 }
 
 } // namespace korvala::cli

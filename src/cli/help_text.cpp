@@ -90,9 +90,13 @@ Exit status: 0 every file written, 1 a failure, 130 stopped by Ctrl+C.
 constexpr std::string_view kConvert =
     R"(Usage: korvala-cli convert [--jobs N] [--output DIR] FILES...
 
-Convert 16-bit PCM WAV files to MP3 with the stored encoder settings and tags,
-N files at once. Each MP3 is named after its WAV file. A file that fails is
-reported and the others go on; Ctrl+C stops every file in progress.
+Convert 16-bit PCM WAV files to MP3 as the window's "Wav to Mp3" page does,
+with the stored encoder settings and tag switches, N files at once, each with
+its own encoder stream. Each MP3 is named after its WAV file and titled with
+that name. The MP3s written are printed on standard output in the order of the
+files given; progress goes to standard error. A file that fails is reported
+and the others go on. Ctrl+C stops every file in progress: nothing partial is
+left and earlier files of the same names are untouched.
 
 Options:
       --jobs N      files converted at once (default: the number of processors)

@@ -2,6 +2,7 @@
 
 #include "cli/disc_commands.h"
 #include "cli/disc_lookup.h"
+#include "cli/fixed_tag_writer.h"
 #include "cli/help_text.h"
 #include "cli/stop_signal.h"
 #include "cli/stored_settings.h"
@@ -55,20 +56,6 @@ private:
     QString wavFolder_;
     bool v1_;
     bool v2_;
-};
-
-class FixedTagWriter final : public TrackTagWriter {
-public:
-    explicit FixedTagWriter(TTagFields fields) : fields_(std::move(fields)) {}
-    bool WriteID3v2Tag(const QString& path, const QString& title, int trackIndex) override {
-        return korvala::WriteID3v2Tag(path, title, fields_, trackIndex);
-    }
-    bool WriteID3v1Tag(const QString& path, const QString& title, int trackIndex) override {
-        return korvala::WriteID3v1Tag(path, title, fields_, trackIndex);
-    }
-
-private:
-    TTagFields fields_;
 };
 
 } // namespace

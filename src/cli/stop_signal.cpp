@@ -1,12 +1,16 @@
 #include "cli/stop_signal.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace korvala::cli {
 
 namespace {
 
-volatile std::sig_atomic_t g_signal = 0;
+// Atomic rather than volatile: the handler may run on any thread of the process, not only on
+// the one that reads the flag.
+std::atomic<int> g_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler must not take a lock");
 struct sigaction g_oldInt {};
 struct sigaction g_oldTerm {};
 

@@ -172,4 +172,8 @@ void TLameEnc::SetDefaults() {
     Config.bStrictIso = 0;
 }
 
+void TLameEnc::CopySettings(const TLameEnc& other) {
+    Config = other.Config;
+}
+
 } // namespace korvala

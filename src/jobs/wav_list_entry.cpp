@@ -10,6 +10,14 @@
 
 namespace korvala {
 
+QString WavOutputName(const QString& path) {
+    QString name = QFileInfo(path).fileName();
+    // Only a ".wav" ending is dropped: the rest of the name is what the MP3 is called.
+    if (name.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive) && name.size() > 4)
+        name.chop(4);
+    return name;
+}
+
 std::optional<WavListEntry> InspectWavFile(const QString& path, QString& reason) {
     errno = 0;
     std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
@@ -30,10 +38,7 @@ std::optional<WavListEntry> InspectWavFile(const QString& path, QString& reason)
     const QFileInfo info(path);
     WavListEntry entry;
     entry.path = path;
-    entry.name = info.fileName();
-    // Only a ".wav" ending is dropped: the rest of the name is what the MP3 is called.
-    if (entry.name.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive) && entry.name.size() > 4)
-        entry.name.chop(4);
+    entry.name = WavOutputName(path);
     entry.folder = info.path();
     if (!entry.folder.endsWith(QLatin1Char('/')))
         entry.folder += QLatin1Char('/');

@@ -18,6 +18,9 @@ struct WavListEntry {
     uint64_t fileSize = 0; // bytes on disk
 };
 
+// What the MP3 of `path` is called, less ".mp3": its file name with a ".wav" ending dropped.
+QString WavOutputName(const QString& path);
+
 // Reads the header of `path`. Nothing, with `reason`, when the file cannot be converted.
 std::optional<WavListEntry> InspectWavFile(const QString& path, QString& reason);
 
