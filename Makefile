@@ -114,7 +114,7 @@ tsan: deps
 	cmake --build $(BUILD_TSAN) -j $(JOBS)
 	cd $(BUILD_TSAN) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600 \
 		-R '$(TSAN_TESTS)'
-TSAN_TESTS ?= Engine|Lookup|GetCddb|Convert|Parallel
+TSAN_TESTS ?= Engine|Cddb|Convert|Pool|Exact
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
