@@ -123,32 +123,17 @@ int jobChild(const char* folder) {
                : 5;
 }
 
-// The child's wall time; its processor time (user + system) goes to `cpu` when given.
+// The child's wall time; its processor time (user + system) goes to `cpu` when given. A
+// child that fails ends the benchmark.
 double spawnAndWait(const std::vector<std::string>& args, double* cpu = nullptr) {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    if (err != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "bench_cli: %s failed\n", argv[0]);
+    const korvala::bench::Run run = korvala::bench::spawnAndWait(args);
+    if (!run.ok) {
+        std::fprintf(stderr, "bench_cli: %s failed\n", args.front().c_str());
         std::exit(1);
     }
-    if (cpu != nullptr) {
-        *cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    if (cpu != nullptr)
+        *cpu = run.cpu;
+    return run.wall;
 }
 
 // The stored settings that make our encoder write what `lame -m s -b 128` writes: 44.1 kHz,

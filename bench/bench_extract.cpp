@@ -4,6 +4,7 @@
 // bytes. Also the job's peak memory for a 1-minute and a 74-minute track, and the longest gap
 // between two message pumps. Every run is a fresh process; times are the best of a few rounds.
 
+#include "bench_support.h"
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
 #include "common/user_dialogs.h"
@@ -154,56 +155,12 @@ int copyChild(const char* from, long offset, long length, const char* to) {
     return ::close(out) == 0 && ::close(in) == 0 ? 0 : 4;
 }
 
-struct Run {
-    double wall = 1e9;
-    long peakKiB = 0;
-    bool ok = true;
-};
-
-long peakResidentKiB(const std::string& statusPath) {
-    std::ifstream in(statusPath);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    return 0;
-}
-
-Run spawnAndWait(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    Run run;
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    const int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (err != 0) {
-        std::fprintf(stderr, "bench_extract: cannot start %s: %s\n", argv[0], std::strerror(err));
-        run.ok = false;
-        return run;
-    }
-    // The child's own peak, sampled from /proc while it runs (ru_maxrss would count the
-    // parent's memory from before the exec).
-    const std::string statusPath = "/proc/" + std::to_string(pid) + "/status";
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        run.peakKiB = std::max(run.peakKiB, peakResidentKiB(statusPath));
-        usleep(2000);
-    }
-    run.wall = std::chrono::duration<double>(Clock::now() - start).count();
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
-}
+using korvala::bench::Run;
+using korvala::bench::spawnAndWait;
 
 // Best of `rounds` runs of each command, alternating which goes first.
 std::vector<Run> best(const std::vector<std::vector<std::string>>& commands, int rounds) {
-    std::vector<Run> out(commands.size());
+    std::vector<Run> out(commands.size(), Run{1e9, 0, 0, true});
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t k = 0; k < commands.size(); ++k) {
             const std::size_t i = round % 2 == 0 ? k : commands.size() - 1 - k;
