@@ -37,15 +37,15 @@ std::optional<std::string> ParsedCommand::Value(std::string_view option) const {
 namespace {
 
 const CommandSpec* FindCommand(std::string_view name) {
-    for (const CommandSpec& spec : Commands()) {
-        if (spec.name == name)
-            return &spec;
+    for (const CommandSpec& described : Commands()) {
+        if (described.name == name)
+            return &described;
     }
     return nullptr;
 }
 
-const OptionSpec* FindOption(const CommandSpec& spec, std::string_view name) {
-    for (const OptionSpec& option : spec.options) {
+const OptionSpec* FindOption(const CommandSpec& described, std::string_view name) {
+    for (const OptionSpec& option : described.options) {
         if (option.name == name)
             return &option;
     }
@@ -82,16 +82,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         if (++i == args.size())
             return ParseResult{std::move(parsed), {}};
     }
-    const CommandSpec* spec = FindCommand(args[i]);
-    if (spec == nullptr)
+    const CommandSpec* described = FindCommand(args[i]);
+    if (described == nullptr)
         return Fail("unknown command '" + args[i] + "'");
-    parsed.command = std::string(spec->name);
+    parsed.command = std::string(described->name);
 
     bool optionsEnded = false;
     for (++i; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || !arg.starts_with("-") || arg == "-") {
-            if (!spec->takesOperands)
+            if (!described->takesOperands)
                 return Fail(parsed.command + ": unexpected argument '" + arg + "'");
             parsed.operands.push_back(arg);
             continue;
@@ -109,7 +109,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         const std::size_t equals = arg.find('=');
         const std::string name =
             arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-        const OptionSpec* option = FindOption(*spec, name);
+        const OptionSpec* option = FindOption(*described, name);
         if (option == nullptr)
             return Fail(parsed.command + ": unknown option '--" + name + "'");
         std::string value;
