@@ -72,9 +72,12 @@ Exit status: 0 found, 1 nothing found or the lookup failed, 3 no connection.
 
 constexpr std::string_view kRip = R"(Usage: korvala-cli rip [--drive N] [OPTIONS]
 
-Copy tracks of a disc to files named after the tracks, with the stored encoder
-settings and tags. Progress goes to standard error; Ctrl+C stops: the file in
-progress is removed, finished files stay and the tray is unlocked.
+Copy tracks of a disc to files named after the tracks, with the stored encoder,
+reading and tag settings. Each frame is read until two reads agree (unless
+secure reading is switched off on the window's "Encode Setting" page), each
+track is checked against the AccurateRip database, and a rip log goes beside
+the files. Progress and the outcome go to standard error; Ctrl+C stops: the
+file in progress is removed, finished files stay and the tray is unlocked.
 
 Options:
       --drive N        the drive (see 'korvala-cli toc --help'; default 0)
