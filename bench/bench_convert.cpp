@@ -139,7 +139,7 @@ Run runLame(const Setting& s, const fs::path& folder, const std::vector<fs::path
 // Best of kRounds, alternating which side goes first so drift in the load falls on both.
 std::pair<Run, Run> bestOf(const std::string& self, const Setting& s, const fs::path& folder,
                            const std::vector<fs::path>& wavs) {
-    Run ours{1e9, 1e9, 0, true}, lame{1e9, 1e9, 0, true};
+    Run ours = korvala::bench::NoRunYet(), lame = korvala::bench::NoRunYet();
     for (int round = 0; round < kRounds; ++round) {
         Run a, b;
         if (round % 2 == 0) {
@@ -149,12 +149,8 @@ std::pair<Run, Run> bestOf(const std::string& self, const Setting& s, const fs::
             b = runLame(s, folder, wavs);
             a = runOurs(self, s, folder, wavs);
         }
-        for (auto [best, run] : {std::pair{&ours, a}, std::pair{&lame, b}}) {
-            best->ok = best->ok && run.ok;
-            best->wall = std::min(best->wall, run.wall);
-            best->cpu = std::min(best->cpu, run.cpu);
-            best->peakKiB = std::max(best->peakKiB, run.peakKiB);
-        }
+        korvala::bench::KeepBest(ours, a);
+        korvala::bench::KeepBest(lame, b);
     }
     return {ours, lame};
 }

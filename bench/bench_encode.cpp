@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     bool failed = false;
     long oursLongPeak = 0, lameLongPeak = 0;
     for (const Setting& s : settings) {
-        Run ours{1e9, 1e9, 0, true}, lame{1e9, 1e9, 0, true};
+        Run ours = korvala::bench::NoRunYet(), lame = korvala::bench::NoRunYet();
         const fs::path oursMp3 = dir / (std::string(s.key) + "-ours.mp3");
         const fs::path lameMp3 = dir / (std::string(s.key) + "-lame.mp3");
         for (int round = 0; round < kRounds; ++round) {
@@ -184,12 +184,8 @@ int main(int argc, char** argv) {
                 b = runLame(s, longWav, lameMp3);
                 a = runOurs(self, s, longWav, oursMp3);
             }
-            for (auto [best, run] : {std::pair{&ours, a}, std::pair{&lame, b}}) {
-                best->ok = best->ok && run.ok;
-                best->wall = std::min(best->wall, run.wall);
-                best->cpu = std::min(best->cpu, run.cpu);
-                best->peakKiB = std::max(best->peakKiB, run.peakKiB);
-            }
+            korvala::bench::KeepBest(ours, a);
+            korvala::bench::KeepBest(lame, b);
         }
         if (!ours.ok || !lame.ok) {
             std::printf("%-28s failed (ours %s, lame %s)\n", s.name, ours.ok ? "ok" : "failed",

@@ -160,14 +160,11 @@ using korvala::bench::spawnAndWait;
 
 // Best of `rounds` runs of each command, alternating which goes first.
 std::vector<Run> best(const std::vector<std::vector<std::string>>& commands, int rounds) {
-    std::vector<Run> out(commands.size(), Run{1e9, 0, 0, true});
+    std::vector<Run> out(commands.size(), korvala::bench::NoRunYet());
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t k = 0; k < commands.size(); ++k) {
             const std::size_t i = round % 2 == 0 ? k : commands.size() - 1 - k;
-            const Run r = spawnAndWait(commands[i]);
-            out[i].ok = out[i].ok && r.ok;
-            out[i].wall = std::min(out[i].wall, r.wall);
-            out[i].peakKiB = std::max(out[i].peakKiB, r.peakKiB);
+            korvala::bench::KeepBest(out[i], spawnAndWait(commands[i]));
         }
     }
     return out;

@@ -21,6 +21,19 @@ struct Run {
     bool ok = false;
 };
 
+// A Run that any real run improves on: the start of a best-of.
+inline Run NoRunYet() {
+    return Run{1e9, 1e9, 0, true};
+}
+
+// Folds `run` into `best`: the shortest times, the highest peak, ok only if every run was.
+inline void KeepBest(Run& best, const Run& run) {
+    best.ok = best.ok && run.ok;
+    best.wall = run.wall < best.wall ? run.wall : best.wall;
+    best.cpu = run.cpu < best.cpu ? run.cpu : best.cpu;
+    best.peakKiB = run.peakKiB > best.peakKiB ? run.peakKiB : best.peakKiB;
+}
+
 // Runs `args` (found on PATH) with its output thrown away, and waits for it.
 Run spawnAndWait(const std::vector<std::string>& args);
 

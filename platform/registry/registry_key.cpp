@@ -85,36 +85,43 @@ bool RegistryKey::OpenKey() {
     });
 }
 
-bool RegistryKey::ReadInteger(std::string_view name, std::optional<int32_t>& value) {
-    value.reset();
+bool RegistryKey::ReadTyped(std::string_view name, bool dword, std::optional<uint32_t>& number,
+                            std::optional<std::string>& text) {
+    number.reset();
+    text.reset();
     RegFile file(keyPath_);
     if (!Load(path_, file, error_))
         return false;
     const RegValue* found = file.Find(name);
     if (!found)
         return true;
-    if (found->type != RegValue::Type::Dword) {
+    const RegValue::Type wanted = dword ? RegValue::Type::Dword : RegValue::Type::String;
+    if (found->type != wanted) {
         return Fail("Invalid settings file " + path_ + ", line " + std::to_string(found->line) +
-                    ": " + Quoted(name) + " is not a number: " + found->lineText);
+                    ": " + Quoted(name) + (dword ? " is not a number: " : " is not a text: ") +
+                    found->lineText);
     }
-    value = static_cast<int32_t>(found->dword);
+    if (dword)
+        number = found->dword;
+    else
+        text = found->text;
+    return true;
+}
+
+bool RegistryKey::ReadInteger(std::string_view name, std::optional<int32_t>& value) {
+    value.reset();
+    std::optional<uint32_t> number;
+    std::optional<std::string> unused;
+    if (!ReadTyped(name, true, number, unused))
+        return false;
+    if (number)
+        value = static_cast<int32_t>(*number);
     return true;
 }
 
 bool RegistryKey::ReadString(std::string_view name, std::optional<std::string>& value) {
-    value.reset();
-    RegFile file(keyPath_);
-    if (!Load(path_, file, error_))
-        return false;
-    const RegValue* found = file.Find(name);
-    if (!found)
-        return true;
-    if (found->type != RegValue::Type::String) {
-        return Fail("Invalid settings file " + path_ + ", line " + std::to_string(found->line) +
-                    ": " + Quoted(name) + " is not a text: " + found->lineText);
-    }
-    value = found->text;
-    return true;
+    std::optional<uint32_t> unused;
+    return ReadTyped(name, false, unused, value);
 }
 
 bool RegistryKey::WriteInteger(std::string_view name, int32_t value) {

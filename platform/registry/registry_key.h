@@ -38,6 +38,10 @@ public:
 
 private:
     bool Fail(std::string message);
+    // The value `name` when stored as `dword` (else as text); empty when absent. False, with the
+    // error, when the file cannot be read or the value has the other type.
+    bool ReadTyped(std::string_view name, bool dword, std::optional<uint32_t>& number,
+                   std::optional<std::string>& text);
     template <typename Change> bool Modify(Change change);
 
     std::string path_;
