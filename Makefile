@@ -7,10 +7,12 @@ BUILD_TSAN ?= build-tsan
 CMAKE_ARGS ?=
 # ccache, when the machine has it, makes rebuilds in other folders of the same sources cheap.
 LAUNCHER   := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Paths relative to the checkout, so other checkouts of the same sources share the cache.
+export CCACHE_BASEDIR ?= $(CURDIR)
 JOBS       ?= $(shell nproc)
 
 # Everything the build, the tests, the benchmarks and the demo need on Debian 12.
-DEB_PACKAGES := build-essential cmake ninja-build pkg-config \
+DEB_PACKAGES := build-essential cmake ninja-build pkg-config ccache \
 	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-dejavu-core xdg-utils \
 	libcdio-dev libudev-dev libmp3lame-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev \
