@@ -14,7 +14,7 @@ namespace korvala::registry {
 class RegFile;
 
 // A settings file is a page of values; a larger one is refused rather than read.
-inline constexpr std::size_t kSettingsFileLimit = std::size_t{1} << 20;
+inline constexpr std::size_t kSettingsFileLimit = std::size_t{8} << 20;
 
 // The key that stands in for HKEY_CURRENT_USER\Software\Tarvik.
 inline constexpr std::string_view kSettingsKey = "HKEY_CURRENT_USER\\Software\\Tarvik";

@@ -135,12 +135,11 @@ bool ExtractReadReplyEntry(std::string_view reply, std::string_view& entry) {
 
 std::vector<std::pair<std::string, std::string>> EntryFields(std::string_view text) {
     std::vector<std::pair<std::string, std::string>> fields;
+    // Lines end with CR LF; a bare LF is part of a value, as the server sent it.
     while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\n'), text.size());
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(std::min(end + 1, text.size()));
-        while (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        const std::size_t end = std::min(text.find("\r\n"), text.size());
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 2, text.size()));
         const std::size_t eq = line.find('=');
         if (line.empty() || line.front() == '#' || eq == std::string_view::npos || eq == 0)
             continue;

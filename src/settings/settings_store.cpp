@@ -61,7 +61,8 @@ public:
         return result_;
     }
 
-    // A stored list index (or number) outside what the page can hold fails, naming the value.
+    // A stored list index (or number) outside what the page can hold fails, naming the value;
+    // -1, a list that selects nothing, is one the page can hold where the encoder ignores it.
     bool InRange(const char* name, int32_t value, int32_t low, int32_t high) {
         if (value >= low && value <= high)
             return true;
@@ -197,7 +198,7 @@ SettingsResult LoadSettings(EncodePageState& encode, CddbPageState& cddb, TLameE
             encode.sample = v;
             encoder.SetSampleRate(v);
         },
-        0, 2);
+        -1, 2);
     steps.LoadInt(
         "Channel", 0,
         [&](int32_t v) {
@@ -211,7 +212,7 @@ SettingsResult LoadSettings(EncodePageState& encode, CddbPageState& cddb, TLameE
             encode.bitrate = v;
             encoder.SetBitrate(v);
         },
-        0, 13);
+        -1, 13);
     steps.LoadInt("EncodeMethod", 0, [&](int32_t method) {
         encode.encodeMethod = method;
         encoder.SetVbrMethod(method);
@@ -241,7 +242,7 @@ SettingsResult LoadSettings(EncodePageState& encode, CddbPageState& cddb, TLameE
                     stored = v;
                     encode.maxBitrate = v;
                 },
-                0, 13);
+                -1, 13);
             if (steps.ok())
                 encoder.SetMaxBitrate(stored.value_or(13));
             stored.reset();
@@ -251,7 +252,7 @@ SettingsResult LoadSettings(EncodePageState& encode, CddbPageState& cddb, TLameE
                     stored = v;
                     encode.vbrQuality = v;
                 },
-                0, 9);
+                -1, 9);
             if (steps.ok())
                 encoder.SetVbrQuality(stored.value_or(0));
         }
@@ -262,7 +263,7 @@ SettingsResult LoadSettings(EncodePageState& encode, CddbPageState& cddb, TLameE
             encode.preset = v;
             encoder.SetPreset(v);
         },
-        0, 10);
+        -1, 10);
     steps.LoadInt("Copyright", 0, [&](int32_t v) {
         encode.copyright = v != 0;
         encoder.SetCopyright(v != 0);

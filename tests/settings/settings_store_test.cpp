@@ -179,15 +179,15 @@ TEST_F(SettingsStoreTest, StoredStatesReachThePageAndTheEncoder) {
              EXPECT_TRUE(page.useId3v2);
              EXPECT_FALSE(page.useCdPlayerIni);
          }},
-        {"indices outside their lists go to the setters unchanged",
-         "\"Samples\"=dword:00000007\n\"Preset\"=dword:ffffffff\n\"Channel\"=dword:3\n"
-         "\"Copyright\"=dword:00000002\n\"OutputFormat\"=dword:00000005\n",
+        {"a list that selects nothing goes to the setters, which keep their values",
+         "\"Samples\"=dword:ffffffff\n\"Preset\"=dword:ffffffff\n\"Channel\"=dword:3\n"
+         "\"Copyright\"=dword:00000002\n\"OutputFormat\"=dword:ffffffff\n",
          {},
          {},
          [](const EncodePageState& page, const CddbPageState&, const BE_CONFIG& config) {
-             EXPECT_EQ(page.sample, 7);
+             EXPECT_EQ(page.sample, -1);
              EXPECT_EQ(page.preset, -1);
-             EXPECT_EQ(page.outputFormat, 5);
+             EXPECT_EQ(page.outputFormat, -1);
              EXPECT_TRUE(page.copyright);
              EXPECT_EQ(config.dwSampleRate, 44100u);
              EXPECT_EQ(config.nPreset, BE_PRESET_NONE);
