@@ -10,10 +10,9 @@
 #include <cdio/logging.h>
 #include <cerrno>
 #include <cstdlib>
-#include <functional>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,6 +20,7 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace korvala::drives {
@@ -168,7 +168,7 @@ void KeepCdioLog(cdio_log_level_t level, const char message[]) {
 }
 
 constexpr std::size_t kSheetLimit = std::size_t{1} << 20; // a sheet is a page of text
-constexpr int kMaxDiscFrames = 100 * 60 * 75;              // nothing on a CD lies beyond 100 min
+constexpr int kMaxDiscFrames = 100 * 60 * 75;             // nothing on a CD lies beyond 100 min
 
 std::string Quoted(const fs::path& path) {
     return "\"" + path.string() + "\"";
@@ -177,9 +177,10 @@ std::string Quoted(const fs::path& path) {
 // The data files a sheet names, in order: the word after FILE (CUE) or FILE / AUDIOFILE /
 // DATAFILE (cdrdao TOC), quoted or not. With `rewritten`, the sheet again with every one of them
 // replaced by `absolute(name)`.
-std::vector<std::string> SheetDataFiles(const std::string& text, bool toc,
-                                        const std::function<std::string(const std::string&)>& absolute,
-                                        std::string* rewritten) {
+std::vector<std::string>
+SheetDataFiles(const std::string& text, bool toc,
+               const std::function<std::string(const std::string&)>& absolute,
+               std::string* rewritten) {
     std::vector<std::string> names;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -300,8 +301,8 @@ std::string CheckTracks(CdIo_t* cdio) {
         const auto track = static_cast<track_t>(t);
         const lsn_t next = t + 1 < first + count ? cdio_get_track_lsn(cdio, track + 1) : leadOut;
         TakeCdioError();
-        const bool read = cdio_read_audio_sectors(cdio, frame.data(), next - 1, 1) ==
-                          DRIVER_OP_SUCCESS;
+        const bool read =
+            cdio_read_audio_sectors(cdio, frame.data(), next - 1, 1) == DRIVER_OP_SUCCESS;
         const std::string error = TakeCdioError();
         if (!read || !error.empty())
             return "the audio of track " + std::to_string(t) + " cannot be read" +
@@ -490,10 +491,11 @@ std::string CheckImage(const std::string& imagePath, std::string& source) {
                " bytes)";
     std::string text;
     bool missing = false;
-    if (const files::FileResult read = files::ReadWholeFile(image.string(), text, missing,
-                                                            kSheetLimit);
+    if (const files::FileResult read =
+            files::ReadWholeFile(image.string(), text, missing, kSheetLimit);
         !read || missing)
-        return "the image file cannot be read: " + (missing ? std::string("it is gone") : read.error);
+        return "the image file cannot be read: " +
+               (missing ? std::string("it is gone") : read.error);
     sheet.Reset();
 
     // Data files are named relative to the sheet's folder, never to the current one.
@@ -530,31 +532,34 @@ std::string CheckImage(const std::string& imagePath, std::string& source) {
             return "a data file's path holds a quote mark, which a TOC file cannot name";
         // libcdio takes a TOC file's data file names relative to the current folder: it reads
         // a private copy of the sheet that names them by their full paths.
-        const fs::path staged = StagedFolder(image.string() + '\n' + rewritten, [&](const fs::path& dir) {
-            return files::WriteFileAtomically((dir / "disc.toc").string(), rewritten).error.empty();
-        });
+        const fs::path staged =
+            StagedFolder(image.string() + '\n' + rewritten, [&](const fs::path& dir) {
+                return files::WriteFileAtomically((dir / "disc.toc").string(), rewritten)
+                    .error.empty();
+            });
         if (staged.empty())
             return "the image cannot be prepared for reading (no private temporary folder)";
         source = (staged / "disc.toc").string();
     } else {
         // libcdio reads the sheet's name with .bin for .cue, whatever the FILE line says.
         std::string expected = image.string();
-        const bool plainCase = expected.size() > 4 &&
-                               (expected.compare(expected.size() - 3, 3, "cue") == 0 ||
-                                expected.compare(expected.size() - 3, 3, "CUE") == 0);
+        const bool plainCase =
+            expected.size() > 4 && (expected.compare(expected.size() - 3, 3, "cue") == 0 ||
+                                    expected.compare(expected.size() - 3, 3, "CUE") == 0);
         if (plainCase)
             expected.replace(expected.size() - 3, 3,
                              expected.compare(expected.size() - 3, 3, "cue") == 0 ? "bin" : "BIN");
         std::error_code ec;
         if (!plainCase || !fs::equivalent(expected, files.front(), ec) || ec) {
             const std::string sheetPath = fs::absolute(image).string();
-            const fs::path staged = StagedFolder(sheetPath + '\n' + files.front(), [&](const fs::path& dir) {
-                std::error_code linkError;
-                fs::create_symlink(sheetPath, dir / "disc.cue", linkError);
-                if (!linkError)
-                    fs::create_symlink(files.front(), dir / "disc.bin", linkError);
-                return !linkError;
-            });
+            const fs::path staged =
+                StagedFolder(sheetPath + '\n' + files.front(), [&](const fs::path& dir) {
+                    std::error_code linkError;
+                    fs::create_symlink(sheetPath, dir / "disc.cue", linkError);
+                    if (!linkError)
+                        fs::create_symlink(files.front(), dir / "disc.bin", linkError);
+                    return !linkError;
+                });
             if (staged.empty())
                 return "the image cannot be prepared for reading (no private temporary folder)";
             source = (staged / "disc.cue").string();
@@ -571,8 +576,8 @@ std::string DriveListProblemsText(const std::vector<DriveListProblem>& problems,
     for (std::size_t i = 0; i < problems.size() && i < shown; ++i) {
         const DriveListProblem& problem = problems[i];
         text += problem.line == 0 ? "\n" + problem.reason
-                                  : "\nLine " + std::to_string(problem.line) + ": " +
-                                        problem.text + "\n    " + problem.reason;
+                                  : "\nLine " + std::to_string(problem.line) + ": " + problem.text +
+                                        "\n    " + problem.reason;
     }
     if (problems.size() > shown)
         text += "\n\n... and " + std::to_string(problems.size() - shown) + " more lines";

@@ -61,7 +61,6 @@ std::string TakeCdioError();
 // with audio, inside the data.
 std::string CheckImage(const std::string& image, std::string& source);
 
-
 // Physical drives first, then virtual ones, in a stable order. Lines of the virtual-drives
 // file that name no usable image give no drive (VirtualDriveProblems says why).
 std::vector<DriveInfo> ListDrives();

@@ -87,7 +87,7 @@ int OpenRegularFile(const std::string& path, std::string& why, long long* size) 
         why = S_ISDIR(st.st_mode)    ? "it is a folder, not a file"
               : S_ISFIFO(st.st_mode) ? "it is a named pipe (FIFO), not a regular file"
               : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "it is a device, not a regular file"
-                                                            : "it is not a regular file";
+                                                           : "it is not a regular file";
         ::close(fd);
         return -1;
     }
@@ -166,8 +166,8 @@ FileResult ReadWholeFile(const std::string& path, std::string& contents, bool& m
         return FileResult{why};
     }
     if (static_cast<unsigned long long>(size) > limit)
-        return FileResult{"the file is too large (" + std::to_string(size) +
-                          " bytes; at most " + std::to_string(limit) + " are read)"};
+        return FileResult{"the file is too large (" + std::to_string(size) + " bytes; at most " +
+                          std::to_string(limit) + " are read)"};
     char buffer[65536];
     for (;;) {
         if (contents.size() > limit)

@@ -18,7 +18,8 @@ namespace {
 bool Load(const std::string& path, RegFile& file, std::string& error) {
     std::string text;
     bool missing = false;
-    if (const files::FileResult read = files::ReadWholeFile(path, text, missing, kSettingsFileLimit);
+    if (const files::FileResult read =
+            files::ReadWholeFile(path, text, missing, kSettingsFileLimit);
         !read) {
         error = "Cannot read " + path + ": " + read.error;
         return false;
@@ -98,6 +99,11 @@ bool RegistryKey::Commit() {
             change(file);
         return true;
     });
+}
+
+void RegistryKey::Discard() {
+    pending_.clear();
+    batch_.reset();
 }
 
 bool RegistryKey::ReadOnly() const {

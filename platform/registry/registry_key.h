@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvala::registry {
 
@@ -55,6 +55,8 @@ public:
     [[nodiscard]] bool Begin();
     // Writes the changes made since Begin() (nothing when there are none) and ends the batch.
     [[nodiscard]] bool Commit();
+    // Drops the changes made since Begin() and ends the batch; the file stays as it is.
+    void Discard();
     // Changes made since Begin() that Commit() would write.
     bool HasChanges() const { return !pending_.empty(); }
     // The file exists and the user made it read-only (or may not write it).

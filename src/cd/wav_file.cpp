@@ -4,8 +4,8 @@
 #include "files/unique_fd.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <istream>

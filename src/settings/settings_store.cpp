@@ -45,11 +45,11 @@ public:
     // notice says so, once per run).
     SettingsResult Finish() {
         if (broken_ || !key_.HasChanges()) {
-            [[maybe_unused]] const bool nothing = key_.Commit();
+            key_.Discard();
             return result_;
         }
         if (key_.ReadOnly()) {
-            [[maybe_unused]] const bool dropped = key_.Commit() && false;
+            key_.Discard();
             static std::atomic<bool> told{false};
             if (!told.exchange(true))
                 result_.notice = QStringLiteral("The settings file %1 is read-only: settings "
@@ -213,50 +213,54 @@ SettingsResult LoadSettings(EncodePageState& encode, CddbPageState& cddb, TLameE
             encoder.SetBitrate(v);
         },
         -1, 13);
-    steps.LoadInt("EncodeMethod", 0, [&](int32_t method) {
-        encode.encodeMethod = method;
-        encoder.SetVbrMethod(method);
-        if (method == 0) {
-            encoder.SetVbrEnabled(false);
-            encode.maxBitrateEnabled = encode.vbrQualityEnabled = false;
-            encode.averageBitrateEnabled = false;
-        } else if (method == 4) {
-            encoder.SetVbrEnabled(true);
-            encode.averageBitrateEnabled = true;
-            encode.maxBitrateEnabled = encode.vbrQualityEnabled = false;
-            // A missing average bitrate is written and shown as well as applied.
-            std::optional<int32_t> abr;
-            steps.LoadInt("ABRBitrate", 320000, [&](int32_t v) { abr = v; }, 32000, 320000);
-            if (steps.ok()) {
-                encode.averageBitrate = QString::number(abr.value_or(320000));
-                encoder.SetAbrBitrate(static_cast<uint32_t>(abr.value_or(320000)));
+    steps.LoadInt(
+        "EncodeMethod", 0,
+        [&](int32_t method) {
+            encode.encodeMethod = method;
+            encoder.SetVbrMethod(method);
+            if (method == 0) {
+                encoder.SetVbrEnabled(false);
+                encode.maxBitrateEnabled = encode.vbrQualityEnabled = false;
+                encode.averageBitrateEnabled = false;
+            } else if (method == 4) {
+                encoder.SetVbrEnabled(true);
+                encode.averageBitrateEnabled = true;
+                encode.maxBitrateEnabled = encode.vbrQualityEnabled = false;
+                // A missing average bitrate is written and shown as well as applied.
+                std::optional<int32_t> abr;
+                steps.LoadInt(
+                    "ABRBitrate", 320000, [&](int32_t v) { abr = v; }, 32000, 320000);
+                if (steps.ok()) {
+                    encode.averageBitrate = QString::number(abr.value_or(320000));
+                    encoder.SetAbrBitrate(static_cast<uint32_t>(abr.value_or(320000)));
+                }
+            } else {
+                encoder.SetVbrEnabled(true);
+                encode.averageBitrateEnabled = false;
+                encode.maxBitrateEnabled = encode.vbrQualityEnabled = true;
+                std::optional<int32_t> stored;
+                steps.LoadInt(
+                    "MaxBitrate", 13,
+                    [&](int32_t v) {
+                        stored = v;
+                        encode.maxBitrate = v;
+                    },
+                    -1, 13);
+                if (steps.ok())
+                    encoder.SetMaxBitrate(stored.value_or(13));
+                stored.reset();
+                steps.LoadInt(
+                    "VBRQuality", 0,
+                    [&](int32_t v) {
+                        stored = v;
+                        encode.vbrQuality = v;
+                    },
+                    -1, 9);
+                if (steps.ok())
+                    encoder.SetVbrQuality(stored.value_or(0));
             }
-        } else {
-            encoder.SetVbrEnabled(true);
-            encode.averageBitrateEnabled = false;
-            encode.maxBitrateEnabled = encode.vbrQualityEnabled = true;
-            std::optional<int32_t> stored;
-            steps.LoadInt(
-                "MaxBitrate", 13,
-                [&](int32_t v) {
-                    stored = v;
-                    encode.maxBitrate = v;
-                },
-                -1, 13);
-            if (steps.ok())
-                encoder.SetMaxBitrate(stored.value_or(13));
-            stored.reset();
-            steps.LoadInt(
-                "VBRQuality", 0,
-                [&](int32_t v) {
-                    stored = v;
-                    encode.vbrQuality = v;
-                },
-                -1, 9);
-            if (steps.ok())
-                encoder.SetVbrQuality(stored.value_or(0));
-        }
-    }, 0, 4);
+        },
+        0, 4);
     steps.LoadInt(
         "Preset", 0,
         [&](int32_t v) {
@@ -280,7 +284,8 @@ SettingsResult LoadSettings(EncodePageState& encode, CddbPageState& cddb, TLameE
         encode.strictIso = v != 0;
         encoder.SetStrictIso(v != 0);
     });
-    steps.LoadInt("OutputFormat", 0, [&](int32_t v) { encode.outputFormat = v; }, -1, 1);
+    steps.LoadInt(
+        "OutputFormat", 0, [&](int32_t v) { encode.outputFormat = v; }, -1, 1);
     for (auto [name, box] : {std::pair{"Mp3Path", &encode.mp3Path}, {"WavPath", &encode.wavPath}}) {
         QString folder = steps.ReadText(name);
         if (steps.ok() && folder.isEmpty()) {

@@ -31,8 +31,10 @@ void WriteText(const fs::path& path, const std::string& text) {
 
 // A sheet of two tracks, 4 frames each, over `bin`, with track 2 starting at `secondStart`.
 std::string TwoTrackSheet(const std::string& bin, const std::string& secondStart = "00:00:04") {
-    return "FILE \"" + bin + "\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
-           "  TRACK 02 AUDIO\n    INDEX 01 " + secondStart + "\n";
+    return "FILE \"" + bin +
+           "\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+           "  TRACK 02 AUDIO\n    INDEX 01 " +
+           secondStart + "\n";
 }
 
 struct BrokenImage {
@@ -61,83 +63,87 @@ TEST_P(BrokenImages, AreRefusedWithTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Images, BrokenImages,
-    testing::Values(
-        BrokenImage{"DataFileIsAFolder",
-                    [](const fs::path& dir) {
-                        tools::WriteDiscImage(dir / "d.cue", {4});
-                        fs::remove(dir / "d.bin");
-                        fs::create_directory(dir / "d.bin");
-                        return dir / "d.cue";
-                    },
-                    "d.bin\" cannot be read: it is a folder"},
-        BrokenImage{"DataFileIsAFifo",
-                    [](const fs::path& dir) {
-                        tools::WriteDiscImage(dir / "d.cue", {4});
-                        fs::remove(dir / "d.bin");
-                        ::mkfifo((dir / "d.bin").c_str(), 0600);
-                        return dir / "d.cue";
-                    },
-                    "named pipe"},
-        BrokenImage{"SheetIsAFifo",
-                    [](const fs::path& dir) {
-                        ::mkfifo((dir / "d.cue").c_str(), 0600);
-                        return dir / "d.cue";
-                    },
-                    "the image file cannot be read: it is a named pipe"},
-        BrokenImage{"EmptyDataFile",
-                    [](const fs::path& dir) {
-                        tools::WriteDiscImage(dir / "d.cue", {4});
-                        fs::resize_file(dir / "d.bin", 0);
-                        return dir / "d.cue";
-                    },
-                    "d.bin\" is empty"},
-        BrokenImage{"DataShorterThanItsSheet",
-                    [](const fs::path& dir) {
-                        tools::WriteDiscImage(dir / "d.cue", {4, 4});
-                        fs::resize_file(dir / "d.bin", 3 * tools::kFrameBytes);
-                        return dir / "d.cue";
-                    },
-                    "the data file ends before track 2 begins"},
-        BrokenImage{"IndexGoingBackwards",
-                    [](const fs::path& dir) {
-                        tools::WriteDiscImage(dir / "d.cue", {4, 4});
-                        WriteText(dir / "d.cue", "FILE \"d.bin\" BINARY\n  TRACK 01 AUDIO\n"
-                                                 "    INDEX 01 00:00:05\n  TRACK 02 AUDIO\n"
-                                                 "    INDEX 01 00:00:02\n");
-                        return dir / "d.cue";
-                    },
-                    "track 2"},
-        BrokenImage{"AbsurdMsf",
-                    [](const fs::path& dir) {
-                        tools::WriteDiscImage(dir / "d.cue", {4, 4});
-                        WriteText(dir / "d.cue", TwoTrackSheet("d.bin", "99:99:99"));
-                        return dir / "d.cue";
-                    },
-                    "cannot be read as a disc"},
-        BrokenImage{"TwoDataFiles",
-                    [](const fs::path& dir) {
-                        tools::WriteDiscImage(dir / "d.cue", {4, 4});
-                        fs::copy_file(dir / "d.bin", dir / "e.bin");
-                        WriteText(dir / "d.cue",
-                                  "FILE \"d.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
-                                  "FILE \"e.bin\" BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n");
-                        return dir / "d.cue";
-                    },
-                    "names 2 data files"},
-        BrokenImage{"SheetNamesAMissingFileBesideADecoy",
-                    [](const fs::path& dir) {
-                        // d.bin is what libcdio would read; the sheet names another file.
-                        tools::WriteDiscImage(dir / "d.cue", {4});
-                        WriteText(dir / "d.cue", TwoTrackSheet("gone.raw"));
-                        return dir / "d.cue";
-                    },
-                    "gone.raw\" cannot be read: it does not exist"},
-        BrokenImage{"TocDataFileMissingBesideTheSheet",
-                    [](const fs::path& dir) {
-                        WriteText(dir / "d.toc", "CD_DA\nTRACK AUDIO\nFILE \"gone.bin\" 0 00:00:04\n");
-                        return dir / "d.toc";
-                    },
-                    "/gone.bin\" cannot be read"}),
+    testing::Values(BrokenImage{"DataFileIsAFolder",
+                                [](const fs::path& dir) {
+                                    tools::WriteDiscImage(dir / "d.cue", {4});
+                                    fs::remove(dir / "d.bin");
+                                    fs::create_directory(dir / "d.bin");
+                                    return dir / "d.cue";
+                                },
+                                "d.bin\" cannot be read: it is a folder"},
+                    BrokenImage{"DataFileIsAFifo",
+                                [](const fs::path& dir) {
+                                    tools::WriteDiscImage(dir / "d.cue", {4});
+                                    fs::remove(dir / "d.bin");
+                                    ::mkfifo((dir / "d.bin").c_str(), 0600);
+                                    return dir / "d.cue";
+                                },
+                                "named pipe"},
+                    BrokenImage{"SheetIsAFifo",
+                                [](const fs::path& dir) {
+                                    ::mkfifo((dir / "d.cue").c_str(), 0600);
+                                    return dir / "d.cue";
+                                },
+                                "the image file cannot be read: it is a named pipe"},
+                    BrokenImage{"EmptyDataFile",
+                                [](const fs::path& dir) {
+                                    tools::WriteDiscImage(dir / "d.cue", {4});
+                                    fs::resize_file(dir / "d.bin", 0);
+                                    return dir / "d.cue";
+                                },
+                                "d.bin\" is empty"},
+                    BrokenImage{"DataShorterThanItsSheet",
+                                [](const fs::path& dir) {
+                                    tools::WriteDiscImage(dir / "d.cue", {4, 4});
+                                    fs::resize_file(dir / "d.bin", 3 * tools::kFrameBytes);
+                                    return dir / "d.cue";
+                                },
+                                "the data file ends before track 2 begins"},
+                    BrokenImage{"IndexGoingBackwards",
+                                [](const fs::path& dir) {
+                                    tools::WriteDiscImage(dir / "d.cue", {4, 4});
+                                    WriteText(dir / "d.cue",
+                                              "FILE \"d.bin\" BINARY\n  TRACK 01 AUDIO\n"
+                                              "    INDEX 01 00:00:05\n  TRACK 02 AUDIO\n"
+                                              "    INDEX 01 00:00:02\n");
+                                    return dir / "d.cue";
+                                },
+                                "track 2"},
+                    BrokenImage{"AbsurdMsf",
+                                [](const fs::path& dir) {
+                                    tools::WriteDiscImage(dir / "d.cue", {4, 4});
+                                    WriteText(dir / "d.cue", TwoTrackSheet("d.bin", "99:99:99"));
+                                    return dir / "d.cue";
+                                },
+                                "cannot be read as a disc"},
+                    BrokenImage{
+                        "TwoDataFiles",
+                        [](const fs::path& dir) {
+                            tools::WriteDiscImage(dir / "d.cue", {4, 4});
+                            fs::copy_file(dir / "d.bin", dir / "e.bin");
+                            WriteText(
+                                dir / "d.cue",
+                                "FILE \"d.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                "FILE \"e.bin\" BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n");
+                            return dir / "d.cue";
+                        },
+                        "names 2 data files"},
+                    BrokenImage{"SheetNamesAMissingFileBesideADecoy",
+                                [](const fs::path& dir) {
+                                    // d.bin is what libcdio would read; the sheet names another
+                                    // file.
+                                    tools::WriteDiscImage(dir / "d.cue", {4});
+                                    WriteText(dir / "d.cue", TwoTrackSheet("gone.raw"));
+                                    return dir / "d.cue";
+                                },
+                                "gone.raw\" cannot be read: it does not exist"},
+                    BrokenImage{"TocDataFileMissingBesideTheSheet",
+                                [](const fs::path& dir) {
+                                    WriteText(dir / "d.toc",
+                                              "CD_DA\nTRACK AUDIO\nFILE \"gone.bin\" 0 00:00:04\n");
+                                    return dir / "d.toc";
+                                },
+                                "/gone.bin\" cannot be read"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A sheet that names its data file by another name is read from that file; a TOC file's
@@ -155,7 +161,7 @@ TEST(CheckImage, SheetsLeadToTheDataFileTheyName) {
     fs::create_directory(dir / "sub");
     fs::copy_file(dir / "audio data.raw", dir / "sub" / "t.bin");
     WriteText(dir / "sub" / "t.toc", "CD_DA\nTRACK AUDIO\nFILE \"t.bin\" 0 00:00:04\n"
-                                      "TRACK AUDIO\nFILE \"t.bin\" 00:00:04 00:00:04\n");
+                                     "TRACK AUDIO\nFILE \"t.bin\" 00:00:04 00:00:04\n");
     EXPECT_EQ(CheckImage((dir / "sub" / "t.toc").string(), source), "");
     EXPECT_NE(ReadText(source).find(dir.string() + "/sub/t.bin"), std::string::npos)
         << ReadText(source);
@@ -171,8 +177,8 @@ TEST(CheckImage, AnUnreadableDataFileIsSaidToBeSo) {
     const fs::path dir = home.path().toStdString();
     fs::permissions(dir, fs::perms::all);
     tools::WriteDiscImage(dir / "d.cue", {4});
-    fs::permissions(dir / "d.cue", fs::perms::owner_read | fs::perms::group_read |
-                                       fs::perms::others_read);
+    fs::permissions(dir / "d.cue",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(dir / "d.bin", fs::perms::none);
     const auto result = test::RunUnprivileged([&]() -> std::string {
         std::string source;
@@ -224,7 +230,8 @@ TEST(VirtualDriveList, ASpecialListFileIsOneProblemNamingIt) {
 TEST(VirtualDriveList, ALongProblemListIsCutToFitAScreen) {
     std::vector<DriveListProblem> problems;
     for (int i = 1; i <= 60; ++i)
-        problems.push_back({i, "/x/" + std::to_string(i) + ".cue", "the image file does not exist"});
+        problems.push_back(
+            {i, "/x/" + std::to_string(i) + ".cue", "the image file does not exist"});
     const std::string text = DriveListProblemsText(problems);
     EXPECT_NE(text.find("Line 12: /x/12.cue"), std::string::npos);
     EXPECT_EQ(text.find("Line 13:"), std::string::npos);

@@ -547,7 +547,8 @@ namespace {
 TEST(LameEncLibrary, EveryListedBitrateModeAndRateFinishesAFile) {
     const std::string path =
         testing::TempDir() + "/every-rate-" + std::to_string(::getpid()) + ".mp3";
-    constexpr uint32_t kBitrates[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    constexpr uint32_t kBitrates[] = {32,  40,  48,  56,  64,  80,  96,
+                                      112, 128, 160, 192, 224, 256, 320};
     constexpr uint32_t kRates[] = {32000, 44100, 48000};
     constexpr int32_t kModes[] = {BE_MODE_STEREO, BE_MODE_JSTEREO, BE_MODE_DUALCHANNEL,
                                   BE_MODE_MONO};
@@ -555,8 +556,8 @@ TEST(LameEncLibrary, EveryListedBitrateModeAndRateFinishesAFile) {
     for (const uint32_t rate : kRates) {
         for (const int32_t mode : kModes) {
             for (const uint32_t kbps : kBitrates) {
-                SCOPED_TRACE(std::to_string(kbps) + " kbit/s, mode " + std::to_string(mode) +
-                             ", " + std::to_string(rate) + " Hz");
+                SCOPED_TRACE(std::to_string(kbps) + " kbit/s, mode " + std::to_string(mode) + ", " +
+                             std::to_string(rate) + " Hz");
                 BE_CONFIG config = cdRecord();
                 config.dwSampleRate = rate;
                 config.nMode = mode;
