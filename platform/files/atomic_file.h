@@ -40,7 +40,8 @@ FileResult ReadWholeFile(const std::string& path, std::string& contents, bool& m
 // Opens `path` for reading only when it is a regular file, without ever blocking on a FIFO or a
 // device. Returns the descriptor (>= 0) or -1 with `why` set for the user: "permission to read
 // it is denied", "it is a folder, not a file", ...; `size` gets the file's size.
-inline constexpr const char* kNoSuchFile = "it does not exist";
+// The system's own words, which the program has always shown for a missing file.
+inline constexpr const char* kNoSuchFile = "No such file or directory";
 int OpenRegularFile(const std::string& path, std::string& why, long long* size = nullptr);
 
 // "permission to read it is denied" for EACCES and EPERM, else the system's text.

@@ -155,7 +155,7 @@ TEST(WavFile, OnlyRegularFilesAreOpened) {
     } cases[] = {
         {"folder.wav", "it is a folder, not a file"},
         {"pipe.wav", "named pipe"},
-        {"missing.wav", "does not exist"},
+        {"missing.wav", "No such file or directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -82,7 +82,7 @@ TEST(ListDrives, LinesThatGiveNoDriveAreProblemsWithTheirReasons) {
         {"\"" + dir + "/ok.cue", "not a disc image"}, // unclosed quote
         {dir + "/folder.cue", "cannot be read: it is a folder"},
         {dir + "/junk.cue", "names no data file"},
-        {dir + "/nobin.cue", "nobin.bin\" cannot be read: it does not exist"},
+        {dir + "/nobin.cue", "nobin.bin\" cannot be read: No such file or directory"},
         {dir + "/ok.cue flip=101", "flip= takes a percentage"},
         {dir + "/ok.cue shift=600", "shift= takes"},
         {dir + "/ok.cue fail=", "fail= takes"},

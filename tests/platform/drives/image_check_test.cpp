@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     WriteText(dir / "d.cue", TwoTrackSheet("gone.raw"));
                                     return dir / "d.cue";
                                 },
-                                "gone.raw\" cannot be read: it does not exist"},
+                                "gone.raw\" cannot be read: No such file or directory"},
                     BrokenImage{"TocDataFileMissingBesideTheSheet",
                                 [](const fs::path& dir) {
                                     WriteText(dir / "d.toc",
