@@ -75,17 +75,14 @@ driver_id_t DriverFor(const std::string& image) {
 }
 
 CdioPtr OpenSource(const DriveInfo& info) {
-    // libcdio sets up its driver table on first use without a lock, and drives are opened from
-    // several threads; its warnings (short tracks in an image, probing) are not the user's
-    // business.
-    static std::once_flag once;
-    std::call_once(once, [] {
-        cdio_loglevel_default = CDIO_LOG_ERROR;
-        cdio_init();
-    });
+    // Its warnings (short tracks in an image, probing) are not the user's business, and its
+    // errors must not end the process.
+    korvala::drives::InitCdio();
     const driver_id_t driver =
-        info.kind == DriveKind::Physical ? DRIVER_DEVICE : DriverFor(info.path);
-    return CdioPtr(cdio_open(info.path.c_str(), driver));
+        info.kind == DriveKind::Physical ? DRIVER_DEVICE : DriverFor(info.Source());
+    CdioPtr cdio(cdio_open(info.Source().c_str(), driver));
+    korvala::drives::TakeCdioError();
+    return cdio;
 }
 
 // The drive's disc, opened on demand. `fresh` reopens it, so a physical drive's new disc is

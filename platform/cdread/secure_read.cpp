@@ -16,8 +16,12 @@ uint64_t Mix(uint64_t x) {
     return x ^ (x >> 31);
 }
 
+// A read that libcdio logged an error for (an image's data file failing, say) failed, whatever
+// it answered.
 bool ReadSectors(CdIo_t* cdio, uint8_t* data, lsn_t start, uint32_t count) {
-    return cdio_read_audio_sectors(cdio, data, start, count) == DRIVER_OP_SUCCESS;
+    drives::TakeCdioError();
+    const bool read = cdio_read_audio_sectors(cdio, data, start, count) == DRIVER_OP_SUCCESS;
+    return drives::TakeCdioError().empty() && read;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "drives/drives.h"
 
+#include "files/atomic_file.h"
+#include "files/unique_fd.h"
 #include "files/xdg_paths.h"
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,6 +20,7 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace korvala::drives {
@@ -53,7 +57,7 @@ std::vector<DriveInfo> PhysicalDrives() {
                                       [&](const DriveInfo& d) { return d.path == node.string(); });
         if (!seen)
             drives.push_back(
-                {DriveKind::Physical, node.string(), node.filename().string() + ": ", {}});
+                {DriveKind::Physical, node.string(), node.filename().string() + ": ", {}, {}});
     }
     return drives;
 }
@@ -154,21 +158,172 @@ std::string ParseFaults(const std::string& options, DriveFaults& faults) {
     return {};
 }
 
-// Whether libcdio can open `image` as a disc: parsing it is cheap next to what reading does.
-bool ImageOpens(const fs::path& image) {
-    const std::string ext = LowerExtension(image);
-    const driver_id_t driver = ext == ".cue"   ? DRIVER_BINCUE
-                               : ext == ".toc" ? DRIVER_CDRDAO
-                                               : DRIVER_NRG;
-    // A broken image is reported to the user as a problem line; libcdio's own complaint on
-    // stderr would only repeat it.
-    const cdio_log_level_t level = cdio_loglevel_default;
-    cdio_loglevel_default = CDIO_LOG_ASSERT;
-    const std::unique_ptr<CdIo_t, decltype(&cdio_destroy)> cdio(cdio_open(image.c_str(), driver),
-                                                                  &cdio_destroy);
-    cdio_loglevel_default = level;
-    return cdio != nullptr;
+// libcdio's log handler: keeps the last error of the thread and says nothing. libcdio's own
+// handler ends the process on any error (an I/O error while reading an image is one).
+thread_local std::string t_cdioError;
+
+void KeepCdioLog(cdio_log_level_t level, const char message[]) {
+    if (level >= CDIO_LOG_ERROR)
+        t_cdioError = message != nullptr ? message : "unknown error";
 }
+
+constexpr std::size_t kSheetLimit = std::size_t{1} << 20; // a sheet is a page of text
+constexpr int kMaxDiscFrames = 100 * 60 * 75;             // nothing on a CD lies beyond 100 min
+
+std::string Quoted(const fs::path& path) {
+    return "\"" + path.string() + "\"";
+}
+
+// The data files a sheet names, in order: the word after FILE (CUE) or FILE / AUDIOFILE /
+// DATAFILE (cdrdao TOC), quoted or not. With `rewritten`, the sheet again with every one of them
+// replaced by `absolute(name)`.
+std::vector<std::string>
+SheetDataFiles(const std::string& text, bool toc,
+               const std::function<std::string(const std::string&)>& absolute,
+               std::string* rewritten) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        std::string out = line;
+        std::size_t at = line.find_first_not_of(" \t");
+        std::size_t wordEnd = at == std::string::npos ? at : line.find_first_of(" \t", at);
+        if (at != std::string::npos && wordEnd != std::string::npos) {
+            std::string word = line.substr(at, wordEnd - at);
+            std::transform(word.begin(), word.end(), word.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            if (word == "FILE" || (toc && (word == "AUDIOFILE" || word == "DATAFILE"))) {
+                const std::size_t nameStart = line.find_first_not_of(" \t", wordEnd);
+                if (nameStart != std::string::npos) {
+                    std::size_t nameEnd;
+                    std::string name;
+                    if (line[nameStart] == '"') {
+                        nameEnd = line.find('"', nameStart + 1);
+                        if (nameEnd != std::string::npos) {
+                            name = line.substr(nameStart + 1, nameEnd - nameStart - 1);
+                            ++nameEnd;
+                        }
+                    } else {
+                        nameEnd = line.find_first_of(" \t\r", nameStart);
+                        if (nameEnd == std::string::npos)
+                            nameEnd = line.size();
+                        name = line.substr(nameStart, nameEnd - nameStart);
+                    }
+                    if (!name.empty() && nameEnd != std::string::npos) {
+                        names.push_back(name);
+                        if (rewritten != nullptr)
+                            out = line.substr(0, nameStart) + "\"" + absolute(name) + "\"" +
+                                  line.substr(nameEnd);
+                    }
+                }
+            }
+        }
+        if (rewritten != nullptr)
+            *rewritten += out + (end < text.size() ? "\n" : "");
+        start = end + 1;
+    }
+    return names;
+}
+
+// Private folders that lead libcdio to the right data file, one per sheet text, removed when
+// the process ends.
+struct StagedImages {
+    std::mutex mutex;
+    std::map<std::string, fs::path> folders;
+    ~StagedImages() {
+        for (const auto& [key, folder] : folders) {
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+        }
+    }
+};
+
+StagedImages& Staged() {
+    static StagedImages staged;
+    return staged;
+}
+
+// A private folder keyed by `key`, made by `fill` the first time; empty on failure.
+fs::path StagedFolder(const std::string& key, const std::function<bool(const fs::path&)>& fill) {
+    std::lock_guard lock(Staged().mutex);
+    if (const auto it = Staged().folders.find(key); it != Staged().folders.end())
+        return it->second;
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "korvala-disc-XXXXXX").string();
+    if (ec || ::mkdtemp(pattern.data()) == nullptr)
+        return {};
+    const fs::path folder = pattern;
+    if (!fill(folder)) {
+        fs::remove_all(folder, ec);
+        return {};
+    }
+    Staged().folders.emplace(key, folder);
+    return folder;
+}
+
+driver_id_t DriverOf(const fs::path& image) {
+    const std::string ext = LowerExtension(image);
+    return ext == ".cue" ? DRIVER_BINCUE : ext == ".toc" ? DRIVER_CDRDAO : DRIVER_NRG;
+}
+
+using CdioHandle = std::unique_ptr<CdIo_t, decltype(&cdio_destroy)>;
+
+// Why the open disc's tracks cannot be read as they are laid out; empty when they can.
+std::string CheckTracks(CdIo_t* cdio) {
+    const track_t first = cdio_get_first_track_num(cdio);
+    const track_t count = cdio_get_num_tracks(cdio);
+    if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0)
+        return "the image lists no tracks";
+    const lsn_t leadOut = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
+    if (leadOut == CDIO_INVALID_LSN || leadOut <= 0)
+        return "the image holds no audio (its data file is empty)";
+    if (leadOut > kMaxDiscFrames)
+        return "the image is longer than any CD (" + std::to_string(leadOut) + " frames)";
+    lsn_t previous = -1;
+    for (int t = first; t < first + count; ++t) {
+        const auto track = static_cast<track_t>(t);
+        const lsn_t start = cdio_get_track_lsn(cdio, track);
+        const std::string name = "track " + std::to_string(t);
+        if (start == CDIO_INVALID_LSN || start < 0 || start > kMaxDiscFrames)
+            return name + " has no valid start";
+        if (start <= previous)
+            return name + " starts before the track ahead of it ends (its INDEX goes backwards)";
+        if (start >= leadOut)
+            return "the data file ends before " + name + " begins";
+        previous = start;
+    }
+    // The last frame of every track, so data cut short shows now and not as a silent rip.
+    std::vector<uint8_t> frame(CDIO_CD_FRAMESIZE_RAW);
+    for (int t = first; t < first + count; ++t) {
+        const auto track = static_cast<track_t>(t);
+        const lsn_t next = t + 1 < first + count ? cdio_get_track_lsn(cdio, track + 1) : leadOut;
+        TakeCdioError();
+        const bool read =
+            cdio_read_audio_sectors(cdio, frame.data(), next - 1, 1) == DRIVER_OP_SUCCESS;
+        const std::string error = TakeCdioError();
+        if (!read || !error.empty())
+            return "the audio of track " + std::to_string(t) + " cannot be read" +
+                   (error.empty() ? " (the data file ends before it does)" : ": " + error);
+    }
+    return {};
+}
+
+// Whether libcdio can open `source` as a disc whose tracks can be read; why not otherwise.
+std::string OpenAndCheck(const fs::path& source, driver_id_t driver) {
+    InitCdio();
+    TakeCdioError();
+    const CdioHandle cdio(cdio_open(source.c_str(), driver), &cdio_destroy);
+    if (!cdio) {
+        const std::string error = TakeCdioError();
+        return "the image cannot be read as a disc" + (error.empty() ? "" : " (" + error + ")");
+    }
+    return CheckTracks(cdio.get());
+}
+
+constexpr std::size_t kListLimit = std::size_t{1} << 20;
 
 struct ListLine {
     int number = 0;
@@ -182,7 +337,19 @@ struct ListLine {
 std::vector<ListLine> ReadVirtualDriveList(int offered) {
     std::vector<ListLine> lines;
     const fs::path listFile = VirtualDrivesFile();
-    std::ifstream in(listFile);
+    std::string text;
+    bool missing = false;
+    if (const files::FileResult read =
+            files::ReadWholeFile(listFile.string(), text, missing, kListLimit);
+        !read) {
+        lines.push_back({0, listFile.string(), std::nullopt,
+                         "the list of virtual drives cannot be read: " + read.error});
+        return lines;
+    }
+    // Editors on some systems start a UTF-8 file with a byte-order mark.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
+    std::istringstream in(text);
     std::string raw;
     int number = 0;
     while (std::getline(in, raw)) {
@@ -192,6 +359,7 @@ std::vector<ListLine> ReadVirtualDriveList(int offered) {
             continue;
         std::string pathText;
         std::string options;
+        std::string source;
         DriveFaults faults;
         if (!SplitImageLine(line.text, pathText, options)) {
             line.problem =
@@ -218,10 +386,8 @@ std::vector<ListLine> ReadVirtualDriveList(int offered) {
             line.problem = "the same image as line " + std::to_string(duplicate->number);
         } else if (!fs::exists(image, error)) {
             line.problem = "the image file does not exist";
-        } else if (!fs::is_regular_file(image, error) || !std::ifstream(image).good()) {
-            line.problem = "the image file cannot be read";
-        } else if (!ImageOpens(image)) {
-            line.problem = "the image cannot be read as a disc (is its data file beside it?)";
+        } else if (std::string why = CheckImage(image.string(), source); !why.empty()) {
+            line.problem = std::move(why);
         } else if (offered >= kMaxDrives) {
             line.problem = "only " + std::to_string(kMaxDrives) +
                            " drives can be offered, and this would be drive " +
@@ -229,7 +395,7 @@ std::vector<ListLine> ReadVirtualDriveList(int offered) {
         } else {
             ++offered;
             line.drive = DriveInfo{DriveKind::Virtual, image.string(), image.stem().string() + ": ",
-                                   std::move(faults)};
+                                   std::move(faults), source};
         }
         lines.push_back(std::move(line));
     }
@@ -290,6 +456,133 @@ bool MoveTray(const std::string& image, bool open) {
 }
 
 } // namespace
+
+void InitCdio() {
+    // libcdio sets up its driver table on first use without a lock, and drives are opened
+    // from several threads.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        cdio_log_set_handler(KeepCdioLog);
+        cdio_loglevel_default = CDIO_LOG_ERROR;
+        cdio_init();
+    });
+}
+
+std::string TakeCdioError() {
+    return std::exchange(t_cdioError, std::string());
+}
+
+std::string CheckImage(const std::string& imagePath, std::string& source) {
+    const fs::path image = fs::path(imagePath).lexically_normal();
+    source = image.string();
+    std::string why;
+    long long size = 0;
+    files::UniqueFd sheet(files::OpenRegularFile(image.string(), why, &size));
+    if (!sheet)
+        return "the image file cannot be read: " + why;
+    const std::string ext = LowerExtension(image);
+    if (ext == ".nrg") {
+        if (size == 0)
+            return "the image file is empty";
+        return OpenAndCheck(image, DRIVER_NRG);
+    }
+    if (static_cast<unsigned long long>(size) > kSheetLimit)
+        return "the sheet is too large to be a cue sheet or TOC file (" + std::to_string(size) +
+               " bytes)";
+    std::string text;
+    bool missing = false;
+    if (const files::FileResult read =
+            files::ReadWholeFile(image.string(), text, missing, kSheetLimit);
+        !read || missing)
+        return "the image file cannot be read: " +
+               (missing ? std::string("it is gone") : read.error);
+    sheet.Reset();
+
+    // Data files are named relative to the sheet's folder, never to the current one.
+    const fs::path folder = fs::absolute(image).parent_path();
+    const auto absolute = [&](const std::string& name) {
+        const fs::path p(name);
+        return (p.is_absolute() ? p : folder / p).lexically_normal().string();
+    };
+    const bool toc = ext == ".toc";
+    std::string rewritten;
+    const std::vector<std::string> named =
+        SheetDataFiles(text, toc, absolute, toc ? &rewritten : nullptr);
+    if (named.empty())
+        return "the sheet names no data file (no FILE line)";
+    std::vector<std::string> files;
+    for (const std::string& name : named)
+        if (std::find(files.begin(), files.end(), absolute(name)) == files.end())
+            files.push_back(absolute(name));
+    if (!toc && files.size() > 1)
+        return "the sheet names " + std::to_string(files.size()) +
+               " data files; only sheets with one data file can be read";
+    for (const std::string& file : files) {
+        long long dataSize = 0;
+        files::UniqueFd data(files::OpenRegularFile(file, why, &dataSize));
+        if (!data)
+            return "the data file " + Quoted(file) + " cannot be read: " + why;
+        if (dataSize == 0)
+            return "the data file " + Quoted(file) + " is empty";
+    }
+
+    if (toc) {
+        if (std::any_of(files.begin(), files.end(),
+                        [](const std::string& f) { return f.find('"') != std::string::npos; }))
+            return "a data file's path holds a quote mark, which a TOC file cannot name";
+        // libcdio takes a TOC file's data file names relative to the current folder: it reads
+        // a private copy of the sheet that names them by their full paths.
+        const fs::path staged =
+            StagedFolder(image.string() + '\n' + rewritten, [&](const fs::path& dir) {
+                return files::WriteFileAtomically((dir / "disc.toc").string(), rewritten)
+                    .error.empty();
+            });
+        if (staged.empty())
+            return "the image cannot be prepared for reading (no private temporary folder)";
+        source = (staged / "disc.toc").string();
+    } else {
+        // libcdio reads the sheet's name with .bin for .cue, whatever the FILE line says.
+        std::string expected = image.string();
+        const bool plainCase =
+            expected.size() > 4 && (expected.compare(expected.size() - 3, 3, "cue") == 0 ||
+                                    expected.compare(expected.size() - 3, 3, "CUE") == 0);
+        if (plainCase)
+            expected.replace(expected.size() - 3, 3,
+                             expected.compare(expected.size() - 3, 3, "cue") == 0 ? "bin" : "BIN");
+        std::error_code ec;
+        if (!plainCase || !fs::equivalent(expected, files.front(), ec) || ec) {
+            const std::string sheetPath = fs::absolute(image).string();
+            const fs::path staged =
+                StagedFolder(sheetPath + '\n' + files.front(), [&](const fs::path& dir) {
+                    std::error_code linkError;
+                    fs::create_symlink(sheetPath, dir / "disc.cue", linkError);
+                    if (!linkError)
+                        fs::create_symlink(files.front(), dir / "disc.bin", linkError);
+                    return !linkError;
+                });
+            if (staged.empty())
+                return "the image cannot be prepared for reading (no private temporary folder)";
+            source = (staged / "disc.cue").string();
+        }
+    }
+    return OpenAndCheck(source, DriverOf(source));
+}
+
+std::string DriveListProblemsText(const std::vector<DriveListProblem>& problems,
+                                  std::size_t shown) {
+    if (!problems.empty() && problems.front().line == 0)
+        return VirtualDrivesFile() + ": " + problems.front().reason;
+    std::string text = "Some lines of " + VirtualDrivesFile() + " give no drive:\n";
+    for (std::size_t i = 0; i < problems.size() && i < shown; ++i) {
+        const DriveListProblem& problem = problems[i];
+        text += problem.line == 0 ? "\n" + problem.reason
+                                  : "\nLine " + std::to_string(problem.line) + ": " + problem.text +
+                                        "\n    " + problem.reason;
+    }
+    if (problems.size() > shown)
+        text += "\n\n... and " + std::to_string(problems.size() - shown) + " more lines";
+    return text;
+}
 
 std::string VirtualDrivesFile() {
     return files::ConfigDir() + "/virtual-drives";

@@ -13,6 +13,7 @@
 // flip=   percentage (0-100) of frame reads that come back with a few bits flipped;
 // shift=  samples (-588..588) by which the first read of each frame comes back displaced.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
@@ -40,7 +41,25 @@ struct DriveInfo {
     std::string path;  // device node (/dev/sr0) or the disc image's path
     std::string label; // "sr0: ", or the image's base name followed by ": "
     DriveFaults faults;
+    // What libcdio opens for a virtual drive: the image, or a private stand-in that makes it
+    // read the data file the sheet names (see CheckImage). Empty means `path`.
+    std::string source;
+
+    const std::string& Source() const { return source.empty() ? path : source; }
 };
+
+// Sets libcdio up once for the process with a log handler that never ends the process (its
+// own exits on the first I/O error) and keeps the last error logged, per thread.
+void InitCdio();
+// The last error libcdio logged on this thread since the previous call; empty when none.
+std::string TakeCdioError();
+
+// Why the disc image `image` (.cue, .toc or .nrg) cannot be offered, in words for the user;
+// empty when it can, with `source` set to what libcdio must open. The sheet and every data file
+// it names must be regular files the user may read; a data file is the one the sheet names,
+// taken relative to the sheet's folder, and nothing else; the tracks must lie in order, each
+// with audio, inside the data.
+std::string CheckImage(const std::string& image, std::string& source);
 
 // Physical drives first, then virtual ones, in a stable order. Lines of the virtual-drives
 // file that name no usable image give no drive (VirtualDriveProblems says why).
@@ -55,8 +74,14 @@ struct DriveListProblem {
 
 // The lines of the virtual-drives file that give no drive, in file order: a missing or
 // unreadable image, a line that is not an image, bad options, a repeated image, and images
-// beyond the eight drives that can be offered (after the physical drives).
+// beyond the eight drives that can be offered (after the physical drives). A list file that
+// cannot be read at all is one problem of line 0 that names the file and the reason.
 std::vector<DriveListProblem> VirtualDriveProblems();
+
+// The message that lists `problems` of the virtual-drives file, at most `shown` of them (the
+// rest counted), so it fits on a screen.
+std::string DriveListProblemsText(const std::vector<DriveListProblem>& problems,
+                                  std::size_t shown = 12);
 
 // The virtual tray and removal lock, one state per image path, shared by everyone in the
 // process. A disc is present when the tray is closed and the image file exists.

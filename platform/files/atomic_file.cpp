@@ -35,8 +35,75 @@ bool WriteAll(int fd, std::string_view text) {
 
 } // namespace
 
-FileResult WriteFileAtomically(const std::string& path, std::string_view contents) {
+namespace {
+
+// The file a write of `path` must replace: the end of its chain of symbolic links, so the
+// links stay links. `path` itself when it is no link (or the chain cannot be followed).
+std::string WriteTarget(const std::string& path) {
     namespace fs = std::filesystem;
+    fs::path current(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(current, ec)))
+            return current.string();
+        const fs::path link = fs::read_symlink(current, ec);
+        if (ec)
+            return current.string();
+        current = link.is_absolute() ? link : current.parent_path() / link;
+    }
+    return path;
+}
+
+} // namespace
+
+bool IsReadOnlyFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    // Root may write anything; a file without a single write bit was still made read-only.
+    return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+std::string ReadErrorText(int error) {
+    if (error == EACCES || error == EPERM)
+        return "permission to read it is denied";
+    return std::strerror(error);
+}
+
+int OpenRegularFile(const std::string& path, std::string& why, long long* size) {
+    // Non-blocking, so a FIFO without a writer cannot hold the program; cleared below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        why = errno == ENOENT ? std::string(kNoSuchFile) : ReadErrorText(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode)    ? "it is a folder, not a file"
+              : S_ISFIFO(st.st_mode) ? "it is a named pipe (FIFO), not a regular file"
+              : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "it is a device, not a regular file"
+                                                           : "it is not a regular file";
+        ::close(fd);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (size != nullptr)
+        *size = static_cast<long long>(st.st_size);
+    return fd;
+}
+
+FileResult WriteFileAtomically(const std::string& linkPath, std::string_view contents) {
+    namespace fs = std::filesystem;
+    const std::string path = WriteTarget(linkPath);
+    if (IsReadOnlyFile(path))
+        return FileResult{"the file is read-only"};
     const fs::path target(path);
     const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
     std::error_code ec;
@@ -57,6 +124,9 @@ FileResult WriteFileAtomically(const std::string& path, std::string_view content
     if (!fd)
         return Errno();
 
+    if (existed && ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
+        // Another owner's file becomes ours: the system does not let us keep theirs.
+    }
     bool ok = WriteAll(fd.get(), contents) &&
               (!existed || ::fchmod(fd.get(), old.st_mode & 07777) == 0) && ::fsync(fd.get()) == 0;
     FileResult result = ok ? FileResult{} : Errno();
@@ -80,20 +150,28 @@ FileResult WriteFileAtomically(const std::string& path, std::string_view content
     return {};
 }
 
-FileResult ReadWholeFile(const std::string& path, std::string& contents, bool& missing) {
+FileResult ReadWholeFile(const std::string& path, std::string& contents, bool& missing,
+                         std::size_t limit) {
     contents.clear();
     missing = false;
     // Plain reads: a stream would throw on a folder in the file's place.
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::string why;
+    long long size = 0;
+    const UniqueFd fd(OpenRegularFile(path, why, &size));
     if (!fd) {
-        if (errno == ENOENT) {
+        if (why == kNoSuchFile) {
             missing = true;
             return {};
         }
-        return Errno();
+        return FileResult{why};
     }
+    if (static_cast<unsigned long long>(size) > limit)
+        return FileResult{"the file is too large (" + std::to_string(size) + " bytes; at most " +
+                          std::to_string(limit) + " are read)"};
     char buffer[65536];
     for (;;) {
+        if (contents.size() > limit)
+            return FileResult{"the file is too large (it grows while it is read)"};
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,12 +17,34 @@ struct FileResult {
 
 // Replaces `path` with `contents`: a temporary file in the same folder, fsync, rename, then an
 // fsync of the folder. The folder is created when missing; an existing file keeps its mode
-// (a new one gets 0666 less the umask). On failure the old file is untouched and no temporary
-// file is left.
+// (a new one gets 0666 less the umask). A symbolic link is written through: its target is
+// replaced and the link stays. A file the user made read-only (or may not write) is not
+// replaced: the error says "the file is read-only". On failure the old file is untouched and
+// no temporary file is left.
 FileResult WriteFileAtomically(const std::string& path, std::string_view contents);
 
+// Whether `path` exists and may not be rewritten: no write permission bit is set, or the user
+// may not write it.
+bool IsReadOnlyFile(const std::string& path);
+
+// Files the program reads whole are small; anything larger is refused rather than read.
+inline constexpr std::size_t kDefaultReadLimit = std::size_t{16} << 20;
+
 // Reads the whole file. `missing` is set (and the result is success) when it does not exist;
-// any other failure (no permission, a folder in its place, an I/O error) is an error.
-FileResult ReadWholeFile(const std::string& path, std::string& contents, bool& missing);
+// any other failure (no permission, a folder in its place, an I/O error) is an error. Only a
+// regular file is read: a FIFO, a device or a folder is refused without blocking, and so is a
+// file larger than `limit` bytes.
+FileResult ReadWholeFile(const std::string& path, std::string& contents, bool& missing,
+                         std::size_t limit = kDefaultReadLimit);
+
+// Opens `path` for reading only when it is a regular file, without ever blocking on a FIFO or a
+// device. Returns the descriptor (>= 0) or -1 with `why` set for the user: "permission to read
+// it is denied", "it is a folder, not a file", ...; `size` gets the file's size.
+// The system's own words, which the program has always shown for a missing file.
+inline constexpr const char* kNoSuchFile = "No such file or directory";
+int OpenRegularFile(const std::string& path, std::string& why, long long* size = nullptr);
+
+// "permission to read it is denied" for EACCES and EPERM, else the system's text.
+std::string ReadErrorText(int error);
 
 } // namespace korvala::files

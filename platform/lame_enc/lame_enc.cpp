@@ -372,7 +372,11 @@ public:
         std::array<unsigned char, 2880> frame{}; // the largest Layer III frame
         const std::size_t size =
             lame_get_lametag_frame(finished_.get(), frame.data(), frame.size());
-        if (size == 0 || size > frame.size())
+        // At a low constant bitrate one frame is too small for the header, and LAME reserves
+        // none: the file is complete as it is, without one.
+        if (size == 0)
+            return BE_OK;
+        if (size > frame.size())
             return BE_ERR_NO_RESERVED_FRAME;
         return overwriteReservedFrame(path, frame.data(), size);
     }

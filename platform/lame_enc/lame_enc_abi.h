@@ -113,8 +113,11 @@ typedef BE_ERR (*BECLOSESTREAM)(HBE_STREAM stream);
 /* beWriteInfoTag fills the Info/Xing frame (frame count, byte index, encoder delay and padding)
  * of the file the stream finished last with beDeinitStream, writing it in place over the frame
  * reserved at the start of the audio of `mp3FileName`, after any ID3v2 tag. Call it after
- * beDeinitStream and before the stream's next beEncodeChunk. BE_ERR_NO_RESERVED_FRAME when the
- * record did not ask for the frame, the file had no audio, or the file holds no such frame;
+ * beDeinitStream and before the stream's next beEncodeChunk. When a frame of the file's bitrate
+ * is too small to hold the header (constant bitrates of 56 kbit/s and less, depending on the
+ * sample rate and mode) no frame is reserved, the file is complete without one and the call
+ * answers BE_OK without writing. BE_ERR_NO_RESERVED_FRAME when the record did not ask for the
+ * frame, the file had no audio, or the file holds no such frame;
  * BE_ERR_FILE when the file cannot be opened or written; BE_ERR_BAD_STREAM for an unknown
  * stream. beWriteVBRHeader, which names no stream, always reports BE_ERR_NO_RESERVED_FRAME. */
 typedef BE_ERR (*BEWRITEVBRHEADER)(const char* mp3FileName);

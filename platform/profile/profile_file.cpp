@@ -88,7 +88,7 @@ ProfileFile ProfileFile::Parse(std::string_view text) {
 ProfileFile ProfileFile::Load(const std::string& path) {
     std::string text;
     bool missing = false;
-    const files::FileResult read = files::ReadWholeFile(path, text, missing);
+    const files::FileResult read = files::ReadWholeFile(path, text, missing, kProfileLimit);
     ProfileFile file = read ? Parse(text) : ProfileFile();
     file.loadError_ = read.error;
     return file;
@@ -173,7 +173,14 @@ std::string ProfileFile::Text() const {
 }
 
 bool ProfileFile::Save(const std::string& path) const {
-    return loadError_.empty() && files::WriteFileAtomically(path, Text());
+    return static_cast<bool>(Write(path));
+}
+
+files::FileResult ProfileFile::Write(const std::string& path) const {
+    if (!loadError_.empty())
+        return files::FileResult{"the file could not be read (" + loadError_ +
+                                 "), and is not written over"};
+    return files::WriteFileAtomically(path, Text());
 }
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,

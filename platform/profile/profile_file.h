@@ -1,11 +1,17 @@
 #pragma once
 
+#include "files/atomic_file.h"
+
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace korvala::profile {
+
+// A disc database of tens of thousands of discs stays far below this; a larger file is refused.
+inline constexpr std::size_t kProfileLimit = std::size_t{64} << 20;
 
 // An INI file of [sections] and key=value lines, held as its lines so that a write keeps
 // everything else byte for byte. Section and key names compare without regard to ASCII case;
@@ -42,6 +48,9 @@ public:
     // needed. False, and nothing written, when the profile came from a file that could not be
     // read: saving it would replace the user's entries with nothing.
     bool Save(const std::string& path) const;
+    // Save with the reason of a failure ("the file is read-only"). A symbolic link is written
+    // through to its target; a read-only file is left as it is.
+    files::FileResult Write(const std::string& path) const;
 
 private:
     struct Line {

@@ -18,7 +18,9 @@ namespace {
 bool Load(const std::string& path, RegFile& file, std::string& error) {
     std::string text;
     bool missing = false;
-    if (const files::FileResult read = files::ReadWholeFile(path, text, missing); !read) {
+    if (const files::FileResult read =
+            files::ReadWholeFile(path, text, missing, kSettingsFileLimit);
+        !read) {
         error = "Cannot read " + path + ": " + read.error;
         return false;
     }
@@ -38,6 +40,10 @@ std::string Quoted(std::string_view name) {
 
 RegistryKey::RegistryKey(std::string path, std::string keyPath)
     : path_(std::move(path)), keyPath_(std::move(keyPath)) {}
+
+RegistryKey::~RegistryKey() = default;
+RegistryKey::RegistryKey(RegistryKey&&) noexcept = default;
+RegistryKey& RegistryKey::operator=(RegistryKey&&) noexcept = default;
 
 bool RegistryKey::Fail(std::string message) {
     error_ = std::move(message);
@@ -71,17 +77,61 @@ template <typename Change> bool RegistryKey::Modify(Change change) {
     return true; // closing the lock file releases the lock
 }
 
+bool RegistryKey::Begin() {
+    error_.clear();
+    pending_.clear();
+    auto file = std::make_unique<RegFile>(keyPath_);
+    batch_.reset();
+    if (!Load(path_, *file, error_))
+        return false;
+    batch_ = std::move(file);
+    return true;
+}
+
+bool RegistryKey::Commit() {
+    std::vector<std::function<void(RegFile&)>> changes = std::move(pending_);
+    pending_.clear();
+    batch_.reset();
+    if (changes.empty())
+        return true;
+    return Modify([&](RegFile& file) {
+        for (const auto& change : changes)
+            change(file);
+        return true;
+    });
+}
+
+void RegistryKey::Discard() {
+    pending_.clear();
+    batch_.reset();
+}
+
+bool RegistryKey::ReadOnly() const {
+    return files::IsReadOnlyFile(path_);
+}
+
+bool RegistryKey::ApplyChange(std::function<void(RegFile&)> change) {
+    if (batch_) {
+        change(*batch_);
+        pending_.push_back(std::move(change));
+        return true;
+    }
+    return Modify([&](RegFile& file) {
+        change(file);
+        return true;
+    });
+}
+
 bool RegistryKey::OpenKey() {
     error_.clear();
     RegFile file(keyPath_);
-    if (!Load(path_, file, error_))
+    if (!batch_ && !Load(path_, file, error_))
         return false;
-    if (file.HasKey())
+    if ((batch_ ? *batch_ : file).HasKey())
         return true;
-    return Modify([](RegFile& f) {
+    return ApplyChange([](RegFile& f) {
         if (!f.HasKey())
             f.AddKey();
-        return true;
     });
 }
 
@@ -89,9 +139,10 @@ bool RegistryKey::ReadTyped(std::string_view name, bool dword, std::optional<uin
                             std::optional<std::string>& text) {
     number.reset();
     text.reset();
-    RegFile file(keyPath_);
-    if (!Load(path_, file, error_))
+    RegFile read(keyPath_);
+    if (!batch_ && !Load(path_, read, error_))
         return false;
+    const RegFile& file = batch_ ? *batch_ : read;
     const RegValue* found = file.Find(name);
     if (!found)
         return true;
@@ -125,9 +176,8 @@ bool RegistryKey::ReadString(std::string_view name, std::optional<std::string>& 
 }
 
 bool RegistryKey::WriteInteger(std::string_view name, int32_t value) {
-    return Modify([&](RegFile& file) {
+    return ApplyChange([name = std::string(name), value](RegFile& file) {
         file.SetDword(name, static_cast<uint32_t>(value));
-        return true;
     });
 }
 
@@ -135,9 +185,8 @@ bool RegistryKey::WriteString(std::string_view name, std::string_view value) {
     if (!RegFile::CanStoreString(value) || !RegFile::CanStoreString(name))
         return Fail("Cannot store " + Quoted(name) + " in " + path_ +
                     ": the text holds a line break");
-    return Modify([&](RegFile& file) {
+    return ApplyChange([name = std::string(name), value = std::string(value)](RegFile& file) {
         file.SetString(name, value);
-        return true;
     });
 }
 

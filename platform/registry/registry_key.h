@@ -1,11 +1,20 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvala::registry {
+
+class RegFile;
+
+// A settings file is a page of values; a larger one is refused rather than read.
+inline constexpr std::size_t kSettingsFileLimit = std::size_t{8} << 20;
 
 // The key that stands in for HKEY_CURRENT_USER\Software\Tarvik.
 inline constexpr std::string_view kSettingsKey = "HKEY_CURRENT_USER\\Software\\Tarvik";
@@ -16,11 +25,20 @@ inline constexpr std::string_view kSettingsKey = "HKEY_CURRENT_USER\\Software\\T
 // atomically. Two programs writing at once lose nothing, and a crash leaves the old file or the
 // new one, never a mix.
 //
+// Between Begin() and Commit() the key works on one reading of the file instead: reads come from
+// it, writes change it, and Commit() brings every change to the file in one locked
+// read-modify-write. A settings file read once per run and written once per Apply.
+//
 // A failed call returns false and leaves a message in `LastError()` that names the file, the
-// line and the value. A file whose key cannot be parsed is never written over.
+// line and the value. A file whose key cannot be parsed is never written over, nor is one the
+// user made read-only; a symbolic link is written through to its target. Files larger than
+// kSettingsFileLimit are refused.
 class RegistryKey {
 public:
     RegistryKey(std::string path, std::string keyPath);
+    ~RegistryKey();
+    RegistryKey(RegistryKey&&) noexcept;
+    RegistryKey& operator=(RegistryKey&&) noexcept;
 
     // Creates the file and the key when missing.
     [[nodiscard]] bool OpenKey();
@@ -33,6 +51,17 @@ public:
     // Fails for a text holding CR, LF or NUL, which a line of the file cannot hold.
     [[nodiscard]] bool WriteString(std::string_view name, std::string_view value);
 
+    // Reads the file once; later calls work on that reading until Commit().
+    [[nodiscard]] bool Begin();
+    // Writes the changes made since Begin() (nothing when there are none) and ends the batch.
+    [[nodiscard]] bool Commit();
+    // Drops the changes made since Begin() and ends the batch; the file stays as it is.
+    void Discard();
+    // Changes made since Begin() that Commit() would write.
+    bool HasChanges() const { return !pending_.empty(); }
+    // The file exists and the user made it read-only (or may not write it).
+    bool ReadOnly() const;
+
     const std::string& LastError() const { return error_; }
     const std::string& path() const { return path_; }
 
@@ -44,9 +73,14 @@ private:
                    std::optional<std::string>& text);
     template <typename Change> bool Modify(Change change);
 
+    // Applies `change` to the batch's reading (and keeps it for Commit), or to the file.
+    bool ApplyChange(std::function<void(RegFile&)> change);
+
     std::string path_;
     std::string keyPath_;
     std::string error_;
+    std::unique_ptr<RegFile> batch_; // the batch's reading of the file
+    std::vector<std::function<void(RegFile&)>> pending_;
 };
 
 } // namespace korvala::registry

@@ -9,13 +9,7 @@ void TfrmMain::ReportDriveListProblems() {
     const std::vector<drives::DriveListProblem> problems = drives::VirtualDriveProblems();
     if (problems.empty())
         return;
-    QString text = QStringLiteral("Some lines of %1 give no drive:\n")
-                       .arg(QString::fromStdString(drives::VirtualDrivesFile()));
-    for (const drives::DriveListProblem& problem : problems)
-        text +=
-            QStringLiteral("\nLine %1: %2\n    %3")
-                .arg(problem.line)
-                .arg(QString::fromStdString(problem.text), QString::fromStdString(problem.reason));
+    const QString text = QString::fromStdString(drives::DriveListProblemsText(problems));
     dialogs_.warning(text);
 }
 

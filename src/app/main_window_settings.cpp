@@ -182,6 +182,8 @@ bool TfrmMain::LoadSettings() {
         dialogs_.error(result.error);
         return false;
     }
+    if (!result.notice.isEmpty())
+        dialogs_.warning(result.notice);
     return true;
 }
 
@@ -190,6 +192,8 @@ bool TfrmMain::ApplyEncodeSettings() {
     const SettingsResult result = ::korvala::ApplyEncodeSettings(page, *LameEnc());
     if (!result)
         dialogs_.error(result.error);
+    else if (!result.notice.isEmpty())
+        dialogs_.warning(result.notice);
     else
         UseReadingSettings(page); // stored last: a failure before them leaves them as they were
     return static_cast<bool>(result);

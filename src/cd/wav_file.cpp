@@ -1,7 +1,11 @@
 #include "cd/wav_file.h"
 
+#include "files/atomic_file.h"
+#include "files/unique_fd.h"
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <istream>
@@ -161,12 +165,24 @@ std::optional<WavFormat> ReadWavHeader(std::istream& in, std::string& error) {
     return format;
 }
 
-std::optional<WavFormat> ReadWavFile(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
+bool OpenWavStream(const std::filesystem::path& file, std::ifstream& in, std::string& error) {
+    // Checked without blocking first: a stream would wait forever for a FIFO's writer.
+    const files::UniqueFd checked(files::OpenRegularFile(file.string(), error));
+    if (!checked)
+        return false;
+    errno = 0;
+    in.open(file, std::ios::binary);
     if (!in) {
-        error = "the file cannot be opened";
-        return std::nullopt;
+        error = errno != 0 ? files::ReadErrorText(errno) : std::string("the file cannot be opened");
+        return false;
     }
+    return true;
+}
+
+std::optional<WavFormat> ReadWavFile(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in;
+    if (!OpenWavStream(file, in, error))
+        return std::nullopt;
     return ReadWavHeader(in, error);
 }
 

@@ -37,4 +37,9 @@ struct WavFormat {
 std::optional<WavFormat> ReadWavHeader(std::istream& in, std::string& error);
 std::optional<WavFormat> ReadWavFile(const std::filesystem::path& file, std::string& error);
 
+// Opens `file` for ReadWavHeader only when it is a regular file: a folder, a FIFO or a device
+// is refused at once (never waited on), with `error` saying which ("it is a folder, not a
+// file", "permission to read it is denied").
+bool OpenWavStream(const std::filesystem::path& file, std::ifstream& in, std::string& error);
+
 } // namespace korvala

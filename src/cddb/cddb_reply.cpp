@@ -114,13 +114,45 @@ bool ExtractReadReplyEntry(std::string_view reply, std::string_view& entry) {
     const std::size_t firstBreak = body.find('\n');
     if (firstBreak == std::string_view::npos)
         return false;
-    std::string_view text = body.substr(firstBreak + 1);
-    const std::size_t tail = text.size() > 3 ? text.size() - 3 : 0;
-    const std::size_t dot = text.find('.', tail);
-    if (dot != std::string_view::npos)
-        text = text.substr(0, dot);
-    entry = text;
-    return true;
+    const std::string_view text = body.substr(firstBreak + 1);
+    // The entry is complete only with its closing "." line: a reply cut short (the connection
+    // dropped, or the entry overran the reply buffer) lacks it and is no entry at all.
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            break;
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line == ".") {
+            entry = text.substr(0, start);
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+std::vector<std::pair<std::string, std::string>> EntryFields(std::string_view text) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    // Lines end with CR LF; a bare LF is part of a value, as the server sent it.
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find("\r\n"), text.size());
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 2, text.size()));
+        const std::size_t eq = line.find('=');
+        if (line.empty() || line.front() == '#' || eq == std::string_view::npos || eq == 0)
+            continue;
+        const std::string_view key = line.substr(0, eq);
+        const std::string_view value = line.substr(eq + 1);
+        const auto same = std::find_if(fields.begin(), fields.end(),
+                                       [&](const auto& field) { return field.first == key; });
+        if (same != fields.end())
+            same->second.append(value);
+        else
+            fields.emplace_back(std::string(key), std::string(value));
+    }
+    return fields;
 }
 
 std::optional<TEntryValue> FindEntryValue(std::string_view text, std::size_t from,
@@ -147,45 +179,57 @@ std::optional<TEntryValue> FindEntryValue(std::string_view text, std::size_t fro
 
 TCddbDiscRecord ParseDiscEntry(std::string_view text, int trackCount) {
     TCddbDiscRecord record;
-    std::size_t cursor = 0;
-
-    if (auto title = FindEntryValue(text, cursor, "DTITLE", 7, "DTITLE=")) {
-        const std::size_t slash = title->value.find(" / ");
+    // Keys match whole: TTITLE1 is not the start of TTITLE11, and TTITLEn is track n + 1's.
+    const auto fields = EntryFields(text);
+    const auto find = [&](std::string_view key) -> const std::string* {
+        for (const auto& [name, value] : fields)
+            if (name == key)
+                return &value;
+        return nullptr;
+    };
+    if (const std::string* title = find("DTITLE")) {
+        const std::size_t slash = title->find(" / ");
         if (slash != std::string::npos) {
-            record.Artist = title->value.substr(0, slash);
-            record.Album = title->value.substr(slash + 3);
+            record.Artist = title->substr(0, slash);
+            record.Album = title->substr(slash + 3);
         } else {
-            record.Artist = record.Album = title->value;
+            record.Artist = record.Album = *title;
         }
-        cursor = title->start;
-    } else {
-        cursor = 0;
     }
-
-    if (auto year = FindEntryValue(text, cursor, "DYEAR", 6, "DYEAR=")) {
-        record.Year = std::move(year->value);
-        cursor = year->start;
-    } else {
-        cursor = 0;
-    }
-
-    if (auto genre = FindEntryValue(text, cursor, "DGENRE", 7, "DGENRE=")) {
-        record.Genre = Cut(genre->value, 31);
-        cursor = genre->end;
-    } else {
-        cursor = 0;
-    }
-
+    if (const std::string* year = find("DYEAR"))
+        record.Year = *year;
+    if (const std::string* genre = find("DGENRE"))
+        record.Genre = Cut(*genre, 31);
     record.TrackTitles.resize(static_cast<std::size_t>(std::max(trackCount, 0)));
-    for (int i = 0; i < trackCount; ++i) {
-        const std::string key = "TTITLE" + std::to_string(i);
-        if (auto title = FindEntryValue(text, cursor, key, key.size() + 1, key + "=")) {
-            record.TrackTitles[static_cast<std::size_t>(i)] = std::move(title->value);
-            cursor = title->start;
+    for (int i = 0; i < trackCount; ++i)
+        if (const std::string* title = find("TTITLE" + std::to_string(i)))
+            record.TrackTitles[static_cast<std::size_t>(i)] = *title;
+    return record;
+}
+
+std::string EscapeControls(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
         } else {
-            cursor = 0;
+            out += c;
         }
     }
+    return out;
+}
+
+TCddbDiscRecord WithControlsEscaped(TCddbDiscRecord record) {
+    for (std::string* text : {&record.Artist, &record.Album, &record.Year, &record.Genre})
+        *text = EscapeControls(*text);
+    for (auto& title : record.TrackTitles)
+        if (title)
+            *title = EscapeControls(*title);
     return record;
 }
 

@@ -7,6 +7,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace korvala {
 
@@ -25,7 +27,8 @@ void ParseQueryReply(std::string_view reply, TCddbMatchList* list);
 bool ParseMatchLine(std::string_view line, TCddbMatch& match);
 
 // The entry text of a read reply: the body must start with "210"; the entry begins after its
-// first line and ends before the closing "." line. False when the read failed.
+// first line and ends before the closing "." line. False when the read failed or the reply
+// has no closing "." line (it was cut short).
 bool ExtractReadReplyEntry(std::string_view reply, std::string_view& entry);
 
 // A value of an entry text found as `key` from `from` on: it starts `skip` characters after the
@@ -40,7 +43,16 @@ std::optional<TEntryValue> FindEntryValue(std::string_view text, std::size_t fro
                                           std::string_view key, std::size_t skip,
                                           std::string_view lineKey);
 
+// The KEY=value lines of an entry text in file order, the lines of a repeated key joined into
+// one value; comments and lines without "=" are left out.
+std::vector<std::pair<std::string, std::string>> EntryFields(std::string_view text);
+
 // Artist, album, year, genre and the titles of track indexes 0 .. trackCount - 1.
 TCddbDiscRecord ParseDiscEntry(std::string_view text, int trackCount);
+
+// A server's text (ISO-8859-1 bytes) made safe to print: every control character (C0, DEL and
+// C1, which a terminal would obey) becomes "\xNN". The record with all its texts so escaped.
+std::string EscapeControls(std::string_view text);
+TCddbDiscRecord WithControlsEscaped(TCddbDiscRecord record);
 
 } // namespace korvala

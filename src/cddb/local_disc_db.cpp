@@ -112,11 +112,11 @@ int ReadLocalEntry(const TCddbMatch* match, char* buffer, std::size_t size) {
     return kCddbSuccess;
 }
 
-void StoreLocalEntry(const TCddbMatch& match, std::string_view text) {
+std::string StoreLocalEntry(const TCddbMatch& match, std::string_view text) {
     auto lock = LockCddbModule();
     const TRecentDisc* recent = LockedRecentDiscs().FindByDiscId(ParseHex(match.DiscId));
     if (recent == nullptr)
-        return;
+        return {};
     const std::string section = LocalDiscSection(recent->LocalKey);
     const std::string path = LocalDatabasePath();
     auto file = profile::ProfileFile::Load(path);
@@ -125,13 +125,16 @@ void StoreLocalEntry(const TCddbMatch& match, std::string_view text) {
     auto write = [&](std::string_view key, std::string_view value) {
         file.Set(section, key, value);
     };
-
+    const auto fields = EntryFields(text);
+    auto fieldOf = [&](std::string_view key) -> const std::string* {
+        for (const auto& [name, value] : fields)
+            if (name == key)
+                return &value;
+        return nullptr;
+    };
     auto valueOf = [&](std::string_view key) {
-        const std::string lineKey = std::string(key) + "=";
-        auto found = FindEntryValue(text, 0, key, key.size() + 1, lineKey);
-        std::string value = found ? std::move(found->value) : std::string();
-        value.resize(std::min(value.size(), kStoredValueLimit));
-        return value;
+        const std::string* value = fieldOf(key);
+        return value ? value->substr(0, std::min(value->size(), kStoredValueLimit)) : std::string();
     };
 
     // The names come from the entry's DTITLE: the match line they also stand on is cut at 79
@@ -144,29 +147,15 @@ void StoreLocalEntry(const TCddbMatch& match, std::string_view text) {
     write("genre", valueOf("DGENRE"));
     write("numtracks", std::to_string(recent->TrackCount));
 
-    // A title continued over several lines with the same key is joined into one value; lines are
-    // read whole and only the joined value is cut, so no middle piece of a title goes missing.
-    std::vector<std::pair<std::string, std::string>> titles;
-    std::map<std::string, std::size_t> titleIndex;
-    std::string_view cursor = text;
-    while (!cursor.empty()) {
-        const std::string line = ReadReplyLine(cursor, cursor.size() + 2);
-        const std::size_t eq = line.find('=');
-        if (line.size() <= 6 || line.compare(0, 6, "TTITLE") != 0 || eq == std::string::npos)
-            continue;
-        std::string key = line.substr(6, eq - 6);
-        std::string value = line.substr(eq + 1);
-        const auto [at, added] = titleIndex.emplace(key, titles.size());
-        if (added)
-            titles.emplace_back(std::move(key), std::move(value));
-        else
-            titles[at->second].second += value;
+    // Only the disc's own tracks: an entry may list titles for tracks the disc does not have.
+    // A title continued over several lines with the same key is one value, cut only whole.
+    for (int i = 0; i < recent->TrackCount; ++i) {
+        if (const std::string* title = fieldOf("TTITLE" + std::to_string(i)))
+            write(std::to_string(i), title->substr(0, std::min(title->size(), kValueLimit)));
     }
-    for (auto& [key, value] : titles) {
-        value.resize(std::min(value.size(), kValueLimit));
-        write(key, value);
-    }
-    file.Save(path);
+    if (const files::FileResult written = file.Write(path); !written)
+        return "The disc could not be stored in " + path + ": " + written.error;
+    return {};
 }
 
 } // namespace korvala

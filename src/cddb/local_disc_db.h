@@ -7,6 +7,7 @@
 #include "cddb/cddb_types.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace korvala {
@@ -21,7 +22,9 @@ int ReadLocalEntry(const TCddbMatch* match, char* buffer, std::size_t size);
 
 // Writes a server entry into the section of the disc that was queried (found through the
 // recent-disc table by the match's disc id); nothing is written without such a table entry.
-// Artist and title are those of the entry's DTITLE (empty without one), not the match's.
-void StoreLocalEntry(const TCddbMatch& match, std::string_view text);
+// Artist and title are those of the entry's DTITLE (empty without one), not the match's. Only
+// the titles of the disc's own tracks are stored. Returns why the file could not be written
+// (read-only, unreadable, ...); empty when it was, or when there was nothing to store.
+std::string StoreLocalEntry(const TCddbMatch& match, std::string_view text);
 
 } // namespace korvala

@@ -235,7 +235,7 @@ int RunConvert(Session& session, const ParsedCommand& command) {
                                         .arg(failed)
                                         .arg(tasks.size()));
         session.dialogs().information(QStringLiteral("stopped"));
-        return kExitInterrupted;
+        return StopSignal::ExitStatus();
     }
     if (failed > 0)
         return session.Fail(std::to_string(failed) + " of " + std::to_string(tasks.size()) +

@@ -1,5 +1,6 @@
 #include "cli/disc_commands.h"
 
+#include "cddb/cddb_reply.h"
 #include "cddb/disc_id.h"
 #include "cddb/get_cddb.h"
 #include "cli/disc_lookup.h"
@@ -187,7 +188,9 @@ int RunLookup(Session& session, const ParsedCommand& command) {
     if (outcome.code != kCddbSuccess)
         return session.Fail(outcome.message);
 
-    const TCddbDiscRecord& record = outcome.record;
+    // A server's titles may hold escape sequences a terminal would obey; JSON escapes its own.
+    const TCddbDiscRecord record =
+        command.Has("json") ? outcome.record : WithControlsEscaped(outcome.record);
     const bool local = outcome.match.Category == kLocalCategory;
     if (command.Has("json")) {
         QJsonArray tracks;

@@ -87,7 +87,7 @@ Options:
       --no-lookup      name the tracks Track1, Track2 ... without a lookup
   -h, --help           show this help
 
-Exit status: 0 every file written, 1 a failure, 130 stopped by Ctrl+C.
+Exit status: 0 every file written, 1 a failure, 130 stopped by Ctrl+C (143 by SIGTERM).
 )";
 
 constexpr std::string_view kConvert =
@@ -106,7 +106,7 @@ Options:
       --output DIR  folder for the MP3 files (default: the stored MP3 folder)
   -h, --help        show this help
 
-Exit status: 0 every file converted, 1 some failed, 130 stopped by Ctrl+C.
+Exit status: 0 every file converted, 1 some failed, 130 stopped by Ctrl+C (143 by SIGTERM).
 )";
 
 } // namespace

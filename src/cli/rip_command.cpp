@@ -181,7 +181,7 @@ int RunRip(Session& session, const ParsedCommand& command) {
         if (!result.message.isEmpty())
             session.dialogs().error(result.message);
         session.dialogs().information("stopped");
-        return kExitInterrupted;
+        return StopSignal::ExitStatus();
     case JobStatus::Failed:
     case JobStatus::EncoderFailed:
         break;

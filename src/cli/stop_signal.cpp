@@ -44,4 +44,9 @@ int StopSignal::Signal() {
     return g_signal;
 }
 
+int StopSignal::ExitStatus() {
+    const int signal = g_signal;
+    return 128 + (signal != 0 ? signal : SIGINT);
+}
+
 } // namespace korvala::cli

@@ -14,6 +14,9 @@ public:
     static bool Requested();
     // The signal that asked to stop (0 when none), for the exit status.
     static int Signal();
+    // The exit status of a run the signal stopped, as a shell reports a process the signal
+    // ended: 128 + the signal (130 for SIGINT, 143 for SIGTERM); 130 when none was caught.
+    static int ExitStatus();
 };
 
 } // namespace korvala::cli

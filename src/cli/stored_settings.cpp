@@ -2,6 +2,8 @@
 
 #include "cddb/get_cddb.h"
 
+#include <iostream>
+
 namespace korvala::cli {
 
 std::optional<StoredSettings> LoadStoredSettings(TLameEnc& encoder, std::string& error) {
@@ -16,6 +18,8 @@ std::optional<StoredSettings> LoadStoredSettings(TLameEnc& encoder, std::string&
         error = "settings " + SettingsFilePath() + ": " + result.error.toStdString();
         return std::nullopt;
     }
+    if (!result.notice.isEmpty())
+        std::cerr << "korvala-cli: " << result.notice.toStdString() << '\n';
     return settings;
 }
 

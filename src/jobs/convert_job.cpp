@@ -87,13 +87,10 @@ WavFileResult ConvertWavFile(ConversionStream& stream, const WavConversion& task
         return result;
     };
 
-    errno = 0;
-    std::ifstream in(QFile::encodeName(task.input).toStdString(), std::ios::binary);
-    if (!in) {
-        return inputFailed(errno != 0 ? QString::fromLocal8Bit(std::strerror(errno))
-                                      : QStringLiteral("the file cannot be opened"));
-    }
+    std::ifstream in;
     std::string reason;
+    if (!OpenWavStream(QFile::encodeName(task.input).toStdString(), in, reason))
+        return inputFailed(Text(reason));
     const std::optional<WavFormat> format = ReadConvertibleWav(in, reason);
     if (!format)
         return inputFailed(Text(reason));

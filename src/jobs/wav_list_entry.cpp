@@ -19,14 +19,12 @@ QString WavOutputName(const QString& path) {
 }
 
 std::optional<WavListEntry> InspectWavFile(const QString& path, QString& reason) {
-    errno = 0;
-    std::ifstream in(QFile::encodeName(path).toStdString(), std::ios::binary);
-    if (!in) {
-        reason = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno))
-                            : QStringLiteral("the file cannot be opened");
+    std::ifstream in;
+    std::string why;
+    if (!OpenWavStream(QFile::encodeName(path).toStdString(), in, why)) {
+        reason = QString::fromStdString(why);
         return std::nullopt;
     }
-    std::string why;
     const std::optional<WavFormat> format = ReadConvertibleWav(in, why);
     if (!format) {
         reason = QString::fromStdString(why);

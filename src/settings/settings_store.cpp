@@ -5,6 +5,8 @@
 #include "registry/registry_key.h"
 
 #include <QSysInfo>
+#include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -28,18 +30,65 @@ public:
             result_.error = text;
     }
 
-    bool Open() { return Check(key_.OpenKey()); }
+    // One reading of the file for the whole operation.
+    bool Open() {
+        if (!key_.Begin()) {
+            Check(false);
+            broken_ = true;
+            return false;
+        }
+        return Check(key_.OpenKey());
+    }
+
+    // Writes the operation's changes in one go. A file that could not be read or failed
+    // validation is left as it is; a read-only one too, and the values are used unstored (the
+    // notice says so, once per run).
+    SettingsResult Finish() {
+        if (broken_ || !key_.HasChanges()) {
+            key_.Discard();
+            return result_;
+        }
+        if (key_.ReadOnly()) {
+            key_.Discard();
+            static std::atomic<bool> told{false};
+            if (!told.exchange(true))
+                result_.notice = QStringLiteral("The settings file %1 is read-only: settings "
+                                                "are used but not stored.")
+                                     .arg(QString::fromStdString(key_.path()));
+            return result_;
+        }
+        Check(key_.Commit());
+        return result_;
+    }
+
+    // A stored list index (or number) outside what the page can hold fails, naming the value;
+    // -1, a list that selects nothing, is one the page can hold where the encoder ignores it.
+    bool InRange(const char* name, int32_t value, int32_t low, int32_t high) {
+        if (value >= low && value <= high)
+            return true;
+        broken_ = true;
+        Fail(QStringLiteral("Invalid settings file %1: \"%2\" is %3, but must be from %4 to %5")
+                 .arg(QString::fromStdString(key_.path()), name)
+                 .arg(value)
+                 .arg(low)
+                 .arg(high));
+        return false;
+    }
 
     // Calls `apply` with the stored number, or writes `fallback` when the value is missing.
-    template <typename Apply> void LoadInt(const char* name, int32_t fallback, Apply apply) {
+    template <typename Apply>
+    void LoadInt(const char* name, int32_t fallback, Apply apply, int32_t low = INT32_MIN,
+                 int32_t high = INT32_MAX) {
         if (!ok())
             return;
         std::optional<int32_t> value;
-        if (!Check(key_.ReadInteger(name, value)))
+        if (!Check(key_.ReadInteger(name, value))) {
+            broken_ = true;
             return;
-        if (value)
+        }
+        if (value && InRange(name, *value, low, high))
             apply(*value);
-        else
+        else if (!value)
             WriteInt(name, fallback);
     }
     template <typename Apply>
@@ -47,8 +96,10 @@ public:
         if (!ok())
             return;
         std::optional<std::string> value;
-        if (!Check(key_.ReadString(name, value)))
+        if (!Check(key_.ReadString(name, value))) {
+            broken_ = true;
             return;
+        }
         if (value)
             apply(QString::fromStdString(*value));
         else
@@ -57,7 +108,11 @@ public:
     // A missing text reads as an empty one.
     QString ReadText(const char* name) {
         std::optional<std::string> value;
-        if (ok() && Check(key_.ReadString(name, value)) && value)
+        if (!ok())
+            return {};
+        if (!Check(key_.ReadString(name, value)))
+            broken_ = true;
+        else if (value)
             return QString::fromStdString(*value);
         return {};
     }
@@ -78,6 +133,7 @@ private:
 
     RegistryKey& key_;
     SettingsResult result_;
+    bool broken_ = false; // the file could not be read or failed validation
 };
 
 RegistryKey SettingsKey() {
@@ -136,60 +192,82 @@ SettingsResult LoadSettings(EncodePageState& encode, CddbPageState& cddb, TLameE
     if (!steps.Open())
         return steps.result();
 
-    steps.LoadInt("Samples", 1, [&](int32_t v) {
-        encode.sample = v;
-        encoder.SetSampleRate(v);
-    });
-    steps.LoadInt("Channel", 0, [&](int32_t v) {
-        encode.channel = v;
-        encoder.SetMode(v);
-    });
-    steps.LoadInt("Bitrate", 8, [&](int32_t v) {
-        encode.bitrate = v;
-        encoder.SetBitrate(v);
-    });
-    steps.LoadInt("EncodeMethod", 0, [&](int32_t method) {
-        encode.encodeMethod = method;
-        encoder.SetVbrMethod(method);
-        if (method == 0) {
-            encoder.SetVbrEnabled(false);
-            encode.maxBitrateEnabled = encode.vbrQualityEnabled = false;
-            encode.averageBitrateEnabled = false;
-        } else if (method == 4) {
-            encoder.SetVbrEnabled(true);
-            encode.averageBitrateEnabled = true;
-            encode.maxBitrateEnabled = encode.vbrQualityEnabled = false;
-            // A missing average bitrate is written and shown as well as applied.
-            std::optional<int32_t> abr;
-            steps.LoadInt("ABRBitrate", 320000, [&](int32_t v) { abr = v; });
-            if (steps.ok()) {
-                encode.averageBitrate = QString::number(abr.value_or(320000));
-                encoder.SetAbrBitrate(static_cast<uint32_t>(abr.value_or(320000)));
+    steps.LoadInt(
+        "Samples", 1,
+        [&](int32_t v) {
+            encode.sample = v;
+            encoder.SetSampleRate(v);
+        },
+        -1, 2);
+    steps.LoadInt(
+        "Channel", 0,
+        [&](int32_t v) {
+            encode.channel = v;
+            encoder.SetMode(v);
+        },
+        0, 3);
+    steps.LoadInt(
+        "Bitrate", 8,
+        [&](int32_t v) {
+            encode.bitrate = v;
+            encoder.SetBitrate(v);
+        },
+        -1, 13);
+    steps.LoadInt(
+        "EncodeMethod", 0,
+        [&](int32_t method) {
+            encode.encodeMethod = method;
+            encoder.SetVbrMethod(method);
+            if (method == 0) {
+                encoder.SetVbrEnabled(false);
+                encode.maxBitrateEnabled = encode.vbrQualityEnabled = false;
+                encode.averageBitrateEnabled = false;
+            } else if (method == 4) {
+                encoder.SetVbrEnabled(true);
+                encode.averageBitrateEnabled = true;
+                encode.maxBitrateEnabled = encode.vbrQualityEnabled = false;
+                // A missing average bitrate is written and shown as well as applied.
+                std::optional<int32_t> abr;
+                steps.LoadInt(
+                    "ABRBitrate", 320000, [&](int32_t v) { abr = v; }, 32000, 320000);
+                if (steps.ok()) {
+                    encode.averageBitrate = QString::number(abr.value_or(320000));
+                    encoder.SetAbrBitrate(static_cast<uint32_t>(abr.value_or(320000)));
+                }
+            } else {
+                encoder.SetVbrEnabled(true);
+                encode.averageBitrateEnabled = false;
+                encode.maxBitrateEnabled = encode.vbrQualityEnabled = true;
+                std::optional<int32_t> stored;
+                steps.LoadInt(
+                    "MaxBitrate", 13,
+                    [&](int32_t v) {
+                        stored = v;
+                        encode.maxBitrate = v;
+                    },
+                    -1, 13);
+                if (steps.ok())
+                    encoder.SetMaxBitrate(stored.value_or(13));
+                stored.reset();
+                steps.LoadInt(
+                    "VBRQuality", 0,
+                    [&](int32_t v) {
+                        stored = v;
+                        encode.vbrQuality = v;
+                    },
+                    -1, 9);
+                if (steps.ok())
+                    encoder.SetVbrQuality(stored.value_or(0));
             }
-        } else {
-            encoder.SetVbrEnabled(true);
-            encode.averageBitrateEnabled = false;
-            encode.maxBitrateEnabled = encode.vbrQualityEnabled = true;
-            std::optional<int32_t> stored;
-            steps.LoadInt("MaxBitrate", 13, [&](int32_t v) {
-                stored = v;
-                encode.maxBitrate = v;
-            });
-            if (steps.ok())
-                encoder.SetMaxBitrate(stored.value_or(13));
-            stored.reset();
-            steps.LoadInt("VBRQuality", 0, [&](int32_t v) {
-                stored = v;
-                encode.vbrQuality = v;
-            });
-            if (steps.ok())
-                encoder.SetVbrQuality(stored.value_or(0));
-        }
-    });
-    steps.LoadInt("Preset", 0, [&](int32_t v) {
-        encode.preset = v;
-        encoder.SetPreset(v);
-    });
+        },
+        0, 4);
+    steps.LoadInt(
+        "Preset", 0,
+        [&](int32_t v) {
+            encode.preset = v;
+            encoder.SetPreset(v);
+        },
+        -1, 10);
     steps.LoadInt("Copyright", 0, [&](int32_t v) {
         encode.copyright = v != 0;
         encoder.SetCopyright(v != 0);
@@ -206,7 +284,8 @@ SettingsResult LoadSettings(EncodePageState& encode, CddbPageState& cddb, TLameE
         encode.strictIso = v != 0;
         encoder.SetStrictIso(v != 0);
     });
-    steps.LoadInt("OutputFormat", 0, [&](int32_t v) { encode.outputFormat = v; });
+    steps.LoadInt(
+        "OutputFormat", 0, [&](int32_t v) { encode.outputFormat = v; }, -1, 1);
     for (auto [name, box] : {std::pair{"Mp3Path", &encode.mp3Path}, {"WavPath", &encode.wavPath}}) {
         QString folder = steps.ReadText(name);
         if (steps.ok() && folder.isEmpty()) {
@@ -228,7 +307,7 @@ SettingsResult LoadSettings(EncodePageState& encode, CddbPageState& cddb, TLameE
     steps.LoadText("EMail", DefaultUserEmail(), [&](const QString& v) { cddb.email = v; });
     steps.LoadInt("UseCDPlayerIni", 1, [&](int32_t v) { cddb.useCdPlayerIni = v != 0; });
     key.CloseKey();
-    return steps.result();
+    return steps.Finish();
 }
 
 SettingsResult ApplyEncodeSettings(const EncodePageState& page, TLameEnc& encoder) {
@@ -291,7 +370,7 @@ SettingsResult ApplyEncodeSettings(const EncodePageState& page, TLameEnc& encode
     steps.WriteFlag("SecureReading", page.secureReading);
     steps.WriteFlag("AccurateRip", page.accurateRip);
     key.CloseKey();
-    return steps.result();
+    return steps.Finish();
 }
 
 SettingsResult WriteEncodeDefaults(RegistryKey& key, EncodePageState& page) {
@@ -332,11 +411,13 @@ SettingsResult WriteEncodeDefaults(RegistryKey& key, EncodePageState& page) {
 SettingsResult RestoreEncodeDefaults(EncodePageState& page, TLameEnc& encoder) {
     encoder.SetDefaults();
     RegistryKey key = SettingsKey();
-    if (!key.OpenKey())
-        return {QString::fromStdString(key.LastError())};
-    SettingsResult result = WriteEncodeDefaults(key, page);
+    Steps steps(key);
+    if (!steps.Open())
+        return steps.result();
+    const SettingsResult result = WriteEncodeDefaults(key, page);
     key.CloseKey();
-    return result;
+    const SettingsResult finished = steps.Finish();
+    return result ? finished : result;
 }
 
 SettingsResult WriteCddbDefaults(CddbPageState& page) {
@@ -361,7 +442,7 @@ SettingsResult WriteCddbDefaults(CddbPageState& page) {
     steps.WriteFlag("UseID3v1", true);
     steps.WriteFlag("UseID3v2", true);
     key.CloseKey();
-    return steps.result();
+    return steps.Finish();
 }
 
 SettingsResult ApplyCddbSettings(const CddbPageState& page) {
@@ -383,7 +464,7 @@ SettingsResult ApplyCddbSettings(const CddbPageState& page) {
     steps.WriteFlag("UseID3v1", page.useId3v1);
     steps.WriteFlag("UseID3v2", page.useId3v2);
     key.CloseKey();
-    return steps.result();
+    return steps.Finish();
 }
 
 } // namespace korvala

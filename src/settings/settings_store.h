@@ -53,6 +53,9 @@ struct CddbPageState {
 // before it stay written and applied, the ones after it are not touched.
 struct SettingsResult {
     QString error;
+    // Said once per run on success: the settings file is read-only, so values are used but
+    // not stored.
+    QString notice;
     explicit operator bool() const { return error.isEmpty(); }
 };
 
@@ -74,7 +77,8 @@ QString DefaultUserEmail();
 std::optional<int32_t> ParseInt32(const QString& text, QString* error = nullptr);
 
 // Reads every stored value into the pages and the encoder, writing the default of each missing
-// one. Run once at start-up.
+// one (all in one write). Run once at start-up. A value of the encode page outside its list
+// fails and names the value; a file that fails is left as it is.
 SettingsResult LoadSettings(EncodePageState& encode, CddbPageState& cddb, TLameEnc& encoder);
 
 // Apply on the "Encode Setting" page: stores the page and hands it to the encoder.

@@ -293,16 +293,17 @@ TEST_F(SettingsPageTest, AFolderChooserCancelledLeavesTheBox) {
         << "the chooser lives for one click";
 }
 
-TEST_F(SettingsPageTest, AStoredIndexOutsideItsListSelectsNothing) {
+// A stored index outside its list is not quietly replaced: start-up stops and names the value,
+// and the file stays as it was.
+TEST_F(SettingsPageTest, AStoredIndexOutsideItsListEndsTheStartUpNamingIt) {
     ASSERT_TRUE(files::WriteFileAtomically(
         SettingsFilePath(), "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Tarvik]\n"
                             "\"Bitrate\"=dword:00000063\n\"OutputFormat\"=dword:00000002\n"));
     auto window = OpenWindow();
-    EXPECT_FALSE(window->StartupFailed());
-    EXPECT_EQ(Box(*window, "cbBitrate")->currentIndex(), -1);
-    EXPECT_FALSE(Child<QRadioButton>(*window, "rbMp3")->isChecked());
-    EXPECT_FALSE(Child<QRadioButton>(*window, "rbWave")->isChecked());
-    EXPECT_EQ(window->LameEnc()->config().dwBitrate, 128u);
+    ASSERT_TRUE(window->StartupFailed());
+    EXPECT_TRUE(window->StartupError().contains("\"Bitrate\" is 99"))
+        << window->StartupError().toStdString();
+    EXPECT_EQ(StoredInt("Samples"), std::nullopt) << "nothing written";
 }
 
 TEST_F(SettingsPageTest, AStoreThatCannotBeReadEndsTheStartUpWithItsError) {

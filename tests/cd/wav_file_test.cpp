@@ -3,10 +3,13 @@
 #include "temp_home.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace korvala {
@@ -137,6 +140,33 @@ TEST(ReadWavHeader, SaysWhyAFileIsNotSixteenBitPcm) {
         EXPECT_FALSE(ReadWavHeader(in, error));
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
+}
+
+// Only a regular file is opened as a WAV: a FIFO is refused at once instead of waited on, and a
+// folder named like a WAV is said to be a folder, not "too short".
+TEST(WavFile, OnlyRegularFilesAreOpened) {
+    const std::filesystem::path dir =
+        testing::TempDir() + "/wav-special-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir / "folder.wav");
+    ::mkfifo((dir / "pipe.wav").c_str(), 0600);
+    const struct {
+        const char* name;
+        const char* error;
+    } cases[] = {
+        {"folder.wav", "it is a folder, not a file"},
+        {"pipe.wav", "named pipe"},
+        {"missing.wav", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        std::ifstream in;
+        EXPECT_FALSE(OpenWavStream(dir / c.name, in, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_FALSE(ReadWavFile(dir / c.name, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

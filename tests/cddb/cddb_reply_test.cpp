@@ -143,8 +143,12 @@ TEST(CddbReply, ReadReplyEntry) {
          true, CrLf("# xmcd\nDTITLE=A / T\nTTITLE0=One\n")},
         {"behind HTTP", CrLf("HTTP/1.0 200 OK\n\n210 rock 1 x\nDTITLE=A / T\n.\n"), true,
          CrLf("DTITLE=A / T\n")},
-        {"no final dot", CrLf("210 rock 1 x\nDTITLE=A / T\n"), true, CrLf("DTITLE=A / T\n")},
-        {"only status", "210 rock 1 x\r\n", true, ""},
+        // Cut short: the connection dropped, or the entry overran the reply buffer.
+        {"no final dot", CrLf("210 rock 1 x\nDTITLE=A / T\n"), false, ""},
+        {"cut mid-line", CrLf("210 rock 1 x\nDTITLE=A / T\nTTITLE0=Ti"), false, ""},
+        {"dot inside a title", CrLf("210 rock 1 x\nTTITLE0=Ti.\n.\n"), true, CrLf("TTITLE0=Ti.\n")},
+        {"only status", "210 rock 1 x\r\n", false, ""},
+        {"empty entry", "210 rock 1 x\r\n.\r\n", true, ""},
         {"401", CrLf("401 rock 0a01ac02 No such CD entry in database.\n"), false, ""},
         {"HTTP 404", CrLf("HTTP/1.0 404 Not Found\n\n<html>210</html>\n"), false, ""},
         {"no line end", "210 rock 0a01ac02", false, ""},
@@ -154,9 +158,7 @@ TEST(CddbReply, ReadReplyEntry) {
         SCOPED_TRACE(c.name);
         std::string_view entry = "untouched";
         EXPECT_EQ(ExtractReadReplyEntry(c.reply, entry), c.ok);
-        if (c.ok) {
-            EXPECT_EQ(entry, c.entry);
-        }
+        EXPECT_EQ(entry, c.ok ? std::string_view(c.entry) : "untouched");
     }
 }
 
@@ -221,6 +223,33 @@ TEST(CddbReply, ParseDiscEntryTitles) {
                                         "Allegro assai - Allegro assai vivace");
     EXPECT_EQ(continued.TrackTitles[1], "Next");
     EXPECT_EQ(continued.TrackTitles[10], "Ten");
+}
+
+// TTITLEn is track n + 1's, matched whole: a missing TTITLE1 leaves track 2 untitled rather
+// than giving it the end of TTITLE11's line.
+TEST(CddbReply, TitleKeysMatchWhole) {
+    std::string text = CrLf("# TTITLE1=in a comment\nTTITLE0=Song 1\nTTITLE2=Song 3\n");
+    for (int i = 3; i < 12; ++i)
+        text += "TTITLE" + std::to_string(i) + "=Song " + std::to_string(i + 1) + "\r\n";
+    const TCddbDiscRecord record = ParseDiscEntry(text, 12);
+    EXPECT_EQ(record.TrackTitles[0], "Song 1");
+    EXPECT_FALSE(record.TrackTitles[1].has_value());
+    EXPECT_EQ(record.TrackTitles[2], "Song 3");
+    EXPECT_EQ(record.TrackTitles[11], "Song 12");
+    // DTITLE's key is not found inside another key's value either.
+    EXPECT_EQ(ParseDiscEntry(CrLf("EXTD=DTITLE=x\n"), 0).Artist, "");
+}
+
+TEST(CddbReply, ControlCharactersAreEscapedForPrinting) {
+    EXPECT_EQ(EscapeControls("A\x1b[2JB\x07\x7f\x9b\xe9\t"), "A\\x1b[2JB\\x07\\x7f\\x9b\xe9\\x09");
+    TCddbDiscRecord record;
+    record.Artist = "\x1b]0;owned\x07";
+    record.TrackTitles = {std::string("ok"), std::nullopt, std::string("\x1b[31m")};
+    const TCddbDiscRecord shown = WithControlsEscaped(record);
+    EXPECT_EQ(shown.Artist, "\\x1b]0;owned\\x07");
+    EXPECT_EQ(shown.TrackTitles[0], "ok");
+    EXPECT_FALSE(shown.TrackTitles[1].has_value());
+    EXPECT_EQ(shown.TrackTitles[2], "\\x1b[31m");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "temp_home.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace korvala {
@@ -260,6 +261,44 @@ TEST_F(CddbLocalDb, ServerTextCannotAddLinesToTheFile) {
     for (std::size_t at = text.find("\n["); at != std::string::npos; at = text.find("\n[", at + 1))
         ++sections;
     EXPECT_EQ(sections + (text.rfind("[", 0) == 0 ? 1 : 0), 1u) << text;
+}
+
+// Only the disc's own tracks are stored, however many titles an entry lists.
+TEST_F(CddbLocalDb, OnlyTheDiscsOwnTracksAreStored) {
+    ComputeDiscId(test::WorkedExampleToc());
+    std::string entry = "DTITLE=A / T\r\n";
+    for (int i = 0; i < 1000; ++i)
+        entry += "TTITLE" + std::to_string(i) + "=Song " + std::to_string(i + 1) + "\r\n";
+    EXPECT_EQ(StoreLocalEntry({"rock", "0a01ac02", "A", "T"}, entry), "");
+    const auto file = profile::ProfileFile::Load(path);
+    EXPECT_EQ(file.GetString("32519", "1", ""), "Song 2");
+    EXPECT_FALSE(file.Get("32519", "2").has_value());
+    EXPECT_FALSE(file.Get("32519", "999").has_value());
+    EXPECT_LT(test::ReadFile(path).size(), 300u);
+}
+
+// A read-only cdplayer.ini is left as it is and the failure is said; a symlinked one is written
+// through to its target and stays a link.
+TEST_F(CddbLocalDb, ReadOnlyDatabaseIsLeftAndSaidSymlinkIsWrittenThrough) {
+    ComputeDiscId(test::WorkedExampleToc());
+    const TCddbMatch match{"rock", "0a01ac02", "A", "T"};
+    const std::string entry = "DTITLE=A / T\r\nTTITLE0=x\r\n";
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << "[other]\r\nkey=value\r\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    const std::string before = test::ReadFile(path);
+    const std::string error = StoreLocalEntry(match, entry);
+    EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_EQ(test::ReadFile(path), before);
+
+    const std::string target = home.path().toStdString() + "/elsewhere.ini";
+    std::filesystem::remove(path);
+    std::ofstream(target) << "[other]\r\nkey=value\r\n";
+    std::filesystem::create_symlink(target, path);
+    EXPECT_EQ(StoreLocalEntry(match, entry), "");
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(profile::ProfileFile::Load(target).GetString("32519", "0", ""), "x");
 }
 
 } // namespace

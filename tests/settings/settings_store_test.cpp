@@ -7,6 +7,8 @@
 #include "settings/settings_store.h"
 #include "temp_home.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -48,6 +50,10 @@ protected:
             SettingsFilePath(), "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Tarvik]\n" + lines));
     }
     std::string Home() const { return home.path().toStdString(); }
+    static std::string FileText() {
+        std::ifstream in(SettingsFilePath(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
 
     test::TempHome home;
     TLameEnc encoder;
@@ -179,15 +185,15 @@ TEST_F(SettingsStoreTest, StoredStatesReachThePageAndTheEncoder) {
              EXPECT_TRUE(page.useId3v2);
              EXPECT_FALSE(page.useCdPlayerIni);
          }},
-        {"indices outside their lists go to the setters unchanged",
-         "\"Samples\"=dword:00000007\n\"Preset\"=dword:ffffffff\n\"Channel\"=dword:3\n"
-         "\"Copyright\"=dword:00000002\n\"OutputFormat\"=dword:00000005\n",
+        {"a list that selects nothing goes to the setters, which keep their values",
+         "\"Samples\"=dword:ffffffff\n\"Preset\"=dword:ffffffff\n\"Channel\"=dword:3\n"
+         "\"Copyright\"=dword:00000002\n\"OutputFormat\"=dword:ffffffff\n",
          {},
          {},
          [](const EncodePageState& page, const CddbPageState&, const BE_CONFIG& config) {
-             EXPECT_EQ(page.sample, 7);
+             EXPECT_EQ(page.sample, -1);
              EXPECT_EQ(page.preset, -1);
-             EXPECT_EQ(page.outputFormat, 5);
+             EXPECT_EQ(page.outputFormat, -1);
              EXPECT_TRUE(page.copyright);
              EXPECT_EQ(config.dwSampleRate, 44100u);
              EXPECT_EQ(config.nPreset, BE_PRESET_NONE);
@@ -223,11 +229,10 @@ TEST_F(SettingsStoreTest, AWrongTypedValueStopsTheLoadAtThatValue) {
     EXPECT_EQ(result.error.toStdString(), "Invalid settings file " + SettingsFilePath() +
                                               ", line 5: \"Preset\" is not a number: "
                                               "\"Preset\"=\"HiFi\"");
-    const Stored stored = StoredMap();
-    EXPECT_EQ(stored.at("Samples"), "1");
-    EXPECT_EQ(stored.at("EncodeMethod"), "0");
-    EXPECT_EQ(stored.count("Original"), 0u) << "nothing after the failing value is handled";
-    EXPECT_EQ(stored.count("Mp3Path"), 0u);
+    // A file that fails validation is left byte for byte: no default is written before it.
+    EXPECT_EQ(FileText(),
+              "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Tarvik]\n"
+              "\"Bitrate\"=dword:0000000a\n\"Preset\"=\"HiFi\"\n\"Copyright\"=dword:1\n");
     EXPECT_EQ(encoder.config().dwBitrate, 192u) << "values before it are applied";
     EXPECT_EQ(encoder.config().bCopyright, 0);
 }
@@ -412,6 +417,56 @@ TEST(SettingsNumbers, PageTextsToNumbers) {
         EXPECT_EQ(ParseInt32(c.text, &error), c.value) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+}
+
+// A stored value outside its list is named, and the file (missing values and all) is left
+// byte for byte: a file that fails validation is never written.
+TEST_F(SettingsStoreTest, AValueOutsideItsListFailsAndLeavesTheFileAsItWas) {
+    const struct {
+        const char* line;
+        const char* named;
+    } cases[] = {
+        {"\"Channel\"=dword:00000007\n", "\"Channel\" is 7, but must be from 0 to 3"},
+        {"\"Samples\"=dword:00000003\n", "\"Samples\" is 3"},
+        {"\"Bitrate\"=dword:0000000e\n", "\"Bitrate\" is 14"},
+        {"\"EncodeMethod\"=dword:00000004\n\"ABRBitrate\"=dword:00000001\n", "\"ABRBitrate\" is 1"},
+        {"\"OutputFormat\"=dword:00000002\n", "\"OutputFormat\" is 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Store(c.line);
+        const std::string before = FileText();
+        TLameEnc fresh;
+        const SettingsResult result = LoadSettings(encode, cddb, fresh);
+        EXPECT_NE(result.error.toStdString().find(c.named), std::string::npos)
+            << result.error.toStdString();
+        EXPECT_EQ(FileText(), before);
+    }
+}
+
+// A read-only store is used as it is: nothing is written, and the user is told once per run.
+TEST_F(SettingsStoreTest, AReadOnlyStoreIsUsedUnstoredWithOneNotice) {
+    Store("\"Bitrate\"=dword:00000003\n");
+    const std::string before = FileText();
+    std::filesystem::permissions(SettingsFilePath(), std::filesystem::perms::owner_read);
+    const SettingsResult loaded = LoadSettings(encode, cddb, encoder);
+    ASSERT_TRUE(loaded) << loaded.error.toStdString();
+    EXPECT_EQ(encode.bitrate, 3);
+    EXPECT_NE(loaded.notice.toStdString().find("is read-only"), std::string::npos);
+    encode.bitrate = 5;
+    const SettingsResult applied = ApplyEncodeSettings(encode, encoder);
+    ASSERT_TRUE(applied) << applied.error.toStdString();
+    EXPECT_TRUE(applied.notice.isEmpty()) << "said once";
+    EXPECT_EQ(encoder.config().dwBitrate, 80u);
+    EXPECT_EQ(FileText(), before);
+}
+
+// A huge store is refused with the reason instead of being read (and rewritten) over and over.
+TEST_F(SettingsStoreTest, AnAbsurdlyLargeStoreIsRefused) {
+    Store("\"Padding\"=\"" + std::string(registry::kSettingsFileLimit, 'x') + "\"\n");
+    const SettingsResult result = LoadSettings(encode, cddb, encoder);
+    EXPECT_NE(result.error.toStdString().find("too large"), std::string::npos)
+        << result.error.toStdString();
 }
 
 } // namespace

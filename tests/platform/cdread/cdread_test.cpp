@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -235,6 +237,72 @@ TEST_F(CdRead, DriveNamesAreCutAtACharacterBoundary) {
     char tiny[4];
     ASSERT_EQ(GetCDId(cd, tiny, sizeof tiny), kCdReadOk);
     EXPECT_STREQ(tiny, "Vir");
+}
+
+// A data file that fails under libcdio (here a folder in its place: fread says EISDIR, which
+// libcdio logs as an error and its own handler answers by ending the process) is a failed read
+// of those frames, and the caller goes on.
+TEST_F(CdRead, AReadErrorInsideLibcdioIsAFailedRead) {
+    const auto image = AddDisc("d.cue", {6});
+    const HCDROM cd = Open(physical_);
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "secure" : "plain");
+        GETCDHAND request{};
+        request.size = sizeof request;
+        request.ver = 1;
+        CDLIST list{};
+        list.max = kCdListCapacity;
+        GetCDList(&list);
+        request.ha = list.cd[physical_].ha;
+        request.tgt = list.cd[physical_].tgt;
+        request.jitterCorr = secure ? 1 : 0;
+        request.numJitter = 2;
+        const HCDROM fresh = GetCDHandle(&request);
+        ASSERT_NE(fresh, 0u);
+        handles_.push_back(fresh);
+        std::filesystem::rename(image.bin, image.bin.string() + ".away");
+        std::filesystem::create_directory(image.bin);
+        ReadBuffer buffer(3);
+        buffer.header->startFrame = 0;
+        buffer.header->numFrames = 3;
+        const uint32_t status = ReadCDAudioLBA(fresh, buffer.header);
+        // Not a whole, confirmed read: failed, or delivered as guesses only.
+        const uint32_t delivered = buffer.header->len / kCdFrameBytes;
+        EXPECT_TRUE(TrackBufResult(status) == kCdReadError ||
+                    TrackBufUnconfirmed(status) == delivered)
+            << status;
+        EXPECT_LT(delivered - TrackBufUnconfirmed(status), 3u);
+        std::filesystem::remove(image.bin);
+        std::filesystem::rename(image.bin.string() + ".away", image.bin);
+    }
+    // The first handle, opened before, reads the image again.
+    ReadBuffer buffer(2);
+    buffer.header->numFrames = 2;
+    EXPECT_EQ(ReadCDAudioLBA(cd, buffer.header), kCdReadOk);
+}
+
+// A sheet whose FILE line names another file than <sheet>.bin is read from the file it names,
+// even with an unrelated <sheet>.bin beside it.
+TEST_F(CdRead, TheDataFileTheSheetNamesIsTheOneRead) {
+    const auto image = AddDisc("named.cue", {5, 4});
+    const auto expected = tools::ReadImageFrames(image, 0, 9);
+    const std::filesystem::path data = image.bin.parent_path() / "named audio.raw";
+    std::filesystem::rename(image.bin, data);
+    std::ofstream(image.bin, std::ios::binary) << std::string(9 * kCdFrameBytes, '\x55');
+    {
+        std::ifstream in(image.cue);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto at = text.find("named.bin");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 9, "named audio.raw");
+        std::ofstream(image.cue, std::ios::trunc) << text;
+    }
+    const HCDROM cd = Open(physical_);
+    ReadBuffer buffer(9);
+    buffer.header->numFrames = 9;
+    ASSERT_EQ(ReadCDAudioLBA(cd, buffer.header), kCdReadOk);
+    const uint8_t* got = TrackBufData(buffer.header);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), got));
 }
 
 } // namespace

@@ -80,9 +80,9 @@ TEST(ListDrives, LinesThatGiveNoDriveAreProblemsWithTheirReasons) {
         {dir + "/notes.txt", "not a disc image"},
         {dir + "/ok.bin", ".cue sheet"},
         {"\"" + dir + "/ok.cue", "not a disc image"}, // unclosed quote
-        {dir + "/folder.cue", "cannot be read"},
-        {dir + "/junk.cue", "cannot be read as a disc"},
-        {dir + "/nobin.cue", "cannot be read as a disc"},
+        {dir + "/folder.cue", "cannot be read: it is a folder"},
+        {dir + "/junk.cue", "names no data file"},
+        {dir + "/nobin.cue", "nobin.bin\" cannot be read: No such file or directory"},
         {dir + "/ok.cue flip=101", "flip= takes a percentage"},
         {dir + "/ok.cue shift=600", "shift= takes"},
         {dir + "/ok.cue fail=", "fail= takes"},

@@ -3,9 +3,11 @@
 #include "files/atomic_file.h"
 #include "files/xdg_paths.h"
 #include "temp_home.h"
+#include "unprivileged.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <string>
@@ -126,6 +128,77 @@ TEST(AtomicFile, ReadTellsMissingFromUnreadable) {
     const FileResult folder = ReadWholeFile(home.path().toStdString() + "/folder", text, missing);
     EXPECT_FALSE(folder);
     EXPECT_FALSE(missing);
+}
+
+// A symlinked store file is written through to its target and stays a link; one the user made
+// read-only is never replaced (checked as an ordinary user: root may write anything).
+TEST(AtomicFile, WritesThroughLinksAndLeavesReadOnlyFilesAlone) {
+    test::TempHome home;
+    const fs::path dir = home.path().toStdString();
+    fs::permissions(dir, fs::perms::all);
+    fs::create_directory(dir / "real");
+    fs::permissions(dir / "real", fs::perms::all);
+    ASSERT_TRUE(WriteFileAtomically((dir / "real" / "target").string(), "old"));
+    fs::create_symlink("real/target", dir / "link");
+    ASSERT_TRUE(WriteFileAtomically((dir / "link").string(), "new"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    std::string text;
+    bool missing = false;
+    ASSERT_TRUE(ReadWholeFile((dir / "real" / "target").string(), text, missing));
+    EXPECT_EQ(text, "new");
+
+    // Made read-only: no write bit at all stops even root.
+    fs::permissions(dir / "real" / "target",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const FileResult refused = WriteFileAtomically((dir / "link").string(), "newer");
+    EXPECT_EQ(refused.error, "the file is read-only");
+    ASSERT_TRUE(ReadWholeFile((dir / "real" / "target").string(), text, missing));
+    EXPECT_EQ(text, "new");
+
+    // Writable only for its owner, in a folder others may write: not the ordinary user's.
+    fs::permissions(dir / "real" / "target", fs::perms::owner_read | fs::perms::owner_write |
+                                                 fs::perms::group_read | fs::perms::others_read);
+    const auto result = test::RunUnprivileged([&]() -> std::string {
+        const FileResult written = WriteFileAtomically((dir / "link").string(), "theirs");
+        return written.error == "the file is read-only" ? "" : "write: '" + written.error + "'";
+    });
+    if (!result)
+        GTEST_SKIP() << "no unprivileged user to check permissions with";
+    EXPECT_EQ(*result, "");
+    ASSERT_TRUE(ReadWholeFile((dir / "real" / "target").string(), text, missing));
+    EXPECT_EQ(text, "new");
+}
+
+// Only regular files are read, never blocking, and never more than the limit.
+TEST(AtomicFile, ReadsOnlyRegularFilesOfABoundedSize) {
+    test::TempHome home;
+    const fs::path dir = home.path().toStdString();
+    ::mkfifo((dir / "fifo").c_str(), 0600);
+    fs::create_directory(dir / "folder");
+    fs::create_symlink("/dev/zero", dir / "zero");
+    {
+        std::ofstream big(dir / "big", std::ios::binary);
+        big << std::string(4096, 'x');
+    }
+    const struct {
+        const char* name;
+        std::size_t limit;
+        const char* error;
+    } cases[] = {
+        {"fifo", kDefaultReadLimit, "named pipe"},
+        {"folder", kDefaultReadLimit, "it is a folder"},
+        {"zero", kDefaultReadLimit, "it is a device"},
+        {"big", 1000, "the file is too large (4096 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        bool missing = false;
+        const FileResult read = ReadWholeFile((dir / c.name).string(), text, missing, c.limit);
+        EXPECT_NE(read.error.find(c.error), std::string::npos) << read.error;
+        EXPECT_FALSE(missing);
+        EXPECT_TRUE(text.empty());
+    }
 }
 
 } // namespace

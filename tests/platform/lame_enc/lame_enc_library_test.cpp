@@ -538,3 +538,58 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// Every constant bitrate of the encode page, in every channel mode and at every output rate
+// of its lists, ends in a whole file: the Info frame filled where one fits, the file complete
+// without one where a frame is too small to hold it.
+TEST(LameEncLibrary, EveryListedBitrateModeAndRateFinishesAFile) {
+    const std::string path =
+        testing::TempDir() + "/every-rate-" + std::to_string(::getpid()) + ".mp3";
+    constexpr uint32_t kBitrates[] = {32,  40,  48,  56,  64,  80,  96,
+                                      112, 128, 160, 192, 224, 256, 320};
+    constexpr uint32_t kRates[] = {32000, 44100, 48000};
+    constexpr int32_t kModes[] = {BE_MODE_STEREO, BE_MODE_JSTEREO, BE_MODE_DUALCHANNEL,
+                                  BE_MODE_MONO};
+    const std::vector<int16_t> pcm = tone(440.0, 11025);
+    for (const uint32_t rate : kRates) {
+        for (const int32_t mode : kModes) {
+            for (const uint32_t kbps : kBitrates) {
+                SCOPED_TRACE(std::to_string(kbps) + " kbit/s, mode " + std::to_string(mode) + ", " +
+                             std::to_string(rate) + " Hz");
+                BE_CONFIG config = cdRecord();
+                config.dwSampleRate = rate;
+                config.nMode = mode;
+                config.dwBitrate = kbps;
+                OpenStream s(config);
+                ASSERT_EQ(s.result, BE_OK);
+                const std::vector<uint8_t> audio = s.encodeFile(pcm);
+                {
+                    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+                    out.write(reinterpret_cast<const char*>(audio.data()),
+                              static_cast<std::streamsize>(audio.size()));
+                }
+                ASSERT_EQ(beWriteInfoTag(s.handle, path.c_str()), BE_OK);
+                std::ifstream in(path, std::ios::binary);
+                const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in),
+                                                std::istreambuf_iterator<char>()};
+                const auto frames = walkFrames(file);
+                ASSERT_TRUE(frames);
+                for (const Mp3Frame& f : *frames)
+                    EXPECT_TRUE(f.xingOrInfo || f.bitrateKbps == static_cast<int>(kbps));
+                const auto decoded = decodeMp3(file);
+                ASSERT_TRUE(decoded.ok);
+                // With the Info frame the decoder trims delay and padding; without one it
+                // gives them back too, so the file holds at least the tone.
+                EXPECT_GE(decoded.frames() * 44100 / static_cast<std::size_t>(decoded.rate),
+                          std::size_t{11025} - 1);
+                if (!frames->front().xingOrInfo) {
+                    EXPECT_LE(kbps, 56u);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
