@@ -54,7 +54,7 @@ void TfrmMain::btnCDDBClick() {
 
     ui_->btnCDDB->setEnabled(false);
     TCddbLookupRequest request;
-    CDRip()->ReadMsfToc(CurrentDrive, request.Toc);
+    request.Disc = engine_->Disc().CddbInfo();
     request.ServerHost = ToLatin1(ui_->edtServer->text());
     request.CgiPath = ToLatin1(ui_->edtCGI->text());
     request.HelloEmail = ToLatin1(ui_->edtEMail->text());
@@ -118,10 +118,7 @@ void TfrmMain::ApplyDiscRecord(const std::string& text) {
 
 void TfrmMain::ApplyLocalDiscEntry() {
     TCddbMatchList list{1, {TCddbMatch{}}};
-    TOC toc{};
-    if (CDRip()->ReadMsfToc(CurrentDrive, toc) != static_cast<int>(kCdReadOk))
-        return;
-    if (FindLocalDisc(toc, &list) != kCddbSuccess)
+    if (engine_->Disc().Empty() || FindLocalDisc(engine_->Disc().CddbInfo(), &list) != kCddbSuccess)
         return;
     std::vector<char> entry(kCddbReplySize);
     if (ReadLocalEntry(&list.Matches[0], entry.data(), entry.size()) == kCddbSuccess)

@@ -1,6 +1,5 @@
 #include "cli/disc_commands.h"
 
-#include "cddb/disc_id.h"
 #include "cddb/get_cddb.h"
 #include "cli/disc_lookup.h"
 #include "cli/help_text.h"
@@ -91,18 +90,15 @@ int RunToc(Session& session, const ParsedCommand& command) {
     if (!drive)
         return status;
     Engine& engine = session.engine();
-    TOC msf{};
-    engine.CDRip().ReadMsfToc(*drive, msf);
-    const TCddbDiscInfo info = ComputeDiscId(msf);
-    const uint32_t localKey = ComputeLocalDiscKey(msf);
-    const DiscToc& disc = engine.CDRip().Disc();
+    const Disc& disc = engine.Disc();
+    const TCddbDiscInfo info = disc.CddbInfo();
 
     if (command.Has("json")) {
         QJsonArray tracks;
         for (int i = 0; i < engine.TrackCount; ++i) {
             const TTrackInfo& track = engine.TrackTable[i];
-            const bool data = static_cast<std::size_t>(i) < disc.tracks.size() &&
-                              disc.tracks[static_cast<std::size_t>(i)].data();
+            const bool data = static_cast<std::size_t>(i) < disc.Tracks().size() &&
+                              disc.Tracks()[static_cast<std::size_t>(i)].data();
             tracks.append(QJsonObject{{"number", track.Number},
                                       {"name", QString::fromLatin1(track.Name)},
                                       {"start", track.StartLBA},
@@ -114,10 +110,10 @@ int RunToc(Session& session, const ParsedCommand& command) {
         PrintJson(session,
                   QJsonObject{{"drive", *drive},
                               {"discId", QString::fromStdString(HexId(info.DiscId))},
-                              {"localKey", QString::fromStdString(LocalDiscSection(localKey))},
-                              {"firstTrack", disc.firstTrack},
-                              {"lastTrack", disc.lastTrack},
-                              {"leadOut", disc.leadOutLba},
+                              {"localKey", QString::fromStdString(disc.LocalDiscSection())},
+                              {"firstTrack", disc.FirstTrack()},
+                              {"lastTrack", disc.LastTrack()},
+                              {"leadOut", disc.LeadOutLba()},
                               {"lengthSeconds", info.LengthSeconds},
                               {"tracks", tracks}});
         return kExitOk;
@@ -127,15 +123,15 @@ int RunToc(Session& session, const ParsedCommand& command) {
     out << Format("%5s %8s %8s  %-9s %8s\n", "Track", "Start", "Frames", "Time", "Size(MB)");
     for (int i = 0; i < engine.TrackCount; ++i) {
         const TTrackInfo& track = engine.TrackTable[i];
-        const bool data = static_cast<std::size_t>(i) < disc.tracks.size() &&
-                          disc.tracks[static_cast<std::size_t>(i)].data();
+        const bool data = static_cast<std::size_t>(i) < disc.Tracks().size() &&
+                          disc.Tracks()[static_cast<std::size_t>(i)].data();
         out << Format("%5d %8d %8d  %-9s %8.2f%s\n", track.Number, track.StartLBA, track.Frames,
                       track.Time, static_cast<double>(track.SizeMB), data ? "  data" : "");
     }
-    out << Format("Lead-out %d, %d:%02d\n", disc.leadOutLba, disc.leadOutLba / 75 / 60,
-                  disc.leadOutLba / 75 % 60);
+    out << Format("Lead-out %d, %d:%02d\n", disc.LeadOutLba(), disc.LeadOutLba() / 75 / 60,
+                  disc.LeadOutLba() / 75 % 60);
     out << "CDDB disc id " << HexId(info.DiscId) << ", cdplayer.ini section ["
-        << LocalDiscSection(localKey) << "]\n";
+        << disc.LocalDiscSection() << "]\n";
     return kExitOk;
 }
 
@@ -179,7 +175,7 @@ int RunLookup(Session& session, const ParsedCommand& command) {
         return status;
     Engine& engine = session.engine();
     const LookupOutcome outcome =
-        LookUpDisc(engine.CDRip(), *drive, engine.TrackCount, *settings, command.Has("local-only"));
+        LookUpDisc(engine.Disc(), engine.TrackCount, *settings, command.Has("local-only"));
     if (outcome.code == kCddbNoConnection) {
         session.dialogs().warning(QString::fromStdString(outcome.message));
         return kExitNoConnection;

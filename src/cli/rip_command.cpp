@@ -101,12 +101,12 @@ int RunRip(Session& session, const ParsedCommand& command) {
         return status;
 
     // The rows to tick: the listed tracks, else every audio track.
-    const DiscToc& disc = engine.CDRip().Disc();
+    const Disc& disc = engine.Disc();
     std::set<int> rows;
     for (int row = 0; row < engine.TrackCount; ++row) {
         const int number = engine.TrackTable[row].Number;
-        const bool data = static_cast<std::size_t>(row) < disc.tracks.size() &&
-                          disc.tracks[static_cast<std::size_t>(row)].data();
+        const bool data = static_cast<std::size_t>(row) < disc.Tracks().size() &&
+                          disc.Tracks()[static_cast<std::size_t>(row)].data();
         if (wanted ? std::ranges::binary_search(*wanted, number) : !data) {
             if (data)
                 return session.Fail("track " + std::to_string(number) +
@@ -135,7 +135,7 @@ int RunRip(Session& session, const ParsedCommand& command) {
         if (!settings)
             return session.Fail(error);
         const LookupOutcome outcome =
-            LookUpDisc(engine.CDRip(), *drive, engine.TrackCount, *settings, false);
+            LookUpDisc(engine.Disc(), engine.TrackCount, *settings, false);
         if (outcome.code == kCddbSuccess) {
             const TCddbDiscRecord& record = outcome.record;
             fields.Artist = QString::fromStdString(Utf8FromLatin1(record.Artist));
@@ -161,6 +161,7 @@ int RunRip(Session& session, const ParsedCommand& command) {
         const StopSignal stop;
         TerminalProgress progress(session.err(), StderrIsTerminal());
         ExactRipOptions options;
+        options.disc = engine.Disc();
         options.accurateRipLookup = stored->encode.accurateRip;
         options.discNames = [&fields] { return std::pair{fields.Artist, fields.Album}; };
         options.observer = &progress;
