@@ -5,6 +5,7 @@
 #include "cddb/get_cddb.h"
 #include "cddb/local_disc_db.h"
 #include "common/user_dialogs.h"
+#include "core/disc_metadata.h"
 #include "tags/id3_genres.h"
 #include "ui_main_window.h"
 
@@ -18,10 +19,6 @@ namespace {
 // How long closing the window waits for a lookup. A lookup still inside an exchange after
 // that is left to end on its own (within its network bounds) and delete itself.
 constexpr std::chrono::milliseconds kLookupCloseWait{2000};
-
-QString FromLatin1(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::string ToLatin1(const QString& text) {
     return text.toLatin1().toStdString();
@@ -104,15 +101,14 @@ void TfrmMain::StopCddbLookup() {
 
 void TfrmMain::ApplyDiscRecord(const std::string& text) {
     const int rows = ui_->lvTrack->topLevelItemCount();
-    const TCddbDiscRecord record = ParseDiscEntry(text, rows);
-    ui_->edtArtist->setText(FromLatin1(record.Artist));
-    ui_->edtAlbum->setText(FromLatin1(record.Album));
-    ui_->edtYear->setText(FromLatin1(record.Year));
-    ui_->cbGenre->setCurrentIndex(GenreListIndex(FromLatin1(record.Genre)));
-    for (int i = 0; i < rows && i < static_cast<int>(record.TrackTitles.size()); ++i) {
-        const auto& title = record.TrackTitles[static_cast<std::size_t>(i)];
-        if (title)
-            ui_->lvTrack->topLevelItem(i)->setText(0, FromLatin1(*title));
+    const DiscMetadata metadata = DiscMetadata::FromDiscRecord(ParseDiscEntry(text, rows));
+    ui_->edtArtist->setText(metadata.artist);
+    ui_->edtAlbum->setText(metadata.album);
+    ui_->edtYear->setText(metadata.year);
+    ui_->cbGenre->setCurrentIndex(GenreListIndex(metadata.genre.text));
+    for (int i = 0; i < rows && i < static_cast<int>(metadata.tracks.size()); ++i) {
+        if (const auto& title = metadata.tracks[static_cast<std::size_t>(i)].title)
+            ui_->lvTrack->topLevelItem(i)->setText(0, *title);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "cli/disc_lookup.h"
 #include "cli/help_text.h"
 #include "cli/stored_settings.h"
+#include "core/disc_metadata.h"
 #include "drives/drives.h"
 
 #include <QJsonArray>
@@ -13,10 +14,6 @@
 #include <cstdio>
 
 namespace korvala::cli {
-
-std::string Utf8FromLatin1(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())).toStdString();
-}
 
 namespace {
 
@@ -183,40 +180,42 @@ int RunLookup(Session& session, const ParsedCommand& command) {
     if (outcome.code != kCddbSuccess)
         return session.Fail(outcome.message);
 
-    const TCddbDiscRecord& record = outcome.record;
+    const DiscMetadata metadata = DiscMetadata::FromDiscRecord(outcome.record);
     const bool local = outcome.match.Category == kLocalCategory;
     if (command.Has("json")) {
         QJsonArray tracks;
         for (int i = 0; i < engine.TrackCount; ++i) {
-            const auto& title = record.TrackTitles[static_cast<std::size_t>(i)];
-            tracks.append(QJsonObject{{"number", engine.TrackTable[i].Number},
-                                      {"title", title ? QJsonValue(Q(*title)) : QJsonValue()}});
+            const auto index = static_cast<std::size_t>(i);
+            const bool titled = index < metadata.tracks.size() && metadata.tracks[index].title;
+            tracks.append(QJsonObject{
+                {"number", engine.TrackTable[i].Number},
+                {"title", titled ? QJsonValue(*metadata.tracks[index].title) : QJsonValue()}});
         }
         PrintJson(session, QJsonObject{{"drive", *drive},
                                        {"source", local ? "local" : "server"},
                                        {"category", Q(outcome.match.Category)},
                                        {"discId", Q(outcome.match.DiscId)},
-                                       {"artist", Q(record.Artist)},
-                                       {"album", Q(record.Album)},
-                                       {"year", Q(record.Year)},
-                                       {"genre", Q(record.Genre)},
+                                       {"artist", metadata.artist},
+                                       {"album", metadata.album},
+                                       {"year", metadata.year},
+                                       {"genre", metadata.genre.text},
                                        {"tracks", tracks}});
         return kExitOk;
     }
     std::ostream& out = session.out();
-    out << "Artist: " << Utf8FromLatin1(record.Artist) << '\n'
-        << "Album:  " << Utf8FromLatin1(record.Album) << '\n'
-        << "Year:   " << Utf8FromLatin1(record.Year) << '\n'
-        << "Genre:  " << Utf8FromLatin1(record.Genre) << '\n'
+    out << "Artist: " << metadata.artist.toStdString() << '\n'
+        << "Album:  " << metadata.album.toStdString() << '\n'
+        << "Year:   " << metadata.year.toStdString() << '\n'
+        << "Genre:  " << metadata.genre.text.toStdString() << '\n'
         << "Source: "
         << (local ? std::string("cdplayer.ini [") + outcome.match.DiscId + "]"
                   : outcome.match.Category + " " + outcome.match.DiscId + " on " + settings->server)
         << '\n';
     for (int i = 0; i < engine.TrackCount; ++i) {
         // A track without a title keeps the name the track list gives it.
-        const auto& title = record.TrackTitles[static_cast<std::size_t>(i)];
-        out << Format("%5d  ", engine.TrackTable[i].Number)
-            << (title ? Utf8FromLatin1(*title) : std::string(engine.TrackTable[i].Name)) << '\n';
+        const QString caption = metadata.TrackCaption(
+            static_cast<std::size_t>(i), QString::fromLatin1(engine.TrackTable[i].Name));
+        out << Format("%5d  ", engine.TrackTable[i].Number) << caption.toStdString() << '\n';
     }
     return kExitOk;
 }

@@ -7,8 +7,8 @@
 #include "cli/stop_signal.h"
 #include "cli/stored_settings.h"
 #include "cli/terminal_progress.h"
+#include "core/disc_metadata.h"
 #include "jobs/exact_extract.h"
-#include "tags/id3_genres.h"
 #include "tags/track_tags.h"
 
 #include <QDir>
@@ -137,15 +137,10 @@ int RunRip(Session& session, const ParsedCommand& command) {
         const LookupOutcome outcome =
             LookUpDisc(engine.Disc(), engine.TrackCount, *settings, false);
         if (outcome.code == kCddbSuccess) {
-            const TCddbDiscRecord& record = outcome.record;
-            fields.Artist = QString::fromStdString(Utf8FromLatin1(record.Artist));
-            fields.Album = QString::fromStdString(Utf8FromLatin1(record.Album));
-            fields.Year = QString::fromStdString(Utf8FromLatin1(record.Year));
-            fields.GenrePosition = GenreListIndex(QString::fromLatin1(record.Genre.c_str()));
-            for (std::size_t i = 0; i < captions.size(); ++i) {
-                if (i < record.TrackTitles.size() && record.TrackTitles[i])
-                    captions[i] = QString::fromLatin1(record.TrackTitles[i]->c_str());
-            }
+            const DiscMetadata metadata = DiscMetadata::FromDiscRecord(outcome.record);
+            metadata.ApplyTo(fields);
+            for (std::size_t i = 0; i < captions.size(); ++i)
+                captions[i] = metadata.TrackCaption(i, captions[i]);
         } else {
             // The tracks keep their names, as in the window after a failed lookup.
             session.dialogs().warning(QString::fromStdString(outcome.message) +
