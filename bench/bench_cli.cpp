@@ -7,6 +7,7 @@
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
 #include "common/user_dialogs.h"
+#include "core/engine.h"
 #include "disc_image.h"
 #include "drives/drives.h"
 #include "encode/lame_enc.h"
@@ -108,9 +109,10 @@ int jobChild(const char* folder) {
     AllTracks input;
     input.drive = FirstVirtualDrive();
     control.SelectDrive(input.drive);
-    korvala::TTrackInfo* table = nullptr;
-    int count = 0;
-    reader.ReadTrackTable(input.drive, table, count);
+    const std::vector<korvala::TTrackInfo> tableRows =
+        korvala::TrackInfoTable(korvala::ReadDisc(reader, input.drive));
+    const int count = static_cast<int>(tableRows.size());
+    const korvala::TTrackInfo* table = tableRows.data();
     if (count <= 0)
         return 4;
     input.table.assign(table, table + count);

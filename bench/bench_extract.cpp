@@ -8,6 +8,7 @@
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
 #include "common/user_dialogs.h"
+#include "core/engine.h"
 #include "disc_image.h"
 #include "drives/drives.h"
 #include "encode/lame_enc.h"
@@ -117,9 +118,10 @@ int extractChild(const std::string& format, const char* folder, const char* gapF
         drive += d.kind == korvala::drives::DriveKind::Physical ? 1 : 0;
     control.SelectDrive(drive);
     FirstTrackInput input;
-    korvala::TTrackInfo* table = nullptr;
-    int count = 0;
-    reader.ReadTrackTable(drive, table, count);
+    const std::vector<korvala::TTrackInfo> tableRows =
+        korvala::TrackInfoTable(korvala::ReadDisc(reader, drive));
+    const int count = static_cast<int>(tableRows.size());
+    const korvala::TTrackInfo* table = tableRows.data();
     if (count <= 0)
         return 4;
     input.table.assign(table, table + count);

@@ -1,6 +1,6 @@
 #include "local_disc_entry.h"
 
-#include "cddb/disc_id.h"
+#include "core/disc.h"
 #include "profile/profile_file.h"
 
 #include <stdexcept>
@@ -8,8 +8,6 @@
 namespace korvala::tools {
 
 namespace {
-
-constexpr int kLeadInFrames = 150;
 
 // UTF-8 to ISO-8859-1; a character outside it, or a broken sequence, becomes '?'.
 std::string ToLatin1(const std::string& text) {
@@ -45,12 +43,12 @@ TOC MsfToc(const DiscImage& image) {
     if (count == 0 || count >= kTocMaxEntries)
         throw std::invalid_argument("a disc has 1 to 99 tracks");
     auto put = [&](TOCTRACK& entry, int number, bool data, int lba) {
-        const int address = lba + kLeadInFrames;
+        const MsfAddress msf = MsfOfLba(lba);
         entry.adrControl = static_cast<uint8_t>(0x10 | (data ? kTocDataTrackBit : 0));
         entry.trackNumber = static_cast<uint8_t>(number);
-        entry.addr[1] = static_cast<uint8_t>(address / (75 * 60));
-        entry.addr[2] = static_cast<uint8_t>(address / 75 % 60);
-        entry.addr[3] = static_cast<uint8_t>(address % 75);
+        entry.addr[1] = static_cast<uint8_t>(msf.minute);
+        entry.addr[2] = static_cast<uint8_t>(msf.second);
+        entry.addr[3] = static_cast<uint8_t>(msf.frame);
     };
     for (int i = 0; i < count; ++i) {
         const DiscTrack& track = image.tracks[std::size_t(i)];
@@ -67,7 +65,8 @@ TOC MsfToc(const DiscImage& image) {
 
 void WriteLocalDiscEntry(const std::filesystem::path& ini, const DiscImage& image,
                          const LocalDiscEntry& entry) {
-    const std::string section = LocalDiscSection(ComputeLocalDiscKey(MsfToc(image)));
+    const std::string section =
+        Disc::FromToc(MsfToc(image), TocAddressForm::Msf).LocalDiscSection();
     int audioTracks = 0;
     for (const DiscTrack& track : image.tracks)
         audioTracks += track.data ? 0 : 1;

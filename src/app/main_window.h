@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accuraterip/database_client.h"
-#include "engine/engine.h"
+#include "core/engine.h"
 #include "tags/track_tags.h"
 
 #include <QWidget>
@@ -53,7 +53,7 @@ public:
 
     // Views of the engine's state.
     int& CurrentDrive;
-    TTrackInfo*& TrackTable; // owned by CDRip
+    TTrackInfo*& TrackTable; // owned by the engine
     int& TrackCount;
     bool SelectAllState = false;
     bool TrayOpen = false;

@@ -5,6 +5,7 @@
 #include "cddb/get_cddb.h"
 #include "cddb/local_disc_db.h"
 #include "common/user_dialogs.h"
+#include "core/disc_metadata.h"
 #include "tags/id3_genres.h"
 #include "ui_main_window.h"
 
@@ -18,10 +19,6 @@ namespace {
 // How long closing the window waits for a lookup. A lookup still inside an exchange after
 // that is left to end on its own (within its network bounds) and delete itself.
 constexpr std::chrono::milliseconds kLookupCloseWait{2000};
-
-QString FromLatin1(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::string ToLatin1(const QString& text) {
     return text.toLatin1().toStdString();
@@ -54,7 +51,7 @@ void TfrmMain::btnCDDBClick() {
 
     ui_->btnCDDB->setEnabled(false);
     TCddbLookupRequest request;
-    CDRip()->ReadMsfToc(CurrentDrive, request.Toc);
+    request.Disc = engine_->Disc().CddbInfo();
     request.ServerHost = ToLatin1(ui_->edtServer->text());
     request.CgiPath = ToLatin1(ui_->edtCGI->text());
     request.HelloEmail = ToLatin1(ui_->edtEMail->text());
@@ -104,24 +101,20 @@ void TfrmMain::StopCddbLookup() {
 
 void TfrmMain::ApplyDiscRecord(const std::string& text) {
     const int rows = ui_->lvTrack->topLevelItemCount();
-    const TCddbDiscRecord record = ParseDiscEntry(text, rows);
-    ui_->edtArtist->setText(FromLatin1(record.Artist));
-    ui_->edtAlbum->setText(FromLatin1(record.Album));
-    ui_->edtYear->setText(FromLatin1(record.Year));
-    ui_->cbGenre->setCurrentIndex(GenreListIndex(FromLatin1(record.Genre)));
-    for (int i = 0; i < rows && i < static_cast<int>(record.TrackTitles.size()); ++i) {
-        const auto& title = record.TrackTitles[static_cast<std::size_t>(i)];
-        if (title)
-            ui_->lvTrack->topLevelItem(i)->setText(0, FromLatin1(*title));
+    const DiscMetadata metadata = DiscMetadata::FromDiscRecord(ParseDiscEntry(text, rows));
+    ui_->edtArtist->setText(metadata.artist);
+    ui_->edtAlbum->setText(metadata.album);
+    ui_->edtYear->setText(metadata.year);
+    ui_->cbGenre->setCurrentIndex(GenreListIndex(metadata.genre.text));
+    for (int i = 0; i < rows && i < static_cast<int>(metadata.tracks.size()); ++i) {
+        if (const auto& title = metadata.tracks[static_cast<std::size_t>(i)].title)
+            ui_->lvTrack->topLevelItem(i)->setText(0, *title);
     }
 }
 
 void TfrmMain::ApplyLocalDiscEntry() {
     TCddbMatchList list{1, {TCddbMatch{}}};
-    TOC toc{};
-    if (CDRip()->ReadMsfToc(CurrentDrive, toc) != static_cast<int>(kCdReadOk))
-        return;
-    if (FindLocalDisc(toc, &list) != kCddbSuccess)
+    if (engine_->Disc().Empty() || FindLocalDisc(engine_->Disc().CddbInfo(), &list) != kCddbSuccess)
         return;
     std::vector<char> entry(kCddbReplySize);
     if (ReadLocalEntry(&list.Matches[0], entry.data(), entry.size()) == kCddbSuccess)

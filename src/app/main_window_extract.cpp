@@ -66,6 +66,7 @@ bool TfrmMain::ExtractTracks() {
     const WindowExtractInput input(*this, *ui_);
     WindowTagWriter tags([this] { return CommonTagFields(); });
     ExactRipOptions options;
+    options.disc = engine_->Disc();
     options.accurateRipLookup = accurateRipLookup_;
     options.server = accurateRipServer_;
     options.discNames = [this] {

@@ -1,6 +1,7 @@
 // The main window's side of tagging: the common fields are read from the page at the moment a
 // file is tagged, never cached, so an edit made during a job reaches the next file.
 #include "app/main_window.h"
+#include "tags/id3_genres.h"
 #include "ui_main_window.h"
 
 namespace korvala {
@@ -10,7 +11,7 @@ TTagFields TfrmMain::CommonTagFields() const {
     fields.Artist = ui_->edtArtist->text();
     fields.Album = ui_->edtAlbum->text();
     fields.Year = ui_->edtYear->text();
-    fields.GenrePosition = ui_->cbGenre->currentIndex();
+    fields.Genre = GenreNumberAt(ui_->cbGenre->currentIndex());
     fields.Comment = ui_->edtComment->text();
     fields.Composer = ui_->edtComposer->text();
     fields.OrigArtist = ui_->edtOrigArtist->text();

@@ -3,7 +3,6 @@
 #include "cd/wav_file.h"
 #include "common/runtime_library.h"
 #include "common/user_dialogs.h"
-#include "engine/disc_toc.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,21 +37,6 @@ struct TCDRip::Library {
     void* CDDBGetDiskInfo = nullptr;
     void* CDDBSetOption = nullptr;
 };
-
-void FillTrackInfo(TTrackInfo& info, int number, int startLba, int frames) {
-    std::memset(&info, 0, sizeof info);
-    info.Number = number;
-    std::snprintf(info.Name, sizeof info.Name, "Track%d", number);
-    info.StartLBA = startLba;
-    info.Frames = frames;
-    info.SizeMB = static_cast<float>(frames * 2352.0 * (1.0 / 1024) * (1.0 / 1024));
-    // A length past 9999 minutes (no disc has one) is cut rather than overrunning the field.
-    const int length = std::max(frames, 0);
-    const int seconds = length / 75;
-    char time[32] = {};
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", seconds / 60, seconds % 60, length % 75);
-    std::memcpy(info.Time, time, sizeof info.Time - 1);
-}
 
 TCDRip::TCDRip(UserDialogs& dialogs, const char* libraryName) {
     auto lib = std::make_unique<Library>();
@@ -148,27 +132,6 @@ const std::vector<std::string>& TCDRip::GetDriveList(int& driveCount) {
     return driveIds_;
 }
 
-void TCDRip::ReadTrackTable(int drive, TTrackInfo*& table, int& count) {
-    TOC toc{};
-    if (drive >= 0 && drive < driveCount_) {
-        lib_->ModifyCDParms(handles_[drive], kCdParmAddressForm, 0);
-        lib_->ReadTOC(handles_[drive], &toc);
-    }
-    // Records are numbered from the disc's first track, so a disc that starts above track 1
-    // still gets one record per track, each from its own TOC entry.
-    DiscToc disc = DiscToc::FromRecord(toc, TocAddressForm::Lba);
-    count = toc.lastTrack == 0 ? 0 : static_cast<int>(disc.tracks.size());
-    if (count == 0)
-        return;
-    trackTable_.assign(count, TTrackInfo{});
-    for (int i = 0; i < count; ++i) {
-        const DiscToc::Track& track = disc.tracks[static_cast<std::size_t>(i)];
-        FillTrackInfo(trackTable_[i], track.number, track.startLba, track.frames);
-    }
-    table = trackTable_.data();
-    disc_ = std::move(disc);
-}
-
 int TCDRip::ReadAudio(int drive, int startLba, int frames, const uint8_t*& data) {
     if (drive < 0 || drive >= driveCount_ || frames <= 0) {
         data = readBuffer_.empty() ? nullptr : readBuffer_.data() + kTrackBufHeaderBytes;
@@ -189,10 +152,10 @@ int TCDRip::ReadAudio(int drive, int startLba, int frames, const uint8_t*& data)
     return static_cast<int>(header->len);
 }
 
-int TCDRip::ReadMsfToc(int drive, TOC& toc) {
+int TCDRip::ReadToc(int drive, TOC& toc, TocAddressForm form) {
     if (drive < 0 || drive >= driveCount_)
         return static_cast<int>(kCdReadError);
-    lib_->ModifyCDParms(handles_[drive], kCdParmAddressForm, 1);
+    lib_->ModifyCDParms(handles_[drive], kCdParmAddressForm, form == TocAddressForm::Msf ? 1 : 0);
     return static_cast<int>(lib_->ReadTOC(handles_[drive], &toc));
 }
 

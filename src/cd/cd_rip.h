@@ -1,7 +1,6 @@
 #pragma once
 
 #include "cdread/cdread_abi.h"
-#include "engine/disc_toc.h"
 
 #include <cstdint>
 #include <fstream>
@@ -12,18 +11,8 @@
 namespace korvala {
 class UserDialogs;
 
-// One row of the track table, filled from two neighbouring TOC entries.
-struct TTrackInfo {
-    char Name[32];    // "Track" + number, zero-terminated
-    int32_t Number;   // track number
-    int32_t StartLBA; // LBA of the first frame, as the TOC gives it
-    int32_t Frames;   // next entry's LBA less StartLBA
-    float SizeMB;     // Frames * 2352 / 1024 / 1024
-    char Time[12];    // "mm:ss:ff", each part at least two digits, zero-terminated
-};
-
-// Fills `info` for a track of `frames` frames (Name, Number, StartLBA, Frames, SizeMB, Time).
-void FillTrackInfo(TTrackInfo& info, int number, int startLba, int frames);
+// How the reader asks the library to fill a TOC record's addresses (ModifyCDParms' address form).
+enum class TocAddressForm { Lba, Msf };
 
 // The program's only path to CD audio: binds the CD-reading library at run time.
 // A library that cannot be loaded, or lacks an entry point that is called, is reported once
@@ -39,26 +28,20 @@ public:
     // empty when `driveCount` comes back 0.
     const std::vector<std::string>& GetDriveList(int& driveCount);
 
-    // `count` = the number of tracks in the TOC (its last track number, as discs start at
-    // track 1); record i is the disc's i-th track. The table (owned by the reader) is replaced
-    // and `table` set only when that count is above 0; otherwise both are left as they were.
-    void ReadTrackTable(int drive, TTrackInfo*& table, int& count);
-
     // Reads `frames` frames from `startLba`; `data` points into the reader's buffer, valid until
     // the next read. Returns the bytes the library reported as read. The buffer is sized by the
     // first read and never grows: a later read asks for at most that many frames.
     int ReadAudio(int drive, int startLba, int frames, const uint8_t*& data);
 
-    // Reads the TOC with minute/second/frame addresses into the caller's (zeroed) record.
-    int ReadMsfToc(int drive, TOC& toc);
+    // Reads the TOC of `drive` with addresses in `form` into the caller's (zeroed) record, which
+    // a failed read leaves alone. The record is decoded by the core's Disc, nowhere else.
+    int ReadToc(int drive, TOC& toc, TocAddressForm form = TocAddressForm::Lba);
 
     // Writes the 44-byte PCM header for `audioBytes` bytes of CD audio at the stream's position.
     // False, and nothing written, when the stream has no open file.
     static bool WriteWavHeader(std::ofstream& stream, int audioBytes);
 
     int DriveCount() const { return driveCount_; }
-    // The disc of the last ReadTrackTable that found tracks.
-    const DiscToc& Disc() const { return disc_; }
 
     // Secure reading (on unless switched off): every frame is read until two reads agree.
     // Switching reopens the drive handles.
@@ -80,8 +63,6 @@ private:
     CDLIST list_{};
     std::vector<HCDROM> handles_;
     std::vector<std::string> driveIds_;
-    std::vector<TTrackInfo> trackTable_;
-    DiscToc disc_;
     std::vector<uint8_t> readBuffer_; // a TRACKBUF: header, then the data
 };
 

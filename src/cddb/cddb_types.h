@@ -2,8 +2,6 @@
 
 // Records shared by the whole CDDB module. Texts are ISO-8859-1 bytes (protocol level 5).
 
-#include "cdread/cdread_abi.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,14 +23,13 @@ inline constexpr std::size_t kCddbReplySize = 256 * 1024;
 
 inline constexpr int kCddbMaxTracks = 99;
 
-// The module reads the CD reader's TOC record as the reader fills it, in MSF form.
-using TCddbToc = TOC;
-
+// A disc as a query names it and the local database keys it; the core's Disc makes it.
 struct TCddbDiscInfo {
     uint32_t DiscId = 0;
     int TrackCount = 0;
     std::vector<int> Offsets; // frames, lead-in included
     int LengthSeconds = 0;
+    uint32_t LocalKey = 0; // of the cdplayer.ini section
 };
 
 struct TCddbMatch {

@@ -35,16 +35,16 @@ std::string FormWord(std::string_view text) {
 }
 } // namespace
 
-int QueryDisc(const TCddbToc& toc, TCddbMatchList* list) {
+int QueryDisc(const TCddbDiscInfo& info, TCddbMatchList* list) {
     if (list == nullptr)
         return kCddbFailure;
     const TCddbSettings settings = CddbSettings();
-    if (settings.UseLocalDatabase && FindLocalDisc(toc, list) == kCddbSuccess)
+    if (settings.UseLocalDatabase && FindLocalDisc(info, list) == kCddbSuccess)
         return kCddbSuccess;
     if (!net::MayReachHost(settings.ServerHost))
         return kCddbNoConnection;
 
-    const TCddbDiscInfo info = ComputeDiscId(toc);
+    RememberQueriedDisc(info);
     char id[16];
     std::snprintf(id, sizeof id, "%08x", static_cast<unsigned>(info.DiscId));
     std::string command =
@@ -63,12 +63,11 @@ int QueryDisc(const TCddbToc& toc, TCddbMatchList* list) {
         return kCddbFailure;
 
     if (settings.UseLocalDatabase) {
-        const uint32_t key = ComputeLocalDiscKey(toc);
         auto lock = LockCddbModule();
         for (int i = 0; i < list->Count; ++i) {
             const std::string& hex = list->Matches[static_cast<std::size_t>(i)].DiscId;
             const auto id32 = static_cast<uint32_t>(std::strtoul(hex.c_str(), nullptr, 16));
-            LockedRecentDiscs().Add(key, id32, info.Offsets, info.LengthSeconds);
+            LockedRecentDiscs().Add(info.LocalKey, id32, info.Offsets, info.LengthSeconds);
         }
     }
     return kCddbSuccess;

@@ -11,7 +11,7 @@ namespace korvala {
 // Asks the local database first (when UseLocalDatabase is on), then the server. 1 with `list`
 // filled, 4 when nothing matched or the exchange failed, 8 when there is certainly no route to
 // the server (Count then unchanged).
-int QueryDisc(const TCddbToc& toc, TCddbMatchList* list);
+int QueryDisc(const TCddbDiscInfo& disc, TCddbMatchList* list);
 
 // The entry of `match` as xmcd text in `buffer` (zero-terminated): from the local database for
 // category "cdplayerini", else from the server, then stored locally when UseLocalDatabase is

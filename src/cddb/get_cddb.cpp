@@ -57,7 +57,7 @@ void TGetCDDB::run() {
     SetCddbOption(TCddbOption::UseLocalDatabase, "", request_.UseLocalDatabase ? 1 : 0);
 
     TCddbMatchList list{1, {TCddbMatch{}}};
-    const int result = QueryDisc(request_.Toc, &list);
+    const int result = QueryDisc(request_.Disc, &list);
     if (result == kCddbSuccess && !abandoned_) {
         std::vector<char> entry(kCddbReplySize);
         if (ReadDiscEntry(&list.Matches[0], entry.data(), entry.size()) == kCddbSuccess) {

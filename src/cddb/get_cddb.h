@@ -19,7 +19,7 @@ namespace korvala {
 
 // Copies of the page values taken at the click. Texts are ISO-8859-1 bytes.
 struct TCddbLookupRequest {
-    TCddbToc Toc{};
+    TCddbDiscInfo Disc;
     std::string ServerHost;
     std::string CgiPath;
     std::string HelloEmail;

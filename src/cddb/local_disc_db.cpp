@@ -43,13 +43,13 @@ void AppendPiece(std::string& out, std::size_t& room, const std::string& piece) 
 
 } // namespace
 
-int FindLocalDisc(const TCddbToc& toc, TCddbMatchList* list) {
+int FindLocalDisc(const TCddbDiscInfo& disc, TCddbMatchList* list) {
     if (list == nullptr)
         return kCddbFailure;
     auto lock = LockCddbModule();
     if (!LockedCddbSettings().UseLocalDatabase)
         return kCddbFailure;
-    const std::string section = LocalDiscSection(ComputeLocalDiscKey(toc));
+    const std::string section = LocalDiscSection(disc.LocalKey);
     const auto file = profile::ProfileFile::Load(LocalDatabasePath());
     if (file.GetInt(section, "NUMTRACKS", 0) == 0)
         return kCddbFailure;

@@ -14,7 +14,7 @@ namespace korvala {
 
 // 1 with the first match filled (category "cdplayerini", DiscId the section name, Count 1)
 // when the disc has a section with a non-zero NUMTRACKS; else 4, Count unchanged.
-int FindLocalDisc(const TCddbToc& toc, TCddbMatchList* list);
+int FindLocalDisc(const TCddbDiscInfo& disc, TCddbMatchList* list);
 
 // Builds the xmcd entry text of the match's section into `buffer` (zero-terminated, pieces
 // that do not fit left out). 1, or 4 with the buffer untouched when the section has no entry.

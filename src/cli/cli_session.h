@@ -2,7 +2,7 @@
 
 #include "cli/command_line.h"
 #include "cli/terminal_dialogs.h"
-#include "engine/engine.h"
+#include "core/engine.h"
 
 #include <memory>
 #include <optional>

@@ -1,11 +1,11 @@
 #include "cli/disc_commands.h"
 
 #include "cddb/cddb_reply.h"
-#include "cddb/disc_id.h"
 #include "cddb/get_cddb.h"
 #include "cli/disc_lookup.h"
 #include "cli/help_text.h"
 #include "cli/stored_settings.h"
+#include "core/disc_metadata.h"
 #include "drives/drives.h"
 
 #include <QJsonArray>
@@ -15,10 +15,6 @@
 #include <cstdio>
 
 namespace korvala::cli {
-
-std::string Utf8FromLatin1(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())).toStdString();
-}
 
 namespace {
 
@@ -92,18 +88,15 @@ int RunToc(Session& session, const ParsedCommand& command) {
     if (!drive)
         return status;
     Engine& engine = session.engine();
-    TOC msf{};
-    engine.CDRip().ReadMsfToc(*drive, msf);
-    const TCddbDiscInfo info = ComputeDiscId(msf);
-    const uint32_t localKey = ComputeLocalDiscKey(msf);
-    const DiscToc& disc = engine.CDRip().Disc();
+    const Disc& disc = engine.Disc();
+    const TCddbDiscInfo info = disc.CddbInfo();
 
     if (command.Has("json")) {
         QJsonArray tracks;
         for (int i = 0; i < engine.TrackCount; ++i) {
             const TTrackInfo& track = engine.TrackTable[i];
-            const bool data = static_cast<std::size_t>(i) < disc.tracks.size() &&
-                              disc.tracks[static_cast<std::size_t>(i)].data();
+            const bool data = static_cast<std::size_t>(i) < disc.Tracks().size() &&
+                              disc.Tracks()[static_cast<std::size_t>(i)].data();
             tracks.append(QJsonObject{{"number", track.Number},
                                       {"name", QString::fromLatin1(track.Name)},
                                       {"start", track.StartLBA},
@@ -115,10 +108,10 @@ int RunToc(Session& session, const ParsedCommand& command) {
         PrintJson(session,
                   QJsonObject{{"drive", *drive},
                               {"discId", QString::fromStdString(HexId(info.DiscId))},
-                              {"localKey", QString::fromStdString(LocalDiscSection(localKey))},
-                              {"firstTrack", disc.firstTrack},
-                              {"lastTrack", disc.lastTrack},
-                              {"leadOut", disc.leadOutLba},
+                              {"localKey", QString::fromStdString(disc.LocalDiscSection())},
+                              {"firstTrack", disc.FirstTrack()},
+                              {"lastTrack", disc.LastTrack()},
+                              {"leadOut", disc.LeadOutLba()},
                               {"lengthSeconds", info.LengthSeconds},
                               {"tracks", tracks}});
         return kExitOk;
@@ -128,15 +121,15 @@ int RunToc(Session& session, const ParsedCommand& command) {
     out << Format("%5s %8s %8s  %-9s %8s\n", "Track", "Start", "Frames", "Time", "Size(MB)");
     for (int i = 0; i < engine.TrackCount; ++i) {
         const TTrackInfo& track = engine.TrackTable[i];
-        const bool data = static_cast<std::size_t>(i) < disc.tracks.size() &&
-                          disc.tracks[static_cast<std::size_t>(i)].data();
+        const bool data = static_cast<std::size_t>(i) < disc.Tracks().size() &&
+                          disc.Tracks()[static_cast<std::size_t>(i)].data();
         out << Format("%5d %8d %8d  %-9s %8.2f%s\n", track.Number, track.StartLBA, track.Frames,
                       track.Time, static_cast<double>(track.SizeMB), data ? "  data" : "");
     }
-    out << Format("Lead-out %d, %d:%02d\n", disc.leadOutLba, disc.leadOutLba / 75 / 60,
-                  disc.leadOutLba / 75 % 60);
+    out << Format("Lead-out %d, %d:%02d\n", disc.LeadOutLba(), disc.LeadOutLba() / 75 / 60,
+                  disc.LeadOutLba() / 75 % 60);
     out << "CDDB disc id " << HexId(info.DiscId) << ", cdplayer.ini section ["
-        << LocalDiscSection(localKey) << "]\n";
+        << disc.LocalDiscSection() << "]\n";
     return kExitOk;
 }
 
@@ -180,7 +173,7 @@ int RunLookup(Session& session, const ParsedCommand& command) {
         return status;
     Engine& engine = session.engine();
     const LookupOutcome outcome =
-        LookUpDisc(engine.CDRip(), *drive, engine.TrackCount, *settings, command.Has("local-only"));
+        LookUpDisc(engine.Disc(), engine.TrackCount, *settings, command.Has("local-only"));
     if (outcome.code == kCddbNoConnection) {
         session.dialogs().warning(QString::fromStdString(outcome.message));
         return kExitNoConnection;
@@ -189,41 +182,43 @@ int RunLookup(Session& session, const ParsedCommand& command) {
         return session.Fail(outcome.message);
 
     // A server's titles may hold escape sequences a terminal would obey; JSON escapes its own.
-    const TCddbDiscRecord record =
-        command.Has("json") ? outcome.record : WithControlsEscaped(outcome.record);
+    const DiscMetadata metadata = DiscMetadata::FromDiscRecord(
+        command.Has("json") ? outcome.record : WithControlsEscaped(outcome.record));
     const bool local = outcome.match.Category == kLocalCategory;
     if (command.Has("json")) {
         QJsonArray tracks;
         for (int i = 0; i < engine.TrackCount; ++i) {
-            const auto& title = record.TrackTitles[static_cast<std::size_t>(i)];
-            tracks.append(QJsonObject{{"number", engine.TrackTable[i].Number},
-                                      {"title", title ? QJsonValue(Q(*title)) : QJsonValue()}});
+            const auto index = static_cast<std::size_t>(i);
+            const bool titled = index < metadata.tracks.size() && metadata.tracks[index].title;
+            tracks.append(QJsonObject{
+                {"number", engine.TrackTable[i].Number},
+                {"title", titled ? QJsonValue(*metadata.tracks[index].title) : QJsonValue()}});
         }
         PrintJson(session, QJsonObject{{"drive", *drive},
                                        {"source", local ? "local" : "server"},
                                        {"category", Q(outcome.match.Category)},
                                        {"discId", Q(outcome.match.DiscId)},
-                                       {"artist", Q(record.Artist)},
-                                       {"album", Q(record.Album)},
-                                       {"year", Q(record.Year)},
-                                       {"genre", Q(record.Genre)},
+                                       {"artist", metadata.artist},
+                                       {"album", metadata.album},
+                                       {"year", metadata.year},
+                                       {"genre", metadata.genre.text},
                                        {"tracks", tracks}});
         return kExitOk;
     }
     std::ostream& out = session.out();
-    out << "Artist: " << Utf8FromLatin1(record.Artist) << '\n'
-        << "Album:  " << Utf8FromLatin1(record.Album) << '\n'
-        << "Year:   " << Utf8FromLatin1(record.Year) << '\n'
-        << "Genre:  " << Utf8FromLatin1(record.Genre) << '\n'
+    out << "Artist: " << metadata.artist.toStdString() << '\n'
+        << "Album:  " << metadata.album.toStdString() << '\n'
+        << "Year:   " << metadata.year.toStdString() << '\n'
+        << "Genre:  " << metadata.genre.text.toStdString() << '\n'
         << "Source: "
         << (local ? std::string("cdplayer.ini [") + outcome.match.DiscId + "]"
                   : outcome.match.Category + " " + outcome.match.DiscId + " on " + settings->server)
         << '\n';
     for (int i = 0; i < engine.TrackCount; ++i) {
         // A track without a title keeps the name the track list gives it.
-        const auto& title = record.TrackTitles[static_cast<std::size_t>(i)];
-        out << Format("%5d  ", engine.TrackTable[i].Number)
-            << (title ? Utf8FromLatin1(*title) : std::string(engine.TrackTable[i].Name)) << '\n';
+        const QString caption = metadata.TrackCaption(
+            static_cast<std::size_t>(i), QString::fromLatin1(engine.TrackTable[i].Name));
+        out << Format("%5d  ", engine.TrackTable[i].Number) << caption.toStdString() << '\n';
     }
     return kExitOk;
 }

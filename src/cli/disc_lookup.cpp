@@ -1,10 +1,10 @@
 #include "cli/disc_lookup.h"
 
-#include "cd/cd_rip.h"
 #include "cddb/cddb_module.h"
 #include "cddb/cddb_reply.h"
 #include "cddb/disc_query.h"
 #include "cddb/local_disc_db.h"
+#include "core/disc.h"
 
 #include <vector>
 
@@ -15,7 +15,7 @@ constexpr char kNoConnection[] = "Don't have a internet connection currently!";
 constexpr char kNotFound[] = "Can't get current CD's infomation from CDDB";
 } // namespace
 
-LookupOutcome LookUpDisc(TCDRip& reader, int drive, int trackCount, const LookupSettings& settings,
+LookupOutcome LookUpDisc(const Disc& disc, int trackCount, const LookupSettings& settings,
                          bool localOnly) {
     SetCddbOption(TCddbOption::ServerHost, settings.server, 0);
     SetCddbOption(TCddbOption::CgiPath, settings.cgi, 0);
@@ -25,11 +25,10 @@ LookupOutcome LookUpDisc(TCDRip& reader, int drive, int trackCount, const Lookup
     SetCddbOption(TCddbOption::UseLocalDatabase, "",
                   localOnly || settings.useLocalDatabase ? 1 : 0);
 
-    TOC toc{};
-    reader.ReadMsfToc(drive, toc);
+    const TCddbDiscInfo info = disc.CddbInfo();
     TCddbMatchList list{1, {TCddbMatch{}}};
     LookupOutcome outcome;
-    outcome.code = localOnly ? FindLocalDisc(toc, &list) : QueryDisc(toc, &list);
+    outcome.code = localOnly ? FindLocalDisc(info, &list) : QueryDisc(info, &list);
     if (outcome.code == kCddbNoConnection) {
         outcome.message = kNoConnection;
         return outcome;

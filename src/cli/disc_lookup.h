@@ -7,7 +7,7 @@
 #include <string>
 
 namespace korvala {
-class TCDRip;
+class Disc;
 }
 
 namespace korvala::cli {
@@ -29,9 +29,9 @@ struct LookupOutcome {
 };
 
 // Sets the CDDB module's settings, asks the local database or the server for the disc in
-// `drive` and reads the first match. With `localOnly` only the local database is asked, whatever
+// `disc` and reads the first match. With `localOnly` only the local database is asked, whatever
 // `settings.useLocalDatabase` says, and nothing goes to the network.
-LookupOutcome LookUpDisc(TCDRip& reader, int drive, int trackCount, const LookupSettings& settings,
+LookupOutcome LookUpDisc(const Disc& disc, int trackCount, const LookupSettings& settings,
                          bool localOnly);
 
 } // namespace korvala::cli

@@ -7,8 +7,8 @@
 #include "cli/stop_signal.h"
 #include "cli/stored_settings.h"
 #include "cli/terminal_progress.h"
+#include "core/disc_metadata.h"
 #include "jobs/exact_extract.h"
-#include "tags/id3_genres.h"
 #include "tags/track_tags.h"
 
 #include <QDir>
@@ -101,12 +101,12 @@ int RunRip(Session& session, const ParsedCommand& command) {
         return status;
 
     // The rows to tick: the listed tracks, else every audio track.
-    const DiscToc& disc = engine.CDRip().Disc();
+    const Disc& disc = engine.Disc();
     std::set<int> rows;
     for (int row = 0; row < engine.TrackCount; ++row) {
         const int number = engine.TrackTable[row].Number;
-        const bool data = static_cast<std::size_t>(row) < disc.tracks.size() &&
-                          disc.tracks[static_cast<std::size_t>(row)].data();
+        const bool data = static_cast<std::size_t>(row) < disc.Tracks().size() &&
+                          disc.Tracks()[static_cast<std::size_t>(row)].data();
         if (wanted ? std::ranges::binary_search(*wanted, number) : !data) {
             if (data)
                 return session.Fail("track " + std::to_string(number) +
@@ -135,17 +135,12 @@ int RunRip(Session& session, const ParsedCommand& command) {
         if (!settings)
             return session.Fail(error);
         const LookupOutcome outcome =
-            LookUpDisc(engine.CDRip(), *drive, engine.TrackCount, *settings, false);
+            LookUpDisc(engine.Disc(), engine.TrackCount, *settings, false);
         if (outcome.code == kCddbSuccess) {
-            const TCddbDiscRecord& record = outcome.record;
-            fields.Artist = QString::fromStdString(Utf8FromLatin1(record.Artist));
-            fields.Album = QString::fromStdString(Utf8FromLatin1(record.Album));
-            fields.Year = QString::fromStdString(Utf8FromLatin1(record.Year));
-            fields.GenrePosition = GenreListIndex(QString::fromLatin1(record.Genre.c_str()));
-            for (std::size_t i = 0; i < captions.size(); ++i) {
-                if (i < record.TrackTitles.size() && record.TrackTitles[i])
-                    captions[i] = QString::fromLatin1(record.TrackTitles[i]->c_str());
-            }
+            const DiscMetadata metadata = DiscMetadata::FromDiscRecord(outcome.record);
+            metadata.ApplyTo(fields);
+            for (std::size_t i = 0; i < captions.size(); ++i)
+                captions[i] = metadata.TrackCaption(i, captions[i]);
         } else {
             // The tracks keep their names, as in the window after a failed lookup.
             session.dialogs().warning(QString::fromStdString(outcome.message) +
@@ -161,6 +156,7 @@ int RunRip(Session& session, const ParsedCommand& command) {
         const StopSignal stop;
         TerminalProgress progress(session.err(), StderrIsTerminal());
         ExactRipOptions options;
+        options.disc = engine.Disc();
         options.accurateRipLookup = stored->encode.accurateRip;
         options.discNames = [&fields] { return std::pair{fields.Artist, fields.Album}; };
         options.observer = &progress;

@@ -31,7 +31,7 @@ constexpr int kFrameBytes = 2352;
 class TrackVerifier final : public TrackObserver {
 public:
     // `firstTrack` runs when the first track starts: a job that fails before it asks nobody.
-    TrackVerifier(const DiscToc& disc, const TCDRip& reader, std::function<void()> firstTrack)
+    TrackVerifier(const Disc& disc, const TCDRip& reader, std::function<void()> firstTrack)
         : disc_(disc), reader_(reader), firstTrack_(std::move(firstTrack)) {}
 
     void TrackStarted(int /*row*/, const TTrackInfo& track, const QString& /*file*/) override {
@@ -41,8 +41,8 @@ public:
         }
         int first = -1, last = -1, index = -1, audio = 0;
         bool data = false;
-        for (std::size_t i = 0; i < disc_.tracks.size(); ++i) {
-            const DiscToc::Track& t = disc_.tracks[i];
+        for (std::size_t i = 0; i < disc_.Tracks().size(); ++i) {
+            const Disc::Track& t = disc_.Tracks()[i];
             if (t.data()) {
                 data = data || t.number == track.Number;
                 continue;
@@ -55,9 +55,9 @@ public:
             ++audio;
         }
         const bool isFirst =
-            index >= 0 && disc_.tracks[static_cast<std::size_t>(first)].number == track.Number;
+            index >= 0 && disc_.Tracks()[static_cast<std::size_t>(first)].number == track.Number;
         const bool isLast =
-            index >= 0 && disc_.tracks[static_cast<std::size_t>(last)].number == track.Number;
+            index >= 0 && disc_.Tracks()[static_cast<std::size_t>(last)].number == track.Number;
         current_ = Track{};
         current_.number = track.Number;
         current_.audioIndex = index;
@@ -99,7 +99,7 @@ public:
     const std::vector<Track>& Tracks() const { return tracks_; }
 
 private:
-    const DiscToc& disc_;
+    const Disc& disc_;
     const TCDRip& reader_;
     std::function<void()> firstTrack_;
     std::optional<accuraterip::TrackChecksum> checksum_;
@@ -228,8 +228,8 @@ QString DriveText(const JobDevices& devices, int drive) {
 JobResult ExtractTracksExactly(const ExtractInput& input, TrackTagWriter& tags,
                                ProgressHost& progress, const JobDevices& devices,
                                const ExactRipOptions& options) {
-    const DiscToc disc = devices.reader.Disc();
-    const accuraterip::DiscIds ids = accuraterip::ComputeDiscIds(accuraterip::LayoutFromToc(disc));
+    const Disc& disc = options.disc;
+    const accuraterip::DiscIds ids = disc.AccurateRipIds();
     std::optional<BackgroundLookup> lookup;
     TrackVerifier verifier(disc, devices.reader, [&] {
         if (options.accurateRipLookup && ids.audioTracks > 0)

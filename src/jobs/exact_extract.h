@@ -14,6 +14,8 @@
 namespace korvala {
 
 struct ExactRipOptions {
+    // The disc being read, as the front end's list shows it: its ids and TOC go into the log.
+    Disc disc;
     bool accurateRipLookup = true;
     accuraterip::DatabaseServer server;
     // The disc's artist and album as the tag page gives them, read when the log is written.

@@ -5,6 +5,7 @@
 // its messages: a row may be renamed, unticked or gone by the next read.
 
 #include "cd/cd_rip.h"
+#include "core/disc.h"
 
 #include <QString>
 #include <cstddef>

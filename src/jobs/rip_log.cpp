@@ -138,7 +138,7 @@ QString FormatRipLog(const RipLog& log) {
 
     line(QStringLiteral("TOC"));
     line(QStringLiteral("Track | Start LBA | Start    | Length   | Frames | Type  | Pre-emphasis"));
-    for (const DiscToc::Track& t : log.toc.tracks) {
+    for (const Disc::Track& t : log.toc.Tracks()) {
         line(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7")
                  .arg(t.number, 5)
                  .arg(t.startLba, 9)
@@ -148,7 +148,7 @@ QString FormatRipLog(const RipLog& log) {
                       t.preEmphasis() ? QStringLiteral("yes") : QStringLiteral("no")));
     }
     field("Lead-out",
-          QStringLiteral("%1 (%2)").arg(log.toc.leadOutLba).arg(Msf(log.toc.leadOutLba)));
+          QStringLiteral("%1 (%2)").arg(log.toc.LeadOutLba()).arg(Msf(log.toc.LeadOutLba())));
 
     for (const RipLogTrack& t : log.tracks) {
         line();

@@ -6,7 +6,7 @@
 
 #include "accuraterip/disc_ids.h"
 #include "accuraterip/result_file.h"
-#include "engine/disc_toc.h"
+#include "core/disc.h"
 #include "jobs/job_interfaces.h"
 
 #include <QDateTime>
@@ -38,7 +38,7 @@ struct RipLog {
     bool lookupEnabled = true;
     QString artist;
     QString album;
-    DiscToc toc;
+    Disc toc;
     accuraterip::DiscIds ids;
     accuraterip::Lookup lookup; // meaningful when lookupEnabled
     std::vector<RipLogTrack> tracks;

@@ -41,6 +41,8 @@ QStringList BuildBoxItems() {
     return names;
 }
 
+} // namespace
+
 std::optional<int> GenreNumberOfName(const QString& name) {
     for (int number = 0; number < kGenreCount; ++number) {
         if (name.compare(QLatin1String(ID3GenreNames[number]), Qt::CaseInsensitive) == 0)
@@ -48,8 +50,6 @@ std::optional<int> GenreNumberOfName(const QString& name) {
     }
     return std::nullopt;
 }
-
-} // namespace
 
 const QStringList& GenreBoxItems() {
     static const QStringList items = BuildBoxItems();

@@ -12,6 +12,9 @@ namespace korvala {
 inline constexpr int kGenreCount = 126;
 extern const std::array<const char*, kGenreCount> ID3GenreNames;
 
+// The genre number of `name` (compared without regard to case); none when it is no genre.
+std::optional<int> GenreNumberOfName(const QString& name);
+
 // The items of the genre box: an empty item first, then the 126 names sorted without regard to
 // case. Box positions: -1 nothing selected, 0 the empty item, 1 to 126 a genre name.
 const QStringList& GenreBoxItems();

@@ -10,6 +10,15 @@
 
 namespace korvala {
 
+namespace {
+// A number outside the genre table names no genre.
+std::optional<int> TaggedGenre(const TTagFields& fields) {
+    if (fields.Genre && *fields.Genre >= 0 && *fields.Genre < kGenreCount)
+        return fields.Genre;
+    return std::nullopt;
+}
+} // namespace
+
 QString TrackTitle(const QString& path) {
     QString title = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     // Four characters, so a surrogate pair counts once and is never split.
@@ -39,7 +48,7 @@ bool WriteID3v2Tag(const QString& path, const TTagFields& fields, int trackIndex
 bool WriteID3v1Tag(const QString& path, const QString& title, const TTagFields& fields,
                    int trackIndex) {
     TID3Tag tag(path);
-    const std::optional<int> genre = GenreNumberAt(fields.GenrePosition);
+    const std::optional<int> genre = TaggedGenre(fields);
     tag.WriteV1Header();
     tag.WriteV1Field(v1Title, title);
     tag.WriteV1Field(v1Artist, fields.Artist);
@@ -54,7 +63,7 @@ bool WriteID3v1Tag(const QString& path, const QString& title, const TTagFields& 
 bool WriteID3v2Tag(const QString& path, const QString& title, const TTagFields& fields,
                    int trackIndex) {
     TID3Tag tag(path);
-    const std::optional<int> genre = GenreNumberAt(fields.GenrePosition);
+    const std::optional<int> genre = TaggedGenre(fields);
 
     struct Frame {
         std::string_view id;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace korvala {
 
@@ -10,7 +11,7 @@ struct TTagFields {
     QString Artist;
     QString Album;
     QString Year;
-    int GenrePosition = -1; // the genre box's item index: -1 none selected, 0 the empty item
+    std::optional<int> Genre; // the ID3 genre number; none writes no genre
     QString Comment;
     QString Composer;
     QString OrigArtist;

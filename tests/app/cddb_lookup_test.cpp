@@ -178,9 +178,10 @@ protected:
     }
 
     std::string LocalSection(const TfrmMain& window) const {
+        // Read again in the other address form, apart from the disc the window holds.
         TOC toc{};
-        window.CDRip()->ReadMsfToc(window.CurrentDrive, toc);
-        return LocalDiscSection(ComputeLocalDiscKey(toc));
+        window.CDRip()->ReadToc(window.CurrentDrive, toc, TocAddressForm::Msf);
+        return Disc::FromToc(toc, TocAddressForm::Msf).LocalDiscSection();
     }
 
     void WriteLocalDatabase(const std::string& text) const {

@@ -429,8 +429,9 @@ TEST_F(MainWindowTest, TagsAreWrittenFromThePageAsItReadsAtTheCall) {
     expected.URL = "http://example.org/";
     expected.EncodedBy = "Encoder";
     auto* genre = Child<QComboBox>(*window, "cbGenre");
-    expected.GenrePosition = genre->findText("Rock");
-    ASSERT_GT(expected.GenrePosition, 0);
+    const int rock = genre->findText("Rock");
+    ASSERT_GT(rock, 0);
+    expected.Genre = 17; // the box's position turns into the genre's number
 
     Child<QLineEdit>(*window, "edtArtist")->setText(expected.Artist);
     Child<QLineEdit>(*window, "edtAlbum")->setText(expected.Album);
@@ -441,7 +442,7 @@ TEST_F(MainWindowTest, TagsAreWrittenFromThePageAsItReadsAtTheCall) {
     Child<QLineEdit>(*window, "edtCopyright")->setText(expected.Copyright);
     Child<QLineEdit>(*window, "edtURL")->setText(expected.URL);
     Child<QLineEdit>(*window, "edtEncodeBy")->setText(expected.EncodedBy);
-    genre->setCurrentIndex(expected.GenrePosition);
+    genre->setCurrentIndex(rock);
 
     const QString fromWindow = home.path() + "/window/Intro.mp3";
     const QString fromFields = home.path() + "/fields/Intro.mp3";

@@ -1,6 +1,7 @@
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
 #include "cd/exit_unlock.h"
+#include "core/engine.h"
 #include "disc_image.h"
 #include "drives/drives.h"
 #include "recording_dialogs.h"
@@ -28,10 +29,7 @@ protected:
     void TearDown() override { drives::RemoveMediaListener(listener_); }
 
     int Tracks(TCDRip& rip, int drive) {
-        TTrackInfo* table = nullptr;
-        int count = 0;
-        rip.ReadTrackTable(drive, table, count);
-        return count;
+        return static_cast<int>(ReadDisc(rip, drive).Tracks().size());
     }
 
     test::TempHome home_;

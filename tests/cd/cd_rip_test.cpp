@@ -1,4 +1,5 @@
 #include "cd/cd_rip.h"
+#include "core/engine.h"
 #include "disc_image.h"
 #include "drives/drives.h"
 #include "recording_dialogs.h"
@@ -24,39 +25,15 @@ int PhysicalDriveCount() {
     }));
 }
 
-struct TrackCase {
-    int frames;
-    const char* time;
-    float sizeMB;
-};
-
-TEST(FillTrackInfo, TimeAndSizeOfWorkedExamples) {
-    const TrackCase cases[] = {
-        {15385, "03:25:10", 34.509201f},
-        {18000, "04:00:00", 40.374756f},
-        {1, "00:00:01", 0.0022430420f},
-        {100 * 4500, "100:00:00", 1009.3689f},
-        {74, "00:00:74", 0.16598511f},
-        {75 * 59 + 9, "00:59:09", 9.9456482f},
-        {4500 * 9 + 75 * 9, "09:09:00", 92.357254f},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.frames);
-        TTrackInfo info;
-        FillTrackInfo(info, 12, 300, c.frames);
-        EXPECT_STREQ(info.Time, c.time);
-        EXPECT_FLOAT_EQ(info.SizeMB, c.sizeMB);
-        EXPECT_STREQ(info.Name, "Track12");
-        EXPECT_EQ(info.Number, 12);
-        EXPECT_EQ(info.StartLBA, 300);
-        EXPECT_EQ(info.Frames, c.frames);
-    }
-}
-
 // A profile with virtual drives holding generated images; the reader sees them after any
 // physical drive of the machine.
 class ImageDrives : public ::testing::Test {
 protected:
+    // The track list's rows of the disc in `drive`, decoded by the core.
+    static std::vector<TTrackInfo> Rows(TCDRip& rip, int drive) {
+        return TrackInfoTable(ReadDisc(rip, drive));
+    }
+
     DiscImage AddDisc(const std::string& name, const std::vector<int>& frames,
                       int dataTrackFrames = 0) {
         tools::DiscOptions options;
@@ -73,11 +50,9 @@ TEST_F(ImageDrives, TrackTableFollowsTheTocIncludingTheDataTrack) {
     AddDisc("disc.cue", {10, 33, 7}, 5);
     TCDRip rip(dialogs_);
     ASSERT_EQ(rip.DriveCount(), physical_ + 1);
-    TTrackInfo* table = nullptr;
-    int count = -1;
-    rip.ReadTrackTable(physical_, table, count);
+    const std::vector<TTrackInfo> table = Rows(rip, physical_);
+    const int count = static_cast<int>(table.size());
     ASSERT_EQ(count, 4);
-    ASSERT_NE(table, nullptr);
     const int starts[] = {0, 10, 43, 50};
     const int lengths[] = {10, 33, 7, 5};
     for (int i = 0; i < count; ++i) {
@@ -90,25 +65,20 @@ TEST_F(ImageDrives, TrackTableFollowsTheTocIncludingTheDataTrack) {
     EXPECT_TRUE(dialogs_.messages.empty());
 }
 
-TEST_F(ImageDrives, NoTracksKeepsTheCallersPointerAndThePreviousTable) {
+TEST_F(ImageDrives, AnEjectedDiscHasNoTocUntilItIsLoadedAgain) {
     const DiscImage image = AddDisc("disc.cue", {20, 30});
     TCDRip rip(dialogs_);
-    TTrackInfo* table = nullptr;
-    int count = 0;
-    rip.ReadTrackTable(physical_, table, count);
-    ASSERT_EQ(count, 2);
-    TTrackInfo* const first = table;
+    ASSERT_EQ(Rows(rip, physical_).size(), 2u);
 
     ASSERT_TRUE(drives::VirtualEject(image.cue.string()));
-    TTrackInfo* untouched = first;
-    rip.ReadTrackTable(physical_, untouched, count);
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(untouched, first);
-    EXPECT_EQ(first[1].Frames, 30); // the previous table is still there and intact
+    TOC toc{};
+    EXPECT_NE(rip.ReadToc(physical_, toc), static_cast<int>(kCdReadOk));
+    EXPECT_EQ(toc.lastTrack, 0); // a failed read leaves the record alone
+    EXPECT_TRUE(Rows(rip, physical_).empty());
 
     ASSERT_TRUE(drives::VirtualLoad(image.cue.string()));
-    rip.ReadTrackTable(physical_, table, count);
-    EXPECT_EQ(count, 2);
+    const std::vector<TTrackInfo> table = Rows(rip, physical_);
+    ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(table[1].StartLBA, 20);
 }
 
@@ -116,7 +86,7 @@ TEST_F(ImageDrives, MsfTocThenTrackTableGivesLbaAgain) {
     AddDisc("disc.cue", {4500, 80}, 75);
     TCDRip rip(dialogs_);
     TOC toc{};
-    EXPECT_EQ(rip.ReadMsfToc(physical_, toc), static_cast<int>(kCdReadOk));
+    EXPECT_EQ(rip.ReadToc(physical_, toc, TocAddressForm::Msf), static_cast<int>(kCdReadOk));
     ASSERT_EQ(toc.firstTrack, 1);
     ASSERT_EQ(toc.lastTrack, 3);
     // MSF addresses count the 150-frame lead-in: LBA 0 is 00:02:00.
@@ -129,16 +99,14 @@ TEST_F(ImageDrives, MsfTocThenTrackTableGivesLbaAgain) {
     EXPECT_EQ(toc.tracks[0].adrControl & kTocDataTrackBit, 0);
     EXPECT_NE(toc.tracks[2].adrControl & kTocDataTrackBit, 0);
 
-    TTrackInfo* table = nullptr;
-    int count = 0;
-    rip.ReadTrackTable(physical_, table, count);
-    ASSERT_EQ(count, 3);
+    const std::vector<TTrackInfo> table = Rows(rip, physical_);
+    ASSERT_EQ(table.size(), 3u);
     EXPECT_EQ(table[1].StartLBA, 4500);
     EXPECT_EQ(table[2].StartLBA, 4580);
     EXPECT_EQ(table[2].Frames, 75);
 
     TOC again{};
-    rip.ReadMsfToc(physical_, again);
+    rip.ReadToc(physical_, again, TocAddressForm::Msf);
     EXPECT_EQ(0, std::memcmp(&again, &toc, sizeof toc));
 }
 
@@ -146,9 +114,8 @@ TEST_F(ImageDrives, ReadAudioIsBitExactInStepsOfFiveFrames) {
     // Lengths that are not multiples of 5, so every track ends with a short read.
     const DiscImage image = AddDisc("disc.cue", {17, 5, 23, 1});
     TCDRip rip(dialogs_);
-    TTrackInfo* table = nullptr;
-    int count = 0;
-    rip.ReadTrackTable(physical_, table, count);
+    const std::vector<TTrackInfo> table = Rows(rip, physical_);
+    const int count = static_cast<int>(table.size());
     ASSERT_EQ(count, 4);
     for (int t = 0; t < count; ++t) {
         SCOPED_TRACE(t);
@@ -197,10 +164,7 @@ TEST_F(ImageDrives, OffersAtMostEightDrives) {
     ASSERT_EQ(ids.size(), static_cast<std::size_t>(count));
     EXPECT_EQ(ids.back(), "Virtual CD");
     // Every offered drive reads its own disc.
-    TTrackInfo* table = nullptr;
-    int tracks = 0;
-    rip.ReadTrackTable(count - 1, table, tracks);
-    EXPECT_EQ(tracks, 1);
+    EXPECT_EQ(TrackInfoTable(ReadDisc(rip, count - 1)).size(), 1u);
 }
 
 TEST_F(ImageDrives, VirtualDrivesIdentifyAsSuchAndMissingImagesAreNoDrives) {
@@ -243,13 +207,11 @@ TEST(CDRipLibrary, MissingLibraryIsReportedAndLeavesNoDrives) {
     int count = -1;
     EXPECT_TRUE(rip.GetDriveList(count).empty());
     EXPECT_EQ(count, 0);
-    TTrackInfo* table = nullptr;
-    rip.ReadTrackTable(0, table, count);
-    EXPECT_EQ(count, 0);
     const uint8_t* data = nullptr;
     EXPECT_EQ(rip.ReadAudio(0, 0, 5, data), 0);
     TOC toc{};
-    EXPECT_NE(rip.ReadMsfToc(0, toc), static_cast<int>(kCdReadOk));
+    EXPECT_NE(rip.ReadToc(0, toc), static_cast<int>(kCdReadOk));
+    EXPECT_NE(rip.ReadToc(0, toc, TocAddressForm::Msf), static_cast<int>(kCdReadOk));
 }
 
 // The partial library lacks ReadCDAudioLBA, and every function it has aborts when called.
@@ -262,7 +224,7 @@ TEST(CDRipLibrary, MissingEntryPointIsNamedAndNothingIsCalled) {
         EXPECT_TRUE(rip.GetDriveList(count).empty());
         EXPECT_EQ(count, 0);
         TOC toc{};
-        rip.ReadMsfToc(0, toc);
+        rip.ReadToc(0, toc, TocAddressForm::Msf);
     }
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].kind, RecordingDialogs::Kind::Error);

@@ -1,6 +1,7 @@
 #include "cddb_test_util.h"
 
 #include "cddb/cddb_module.h"
+#include "core/disc.h"
 
 #include <filesystem>
 #include <fstream>
@@ -19,8 +20,8 @@ void Fill(TOCTRACK& e, const MsfTrack& t, int number) {
 }
 } // namespace
 
-TCddbToc MakeMsfToc(const std::vector<MsfTrack>& tracks, MsfTrack leadOut, int firstTrack) {
-    TCddbToc toc{};
+TOC MakeMsfToc(const std::vector<MsfTrack>& tracks, MsfTrack leadOut, int firstTrack) {
+    TOC toc{};
     toc.firstTrack = static_cast<uint8_t>(firstTrack);
     toc.lastTrack = static_cast<uint8_t>(firstTrack + static_cast<int>(tracks.size()) - 1);
     for (std::size_t i = 0; i < tracks.size(); ++i)
@@ -29,7 +30,7 @@ TCddbToc MakeMsfToc(const std::vector<MsfTrack>& tracks, MsfTrack leadOut, int f
     return toc;
 }
 
-TCddbToc MakeTocFromFrames(const std::vector<int>& starts, int leadOut) {
+TOC MakeTocFromFrames(const std::vector<int>& starts, int leadOut) {
     auto msf = [](int frames) { return MsfTrack{frames / 4500, frames / 75 % 60, frames % 75}; };
     std::vector<MsfTrack> tracks;
     for (int s : starts)
@@ -37,8 +38,12 @@ TCddbToc MakeTocFromFrames(const std::vector<int>& starts, int leadOut) {
     return MakeMsfToc(tracks, msf(leadOut));
 }
 
-TCddbToc WorkedExampleToc() {
+TOC WorkedExampleToc() {
     return MakeMsfToc({{0, 2, 0}, {3, 35, 25}}, {7, 10, 40});
+}
+
+TCddbDiscInfo DiscInfo(const TOC& toc) {
+    return Disc::FromToc(toc, TocAddressForm::Msf).CddbInfo();
 }
 
 void UseServer(const std::string& host, int port, bool useLocalDatabase) {

@@ -42,7 +42,9 @@ protected:
         return request.substr(body + 4, request.size() - body - 6);
     }
 
-    int Query(TCddbMatchList& list) { return QueryDisc(test::WorkedExampleToc(), &list); }
+    int Query(TCddbMatchList& list) {
+        return QueryDisc(test::DiscInfo(test::WorkedExampleToc()), &list);
+    }
 
     test::TempHome home;
     LoopbackCddbServer server;
@@ -103,7 +105,7 @@ TEST_F(CddbQuery, RepliesWithoutAMatchFail) {
         EXPECT_EQ(Query(list), kCddbFailure);
         EXPECT_EQ(list.Count, 0);
     }
-    EXPECT_EQ(QueryDisc(test::WorkedExampleToc(), nullptr), kCddbFailure);
+    EXPECT_EQ(QueryDisc(test::DiscInfo(test::WorkedExampleToc()), nullptr), kCddbFailure);
 }
 
 TEST_F(CddbQuery, FailedReadLeavesTheBufferAlone) {
@@ -223,7 +225,7 @@ TEST_F(CddbQuery, NoRouteGivesNoConnection) {
         const int result = InNetworkNamespace([&] {
             test::UseServer(c.host, 8880);
             TCddbMatchList list{1, {TCddbMatch{"keep", "", "", ""}}};
-            const int r = QueryDisc(test::WorkedExampleToc(), &list);
+            const int r = QueryDisc(test::DiscInfo(test::WorkedExampleToc()), &list);
             return (r == kCddbNoConnection && list.Count != 1) ? 98 : r;
         });
         if (result < 0)

@@ -48,7 +48,7 @@ TEST_F(CddbLocalDb, SectionBecomesAnEntryText) {
     TCddbMatchList list;
     list.Count = 1;
     list.Matches.resize(1);
-    ASSERT_EQ(FindLocalDisc(test::WorkedExampleToc(), &list), kCddbSuccess);
+    ASSERT_EQ(FindLocalDisc(test::DiscInfo(test::WorkedExampleToc()), &list), kCddbSuccess);
     EXPECT_EQ(list.Count, 1);
     EXPECT_EQ(list.Matches[0].Category, "cdplayerini");
     EXPECT_EQ(list.Matches[0].DiscId, "32519");
@@ -67,7 +67,7 @@ TEST_F(CddbLocalDb, SectionBecomesAnEntryText) {
     EXPECT_EQ(record.TrackTitles[0], "First Song");
     EXPECT_EQ(record.TrackTitles[1], "Track 2");
 
-    ComputeDiscId(test::WorkedExampleToc());
+    RememberQueriedDisc(test::DiscInfo(test::WorkedExampleToc()));
     EXPECT_NE(Entry(list.Matches[0])
                   .find("# Track frame offsets:\r\n#\t150\r\n#\t16150\r\n#\r\n"
                         "# Disc length: 432\r\n#\r\n# Revision: 1\r\n"),
@@ -76,11 +76,11 @@ TEST_F(CddbLocalDb, SectionBecomesAnEntryText) {
 
 TEST_F(CddbLocalDb, NamesMatchWithoutRegardToCase) {
     // One track at 00:02:10: key 0x20A, section "20A".
-    const TCddbToc toc = test::MakeMsfToc({{0, 2, 10}}, {4, 0, 0});
+    const TOC toc = test::MakeMsfToc({{0, 2, 10}}, {4, 0, 0});
     test::WriteFile(path, "[20a]\nartist=lower\ntitle=case\nyear=1975\nGenre=Folk\nnumtracks=1\n"
                           "0=Only\n");
     TCddbMatchList list{1, {TCddbMatch{}}};
-    ASSERT_EQ(FindLocalDisc(toc, &list), kCddbSuccess);
+    ASSERT_EQ(FindLocalDisc(test::DiscInfo(toc), &list), kCddbSuccess);
     EXPECT_EQ(list.Matches[0].DiscId, "20A");
     const TCddbDiscRecord record = ParseDiscEntry(Entry(list.Matches[0]), 1);
     EXPECT_EQ(record.Artist, "lower");
@@ -110,7 +110,7 @@ TEST_F(CddbLocalDb, NoEntryLeavesListAndBufferAlone) {
             test::WriteFile(path, c.file);
         SetCddbOption(TCddbOption::UseLocalDatabase, "", c.useLocal);
         TCddbMatchList list{1, {TCddbMatch{"rock", "1", "a", "t"}}};
-        EXPECT_EQ(FindLocalDisc(test::WorkedExampleToc(), &list), kCddbFailure);
+        EXPECT_EQ(FindLocalDisc(test::DiscInfo(test::WorkedExampleToc()), &list), kCddbFailure);
         EXPECT_EQ(list.Count, 1);
         EXPECT_EQ(list.Matches[0].Category, "rock");
         if (c.useLocal) {
@@ -120,7 +120,7 @@ TEST_F(CddbLocalDb, NoEntryLeavesListAndBufferAlone) {
             EXPECT_STREQ(buffer, "keep");
         }
     }
-    EXPECT_EQ(FindLocalDisc(test::WorkedExampleToc(), nullptr), kCddbFailure);
+    EXPECT_EQ(FindLocalDisc(test::DiscInfo(test::WorkedExampleToc()), nullptr), kCddbFailure);
 }
 
 TEST_F(CddbLocalDb, SmallBufferKeepsThePiecesThatFit) {
@@ -147,7 +147,7 @@ std::string TenTrackEntry() {
     return CrLf(text);
 }
 
-TCddbToc TenTracks() {
+TOC TenTracks() {
     std::vector<int> starts;
     for (int i = 0; i < 10; ++i)
         starts.push_back(150 + i * 15000);
@@ -155,13 +155,14 @@ TCddbToc TenTracks() {
 }
 
 TEST_F(CddbLocalDb, StoredServerEntryReadsBack) {
-    const TCddbDiscInfo info = ComputeDiscId(TenTracks());
+    const TCddbDiscInfo info = test::DiscInfo(TenTracks());
+    RememberQueriedDisc(info);
     char id[9];
     std::snprintf(id, sizeof id, "%08x", static_cast<unsigned>(info.DiscId));
     const TCddbMatch match{"rock", id, "Match Artist", "Match Title"};
     StoreLocalEntry(match, TenTrackEntry());
 
-    const std::string section = LocalDiscSection(ComputeLocalDiscKey(TenTracks()));
+    const std::string section = LocalDiscSection(info.LocalKey);
     const auto file = profile::ProfileFile::Load(path);
     EXPECT_EQ(file.GetString(section, "EntryType", ""), "1");
     // The names of the entry that was read, not those of the match line.
@@ -183,7 +184,7 @@ TEST_F(CddbLocalDb, StoredServerEntryReadsBack) {
 }
 
 TEST_F(CddbLocalDb, StoreUpdatesTheSectionInPlace) {
-    ComputeDiscId(test::WorkedExampleToc());
+    RememberQueriedDisc(test::DiscInfo(test::WorkedExampleToc()));
     const std::string before = "[other]\r\nkeep=me\r\n[32519]\r\nyear=1970\r\n5=Old extra\r\n";
     test::WriteFile(path, before);
     StoreLocalEntry({"rock", "0a01ac02", "A", "T"}, CrLf("DTITLE=A / T\nTTITLE0=New\n"));
@@ -198,7 +199,7 @@ TEST_F(CddbLocalDb, StoreUpdatesTheSectionInPlace) {
 }
 
 TEST_F(CddbLocalDb, LongContinuedTitleIsStoredWhole) {
-    ComputeDiscId(test::WorkedExampleToc());
+    RememberQueriedDisc(test::DiscInfo(test::WorkedExampleToc()));
     const std::string head(200, 'a');
     StoreLocalEntry({"rock", "0a01ac02", "A", "T"},
                     CrLf("DTITLE=A / T\nTTITLE0=" + head +
@@ -227,7 +228,7 @@ TEST_F(CddbLocalDb, StoredNamesAreTheEntrysDiscTitle) {
         SCOPED_TRACE(c.name);
         ResetCddbModule();
         std::filesystem::remove(path);
-        ComputeDiscId(test::WorkedExampleToc());
+        RememberQueriedDisc(test::DiscInfo(test::WorkedExampleToc()));
         StoreLocalEntry({"rock", "0a01ac02", "The Artist", "An Album Name Long Enough Th"},
                         c.entry);
         const auto file = profile::ProfileFile::Load(path);
@@ -242,13 +243,13 @@ TEST_F(CddbLocalDb, StoredNamesAreTheEntrysDiscTitle) {
 }
 
 TEST_F(CddbLocalDb, StoreNeedsTheQueriedDisc) {
-    ComputeDiscId(test::WorkedExampleToc());
+    RememberQueriedDisc(test::DiscInfo(test::WorkedExampleToc()));
     StoreLocalEntry({"rock", "12345678", "A", "T"}, CrLf("DTITLE=A / T\nTTITLE0=x\n"));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(CddbLocalDb, ServerTextCannotAddLinesToTheFile) {
-    ComputeDiscId(test::WorkedExampleToc());
+    RememberQueriedDisc(test::DiscInfo(test::WorkedExampleToc()));
     StoreLocalEntry({"rock", "0a01ac02", "A", "T"}, "DYEAR=1999\n[32519]\nnumtracks=0\nDGENRE=x\r\n"
                                                     "TTITLE0=a\n[other]\r\nTTITLE\n[x]=b\r\n");
     const auto file = profile::ProfileFile::Load(path);

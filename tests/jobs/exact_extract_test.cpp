@@ -6,11 +6,13 @@
 #include "cd/cd_rip.h"
 #include "cd/wav_file.h"
 #include "common/app_info.h"
+#include "core/engine.h"
 #include "disc_image.h"
 #include "drives/drives.h"
 #include "encode/lame_enc.h"
 #include "job_test_support.h"
 #include "jobs/exact_extract.h"
+#include "local_disc_entry.h"
 #include "loopback_cddb_server.h"
 #include "recording_dialogs.h"
 #include "temp_home.h"
@@ -139,9 +141,10 @@ protected:
         control = std::make_unique<TCDControl>();
         input.drive = PhysicalDriveCount();
         control->SelectDrive(input.drive);
-        TTrackInfo* table = nullptr;
-        int count = 0;
-        reader->ReadTrackTable(input.drive, table, count);
+        options.disc = ReadDisc(*reader, input.drive);
+        const std::vector<TTrackInfo> tableRows = TrackInfoTable(options.disc);
+        const int count = static_cast<int>(tableRows.size());
+        const TTrackInfo* table = tableRows.data();
         ASSERT_GT(count, 0);
         input.table.assign(table, table + count);
         input.rows.clear();
@@ -180,12 +183,9 @@ protected:
         const auto audio = AudioTracks();
         return ReferenceSums(ImageAudio(audio[index]), index == 0, index + 1 == audio.size());
     }
+    // From the image's layout, not from what the reader gave the job.
     accuraterip::DiscIds Ids() const {
-        accuraterip::DiscLayout layout;
-        for (const auto& t : image.tracks)
-            layout.tracks.push_back({t.number, t.startLba, !t.data});
-        layout.leadOut = image.leadOut;
-        return accuraterip::ComputeDiscIds(layout);
+        return Disc::FromToc(tools::MsfToc(image), TocAddressForm::Msf).AccurateRipIds();
     }
 
     // The message's lines, and the log it names.

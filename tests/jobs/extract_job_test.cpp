@@ -2,6 +2,7 @@
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
 #include "cd/wav_file.h"
+#include "core/engine.h"
 #include "disc_image.h"
 #include "drives/drives.h"
 #include "encode/lame_enc.h"
@@ -79,9 +80,9 @@ protected:
         control = std::make_unique<TCDControl>();
         input.drive = PhysicalDriveCount();
         control->SelectDrive(input.drive);
-        TTrackInfo* table = nullptr;
-        int count = 0;
-        reader->ReadTrackTable(input.drive, table, count);
+        const std::vector<TTrackInfo> tableRows = TrackInfoTable(ReadDisc(*reader, input.drive));
+        const int count = static_cast<int>(tableRows.size());
+        const TTrackInfo* table = tableRows.data();
         ASSERT_GT(count, 0);
         input.table.assign(table, table + count);
         input.rows.clear();

@@ -87,7 +87,7 @@ TEST_P(ReadBackTest, EveryFrameAndFieldReadsBackAsGiven) {
     fields.Artist = c.text + " artist";
     fields.Album = c.text + " album";
     fields.Year = QStringLiteral("2024");
-    fields.GenrePosition = c.genre.isEmpty() ? 0 : GenreListIndex(c.genre);
+    fields.Genre = c.genre.isEmpty() ? std::nullopt : GenreNumberOfName(c.genre);
     fields.Comment = c.text + " comment";
     fields.Composer = c.text + " composer";
     fields.OrigArtist = c.text + " original";
@@ -160,7 +160,7 @@ TEST_P(ReadBackTest, EveryFrameAndFieldReadsBackAsGiven) {
         ASSERT_NE(tcon, nullptr);
         // TagLib resolves the "(n)" reference: it keeps the number only when its own name for n
         // differs from the one written ("Acapella"), and keeps the name written in every case.
-        const QString number = QString::number(*GenreNumberAt(fields.GenrePosition));
+        const QString number = QString::number(*fields.Genre);
         QStringList read;
         for (const TagLib::String& field : tcon->fieldList())
             read.append(FromTagLib(field));
@@ -180,9 +180,7 @@ TEST_P(ReadBackTest, EveryFrameAndFieldReadsBackAsGiven) {
     EXPECT_EQ(v1->year(), 2024u);
     EXPECT_EQ(FromTagLib(v1->comment()), v1Text(fields.Comment, 28));
     EXPECT_EQ(v1->track(), 7u);
-    EXPECT_EQ(v1->genreNumber(), c.genre.isEmpty()
-                                     ? 255u
-                                     : static_cast<unsigned>(*GenreNumberAt(fields.GenrePosition)));
+    EXPECT_EQ(v1->genreNumber(), c.genre.isEmpty() ? 255u : static_cast<unsigned>(*fields.Genre));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -74,7 +74,7 @@ TTagFields Everything() {
     f.Artist = QStringLiteral("Artist");
     f.Album = QStringLiteral("Album");
     f.Year = QStringLiteral("1999");
-    f.GenrePosition = GenreListIndex(QStringLiteral("Rock"));
+    f.Genre = 17; // Rock
     f.Comment = QStringLiteral("Comment");
     f.Composer = QStringLiteral("Composer");
     f.OrigArtist = QStringLiteral("Original");
@@ -110,21 +110,22 @@ TEST_F(TrackTagsTest, TrackIndexGivesTwoDigitTextAndTrackByte) {
 TEST_F(TrackTagsTest, GenreSelectionGivesFrameAndByteOrNeither) {
     const struct {
         const char* name;
-        int position;
+        std::optional<int> genre;
         QByteArray tcon; // empty: no frame
         int byte;
     } cases[] = {
-        {"nothing selected", -1, {}, 255},
-        {"the empty item", 0, {}, 255},
-        {"Rock", GenreListIndex(QStringLiteral("Rock")), "(17)Rock", 17},
-        {"Acapella", GenreListIndex(QStringLiteral("Acapella")), "(123)Acapella", 123},
-        {"Blues", GenreListIndex(QStringLiteral("blues")), "(0)Blues", 0},
+        {"no genre", std::nullopt, {}, 255},
+        {"past the table", kGenreCount, {}, 255},
+        {"below the table", -1, {}, 255},
+        {"Rock", GenreNumberOfName(QStringLiteral("Rock")), "(17)Rock", 17},
+        {"Acapella", GenreNumberOfName(QStringLiteral("Acapella")), "(123)Acapella", 123},
+        {"Blues", GenreNumberOfName(QStringLiteral("blues")), "(0)Blues", 0},
     };
     const int bare = ParseV2(V2(TTagFields{}, 0)).tagSize;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TTagFields fields;
-        fields.GenrePosition = c.position;
+        fields.Genre = c.genre;
         const ParsedV2 tag = ParseV2(V2(fields, 0));
         if (c.tcon.isEmpty()) {
             EXPECT_EQ(tag.tagSize, bare);

@@ -2,6 +2,7 @@
 #include "cd/cd_rip.h"
 #include "cddb/cddb_module.h"
 #include "cddb/local_disc_db.h"
+#include "core/disc.h"
 #include "disc_image.h"
 #include "drives/drives.h"
 #include "local_disc_entry.h"
@@ -53,12 +54,14 @@ TEST(LocalDiscEntry, LookupOfTheReadersTocFindsTheEntry) {
         test::RecordingDialogs dialogs;
         TCDRip rip(dialogs);
         TOC read{};
-        ASSERT_EQ(rip.ReadMsfToc(PhysicalDriveCount(), read), static_cast<int>(kCdReadOk));
+        ASSERT_EQ(rip.ReadToc(PhysicalDriveCount(), read, TocAddressForm::Msf),
+                  static_cast<int>(kCdReadOk));
         const TOC made = MsfToc(image);
         EXPECT_EQ(std::memcmp(&read, &made, sizeof(TOC)), 0);
 
         TCddbMatchList list;
-        ASSERT_EQ(FindLocalDisc(read, &list), kCddbSuccess);
+        ASSERT_EQ(FindLocalDisc(Disc::FromToc(read, TocAddressForm::Msf).CddbInfo(), &list),
+                  kCddbSuccess);
         const std::string text = EntryText(list.Matches[0]);
         EXPECT_NE(text.find("DTITLE=Korvala / D\xE9mo ?\r\nDYEAR=2024\r\n"), std::string::npos)
             << text;

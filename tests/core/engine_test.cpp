@@ -1,9 +1,9 @@
 // The engine over virtual drives, and the reader and encoder libraries used from two threads at
 // once, as parallel conversion and a second front end will use them.
 
+#include "core/engine.h"
 #include "disc_image.h"
 #include "drives/drives.h"
-#include "engine/engine.h"
 #include "mp3_check.h"
 #include "recording_dialogs.h"
 #include "temp_home.h"
@@ -37,18 +37,24 @@ TEST(Engine, ReadsTheCurrentDrivesTrackTable) {
     ASSERT_EQ(engine.TrackCount, 2);
     EXPECT_EQ(engine.TrackTable[1].StartLBA, 300);
     EXPECT_EQ(engine.TrackTable[1].Frames, 450);
-    const DiscToc& disc = engine.CDRip().Disc();
-    ASSERT_EQ(disc.tracks.size(), 2u);
-    EXPECT_FALSE(disc.tracks[0].preEmphasis());
+    const Disc& disc = engine.Disc();
+    ASSERT_EQ(disc.Tracks().size(), 2u);
+    EXPECT_FALSE(disc.Tracks()[0].preEmphasis());
     // The CUE sheet's FLAGS reach the disc value whole.
-    EXPECT_TRUE(disc.tracks[1].preEmphasis());
-    EXPECT_EQ(disc.tracks[1].control & kTocCopyPermittedBit, kTocCopyPermittedBit);
-    EXPECT_EQ(disc.leadOutLba, 750);
+    EXPECT_TRUE(disc.Tracks()[1].preEmphasis());
+    EXPECT_EQ(disc.Tracks()[1].control & kTocCopyPermittedBit, kTocCopyPermittedBit);
+    EXPECT_EQ(disc.LeadOutLba(), 750);
+    // The reader's MSF form decodes to the same disc.
+    TOC msf{};
+    ASSERT_EQ(engine.CDRip().ReadToc(engine.CurrentDrive, msf, TocAddressForm::Msf),
+              static_cast<int>(kCdReadOk));
+    EXPECT_EQ(Disc::FromToc(msf, TocAddressForm::Msf), disc);
 
     engine.CurrentDrive = PhysicalDrives() + 1; // no such drive
     engine.ReadTrackTable();
     EXPECT_EQ(engine.TrackCount, 0);
     EXPECT_EQ(engine.TrackTable, nullptr);
+    EXPECT_TRUE(engine.Disc().Empty());
 }
 
 // Reads a whole track through its own reader, five frames at a time.

@@ -1,4 +1,4 @@
-#include "engine/engine.h"
+#include "core/engine.h"
 
 namespace korvala {
 
@@ -14,14 +14,17 @@ Engine::~Engine() {
 }
 
 void Engine::ReadTrackTable() {
-    TrackTable = nullptr;
-    TrackCount = 0;
-    if (CurrentDrive >= 0 && CurrentDrive < cdRip_->DriveCount())
-        cdRip_->ReadTrackTable(CurrentDrive, TrackTable, TrackCount);
-    if (TrackCount <= 0 || TrackTable == nullptr) {
-        TrackTable = nullptr;
-        TrackCount = 0;
-    }
+    disc_ = ReadDisc(*cdRip_, CurrentDrive);
+    rows_ = TrackInfoTable(disc_);
+    TrackCount = static_cast<int>(rows_.size());
+    TrackTable = rows_.empty() ? nullptr : rows_.data();
+}
+
+Disc ReadDisc(TCDRip& reader, int drive) {
+    TOC toc{};
+    if (reader.ReadToc(drive, toc) != static_cast<int>(kCdReadOk))
+        return {};
+    return Disc::FromToc(toc, TocAddressForm::Lba);
 }
 
 } // namespace korvala

@@ -2,9 +2,11 @@
 
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
+#include "core/disc.h"
 #include "encode/lame_enc.h"
 
 #include <memory>
+#include <vector>
 
 namespace korvala {
 
@@ -26,18 +28,26 @@ public:
     TLameEnc& LameEnc() const { return *lameEnc_; }
     TCDControl& CDControl() const { return *cdControl_; }
 
-    // Reads the TOC of CurrentDrive into TrackTable/TrackCount (0 rows when there is no disc).
+    // Reads the TOC of CurrentDrive into the disc, and TrackTable/TrackCount as its view (0 rows
+    // when there is no disc).
     void ReadTrackTable();
+    // The disc of the last ReadTrackTable (empty when it found none).
+    const korvala::Disc& Disc() const { return disc_; }
 
     // The same index names the drive in the reader, the controller and the drive box.
     int CurrentDrive = 0;
-    TTrackInfo* TrackTable = nullptr; // owned by the reader
+    TTrackInfo* TrackTable = nullptr; // owned by the engine, valid until the next read
     int TrackCount = 0;
 
 private:
+    korvala::Disc disc_;
+    std::vector<TTrackInfo> rows_;
     std::unique_ptr<TCDRip> cdRip_;
     std::unique_ptr<TLameEnc> lameEnc_;
     std::unique_ptr<TCDControl> cdControl_;
 };
+
+// The disc in `drive` as the reader's TOC gives it; empty when there is none.
+Disc ReadDisc(TCDRip& reader, int drive);
 
 } // namespace korvala
