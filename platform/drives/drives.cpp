@@ -147,8 +147,11 @@ std::string ParseFaults(const std::string& options, DriveFaults& faults) {
         } else if (name == "shift") {
             if (!ParseInt(value, -588, 588, faults.shiftSamples))
                 return "\"" + word + "\": shift= takes a number of samples from -588 to 588";
+        } else if (name == "delay") {
+            if (!ParseInt(value, 0, 10000, faults.delayMs))
+                return "\"" + word + "\": delay= takes milliseconds from 0 to 10000";
         } else {
-            return "unknown option \"" + word + "\" (known: fail=, flip=, shift=)";
+            return "unknown option \"" + word + "\" (known: fail=, flip=, shift=, delay=)";
         }
     }
     return {};
@@ -165,7 +168,7 @@ bool ImageOpens(const fs::path& image) {
     const cdio_log_level_t level = cdio_loglevel_default;
     cdio_loglevel_default = CDIO_LOG_ASSERT;
     const std::unique_ptr<CdIo_t, decltype(&cdio_destroy)> cdio(cdio_open(image.c_str(), driver),
-                                                                  &cdio_destroy);
+                                                                &cdio_destroy);
     cdio_loglevel_default = level;
     return cdio != nullptr;
 }

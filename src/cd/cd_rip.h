@@ -3,6 +3,7 @@
 #include "cdread/cdread_abi.h"
 #include "engine/disc_toc.h"
 
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -49,6 +50,14 @@ public:
     // first read and never grows: a later read asks for at most that many frames.
     int ReadAudio(int drive, int startLba, int frames, const uint8_t*& data);
 
+    // Sizes the read buffer for `frames` frames when no read has sized it yet.
+    void ReserveFrames(int frames);
+
+    // While `*flag` is non-zero, a read under way gives up between two attempts (a secure
+    // re-read, a verification pass) and returns what it has. nullptr removes it. Any thread may
+    // set the flag; the reader's owner sets the pointer.
+    void SetAbortFlag(const std::atomic<int32_t>* flag);
+
     // Reads the TOC with minute/second/frame addresses into the caller's (zeroed) record.
     int ReadMsfToc(int drive, TOC& toc);
 
@@ -74,6 +83,8 @@ private:
     std::unique_ptr<Library> lib_;
     void OpenHandles();
     void CloseHandles();
+    void ApplyAbortFlag();
+    const std::atomic<int32_t>* abortFlag_ = nullptr;
 
     int driveCount_ = 0;
     bool secure_ = true;

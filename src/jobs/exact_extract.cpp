@@ -107,28 +107,6 @@ private:
     std::vector<Track> tracks_;
 };
 
-// Tells two observers of each event, in order.
-class ObserverPair final : public TrackObserver {
-public:
-    ObserverPair(TrackObserver& first, TrackObserver& second) : first_(first), second_(second) {}
-    void TrackStarted(int row, const TTrackInfo& track, const QString& file) override {
-        first_.TrackStarted(row, track, file);
-        second_.TrackStarted(row, track, file);
-    }
-    void AudioRead(int lba, int framesAsked, const uint8_t* data, std::size_t bytes) override {
-        first_.AudioRead(lba, framesAsked, data, bytes);
-        second_.AudioRead(lba, framesAsked, data, bytes);
-    }
-    void TrackFinished(const TrackResult& result) override {
-        first_.TrackFinished(result);
-        second_.TrackFinished(result);
-    }
-
-private:
-    TrackObserver& first_;
-    TrackObserver& second_;
-};
-
 // One lookup on a thread of its own. Its state is shared with the thread, so a lookup that
 // outlives the wait is left to finish alone without touching the job.
 class BackgroundLookup {
@@ -157,8 +135,8 @@ public:
     BackgroundLookup(const BackgroundLookup&) = delete;
     BackgroundLookup& operator=(const BackgroundLookup&) = delete;
 
-    // Waits, pumping, until the lookup is done or `bound` has passed since it started.
-    std::optional<accuraterip::Lookup> Wait(ProgressHost& progress,
+    // Waits until the lookup is done, `bound` has passed since it started or Stop is pressed.
+    std::optional<accuraterip::Lookup> Wait(const JobControl& control, JobObserver& observer,
                                             std::chrono::milliseconds bound) {
         const auto deadline = started_ + bound;
         bool labelled = false;
@@ -172,12 +150,11 @@ public:
             const auto now = Clock::now();
             if (now >= deadline)
                 return std::nullopt;
-            progress.Pump();
-            if (progress.StopRequested())
+            if (control.StopRequested())
                 return std::nullopt;
             // A lookup that answers at once leaves the dialog as the last track left it.
             if (!labelled && now - started_ > 500ms) {
-                progress.SetCurrentText(QStringLiteral("Asking the AccurateRip database..."));
+                observer.Activity(QStringLiteral("Asking the AccurateRip database..."));
                 labelled = true;
             }
         }
@@ -225,21 +202,16 @@ QString DriveText(const JobDevices& devices, int drive) {
 
 } // namespace
 
-JobResult ExtractTracksExactly(const ExtractInput& input, TrackTagWriter& tags,
-                               ProgressHost& progress, const JobDevices& devices,
-                               const ExactRipOptions& options) {
+JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& devices,
+                               JobControl& control, JobObserver& observer) {
     const DiscToc disc = devices.reader.Disc();
     const accuraterip::DiscIds ids = accuraterip::ComputeDiscIds(accuraterip::LayoutFromToc(disc));
     std::optional<BackgroundLookup> lookup;
     TrackVerifier verifier(disc, devices.reader, [&] {
-        if (options.accurateRipLookup && ids.audioTracks > 0)
-            lookup.emplace(ids, options.server);
+        if (request.accurateRipLookup && ids.audioTracks > 0)
+            lookup.emplace(ids, request.server);
     });
-    std::optional<ObserverPair> both;
-    if (options.observer != nullptr)
-        both.emplace(verifier, *options.observer);
-    JobResult result = ExtractTracks(input, tags, progress, devices,
-                                     both ? static_cast<TrackObserver*>(&*both) : &verifier);
+    JobResult result = ExtractTracks(request, devices, control, observer, &verifier);
 
     const auto& verified = verifier.Tracks();
     const auto firstWritten = std::find_if(verified.begin(), verified.end(), [](const auto& t) {
@@ -250,9 +222,9 @@ JobResult ExtractTracksExactly(const ExtractInput& input, TrackTagWriter& tags,
 
     RipLog log;
     log.when = QDateTime::currentDateTime();
-    log.drive = DriveText(devices, input.Drive());
+    log.drive = DriveText(devices, request.drive);
     log.secureReading = devices.reader.SecureReading();
-    log.lookupEnabled = options.accurateRipLookup;
+    log.lookupEnabled = request.accurateRipLookup;
     log.toc = disc;
     log.ids = ids;
     if (!lookup) {
@@ -260,14 +232,14 @@ JobResult ExtractTracksExactly(const ExtractInput& input, TrackTagWriter& tags,
     } else if (result.status == JobStatus::Stopped) {
         log.lookup = lookup->Ready().value_or(NoAnswer("Stop was pressed before it answered"));
     } else {
-        const auto bound = options.server.stepTimeout + options.server.exchangeTimeout;
+        const auto bound = request.server.stepTimeout + request.server.exchangeTimeout;
         log.lookup =
-            lookup->Wait(progress, bound)
-                .value_or(NoAnswer(progress.StopRequested() ? "Stop was pressed before it answered"
-                                                            : "no answer in time"));
+            lookup->Wait(control, observer, bound)
+                .value_or(NoAnswer(control.StopRequested() ? "Stop was pressed before it answered"
+                                                           : "no answer in time"));
     }
-    if (options.discNames)
-        std::tie(log.artist, log.album) = options.discNames();
+    log.artist = request.artist;
+    log.album = request.album;
     for (const auto& t : verified) {
         RipLogTrack track;
         track.number = t.number;
@@ -280,7 +252,7 @@ JobResult ExtractTracksExactly(const ExtractInput& input, TrackTagWriter& tags,
         track.v2 = t.v2;
         track.unconfirmedFrames = t.unconfirmed;
         track.unreadableFrames = t.unreadable;
-        if (options.accurateRipLookup && !t.data)
+        if (request.accurateRipLookup && !t.data)
             track.accurateRip = accuraterip::CompareTrack(log.lookup, t.audioIndex, t.v1, t.v2);
         log.tracks.push_back(std::move(track));
     }

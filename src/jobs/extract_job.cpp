@@ -2,20 +2,13 @@
 
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
-#include "cd/wav_file.h"
 #include "encode/lame_enc.h"
-#include "jobs/job_steps.h"
-#include "jobs/output_file.h"
-
-#include <algorithm>
-#include <cstring>
-#include <vector>
 
 namespace korvala {
 
 namespace {
 
-constexpr int kFrameBytes = 2352;
+constexpr WavFormat kCdAudio{2, 44100, 16, 4, 0, 0};
 
 // The tray stays locked from the job's start to every way out of it.
 class TrayLock {
@@ -29,188 +22,132 @@ private:
     TCDControl& control_;
 };
 
-int CountTicked(const ExtractInput& input) {
-    int ticked = 0;
-    for (int row = 0; row < input.RowCount(); ++row)
-        ticked += input.RowTicked(row) ? 1 : 0;
-    return ticked;
-}
+// The reader gives up a read between two attempts while a Stop or Skip is pending.
+class ReaderAbort {
+public:
+    ReaderAbort(TCDRip& reader, const JobControl& control) : reader_(reader) {
+        reader_.SetAbortFlag(&control.ReaderAbort());
+    }
+    ~ReaderAbort() { reader_.SetAbortFlag(nullptr); }
+    ReaderAbort(const ReaderAbort&) = delete;
+    ReaderAbort& operator=(const ReaderAbort&) = delete;
+
+private:
+    TCDRip& reader_;
+};
 
 } // namespace
 
-JobResult ExtractTracks(const ExtractInput& input, TrackTagWriter& tags, ProgressHost& progress,
-                        const JobDevices& devices, TrackObserver* observer) {
+JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices,
+                        JobControl& control, JobObserver& observer, TrackObserver* tracks) {
     JobResult result;
-    const int total = CountTicked(input);
-    int done = 0;
-
-    EncoderStream stream(devices.encoder);
-    if (!stream.Open())
-        return EndedByEncoder(devices.encoder, std::move(result));
-    const uint32_t samplesPerChunk = stream.SamplesPerChunk();
-    std::vector<uint8_t> output(stream.OutputBufferSize());
-    std::vector<int16_t> piece(samplesPerChunk);
-
-    progress.SetTotalRange(0, 100);
-    progress.SetTotalPosition(0);
+    const int total = static_cast<int>(request.tracks.size());
+    const bool mp3 = request.format == OutputFormat::Mp3;
+    std::optional<ConversionStream> stream;
+    if (mp3)
+        stream.emplace(devices.encoder);
     const TrayLock lock(devices.control);
+    const ReaderAbort abort(devices.reader, control);
+    // Sized before a short first track could size it smaller than later reads.
+    devices.reader.ReserveFrames(kFramesPerRead);
 
-    // The rows are read again after every pump: a disc-change notice handled there refills the
-    // list, unticked, and may change its length.
-    for (int row = 0; row < input.RowCount(); ++row) {
-        if (!input.RowTicked(row))
-            continue;
-        progress.Pump();
-        if (row >= input.RowCount() || !input.RowTicked(row))
-            continue;
-        const std::optional<TTrackInfo> track = input.TrackRecord(row);
-        if (!track)
-            continue;
-
-        const OutputFormat format = input.Format();
-        const bool mp3 = format == OutputFormat::Mp3;
-        QString error;
-        std::unique_ptr<OutputFile> file =
-            OutputFile::Create(mp3 ? input.Mp3Folder() : input.WavFolder(), input.RowCaption(row),
-                               mp3 ? QStringLiteral(".mp3") : QStringLiteral(".wav"), error);
-        if (!file) {
-            result.status = JobStatus::Failed;
-            result.message = QString::fromLatin1(kCannotCreateMessage) + QLatin1Char('\n') + error;
+    for (int i = 0; i < total; ++i) {
+        const ExtractTrack& track = request.tracks[static_cast<std::size_t>(i)];
+        if (control.StopRequested()) {
+            result.status = JobStatus::Stopped;
+            result.message = UnreadableSummary(result.tracks);
             return result;
         }
-        TrackResult current{row, file->FinalPath(), track->Frames, 0, TrackOutcome::Failed};
-        if (observer != nullptr)
-            observer->TrackStarted(row, *track, file->FinalPath());
-        // A failure of this track's file: nothing of it stays, finished files do.
-        const auto fail = [&](JobResult&& r) {
-            current.outcome = TrackOutcome::Failed;
-            r.tracks.push_back(current);
-            if (observer != nullptr)
-                observer->TrackFinished(current);
-            return std::move(r);
+        control.TakeSkip(); // a Skip between two files skips nothing
+        if (mp3 && !stream->Prepare(kCdAudio)) {
+            result.status = JobStatus::EncoderFailed;
+            result.message = devices.encoder.LastFailure().message;
+            return result;
+        }
+
+        WriterSpec spec;
+        spec.folder = mp3 ? request.mp3Folder : request.wavFolder;
+        spec.name = track.name;
+        spec.format = request.format;
+        spec.useID3v2 = request.useID3v2;
+        spec.useID3v1 = request.useID3v1;
+        spec.tags = track.tags;
+        spec.pcmBytes = static_cast<uint64_t>(std::max(track.frames, 0)) * kCdFrameBytes;
+        QString reason;
+        std::unique_ptr<PcmWriter> writer = OpenWriter(spec, mp3 ? &*stream : nullptr, reason);
+        if (!writer) {
+            result.status = JobStatus::Failed;
+            result.message = reason;
+            return result;
+        }
+
+        TrackResult current;
+        current.index = i;
+        current.row = track.row;
+        current.file = writer->FinalPath();
+        current.frames = track.frames;
+        observer.FileStarted(i, total, current.file);
+        if (tracks != nullptr) {
+            TTrackInfo info{};
+            FillTrackInfo(info, track.number, track.startLba, track.frames);
+            tracks->TrackStarted(track.row, info, current.file);
+        }
+        const auto progress = [&](int64_t framesDone) {
+            const int64_t frames = std::max(track.frames, 1);
+            observer.Progress({i, framesDone, track.frames,
+                               (framesDone * 100 / frames) / total + (i * 100) / total, 100});
         };
+        progress(0);
 
-        if (mp3 && input.UseID3v2() && !tags.WriteID3v2Tag(file->TempPath(), file->Title(), row)) {
-            file->SetError(QStringLiteral("the ID3v2 tag could not be written"));
-            return fail(EndedByWrite(*file, std::move(result)));
-        }
-
-        progress.SetCurrentText(file->FinalPath() + QStringLiteral("      "));
-        ++done;
-        progress.SetTotalText(QStringLiteral("%1/%2").arg(done).arg(total));
-
-        const int frames = track->Frames;
-        int framesLeft = frames;
-        int nextLba = track->StartLBA;
-        int framesPerRead = kFramesPerRead;
-        int framesDone = 0;
-        progress.SetCurrentRange(0, frames);
-        progress.SetCurrentPosition(0);
-
-        if (!mp3) {
-            const auto header =
-                WavHeaderBytes(static_cast<uint32_t>(std::max(frames, 0)) * kFrameBytes);
-            if (!file->Append(header.data(), header.size()))
-                return fail(EndedByWrite(*file, std::move(result)));
-        }
-
-        const int drive = input.Drive();
-        bool skipped = false;
-        uint64_t mp3Bytes = 0;
-        while (framesLeft > 0) {
-            progress.Pump();
-            if (progress.StopRequested()) {
-                current.outcome = TrackOutcome::Stopped;
-                result.tracks.push_back(current);
-                if (observer != nullptr)
-                    observer->TrackFinished(current);
-                result.status = JobStatus::Stopped;
-                result.message = UnreadableSummary(result.tracks);
-                return result;
-            }
-            if (progress.SkipRequested()) {
-                progress.SetCurrentPosition(0);
-                progress.ClearSkip();
-                // The stream's half-made file is ended and dropped, so none of it reaches the
-                // next file.
-                uint32_t discarded = 0;
-                if (mp3 && !devices.encoder.DeinitStream(output.data(), discarded))
-                    return fail(EndedByEncoder(devices.encoder, std::move(result)));
-                skipped = true;
-                break;
-            }
-
-            const uint8_t* data = nullptr;
-            const int asked = framesPerRead;
-            int bytes = devices.reader.ReadAudio(drive, nextLba, asked, data);
-            bytes = data == nullptr ? 0 : std::clamp(bytes, 0, asked * kFrameBytes);
-            // Frames that never came, and frames secure reading delivered only as a best guess.
-            current.unreadableFrames += asked - bytes / kFrameBytes;
-            if (bytes > 0)
-                current.unreadableFrames += devices.reader.LastReadUnconfirmedFrames();
-            if (observer != nullptr)
-                observer->AudioRead(nextLba, asked, data, static_cast<std::size_t>(bytes));
-
-            nextLba += framesPerRead;
-            framesLeft -= framesPerRead;
-            framesDone += framesPerRead;
-            progress.SetCurrentPosition(framesDone);
-            progress.SetTotalPosition((framesDone * 100 / frames) / total +
-                                      (done * 100 - 100) / total);
-            if (framesLeft < kFramesPerRead)
-                framesPerRead = framesLeft;
-
-            if (!mp3) {
-                if (!file->Append(data, static_cast<std::size_t>(bytes)))
-                    return fail(EndedByWrite(*file, std::move(result)));
-                continue;
-            }
-            const int pieceBytes = static_cast<int>(samplesPerChunk) * 2;
-            for (int at = 0; at < bytes; at += pieceBytes) {
-                const int size = std::min(pieceBytes, bytes - at);
-                std::memcpy(piece.data(), data + at, static_cast<std::size_t>(size));
-                progress.Pump();
-                uint32_t produced = 0;
-                if (!devices.encoder.EncodeChunk(static_cast<uint32_t>(size / 2), piece.data(),
-                                                 output.data(), produced))
-                    return fail(EndedByEncoder(devices.encoder, std::move(result)));
-                mp3Bytes += produced;
-                if (!file->Append(output.data(), produced))
-                    return fail(EndedByWrite(*file, std::move(result)));
-            }
-        }
-
-        if (skipped) {
-            current.outcome = TrackOutcome::Skipped;
-            current.unreadableFrames = 0;
+        CdTrackSource source(devices.reader, request.drive, track.startLba, track.frames, tracks);
+        const PipelineEnd end = RunPipeline(source, *writer, control, progress);
+        current.unreadableFrames = source.UnreadableFrames();
+        const auto finish = [&](TrackOutcome outcome) {
+            current.outcome = outcome;
+            if (outcome == TrackOutcome::Skipped)
+                current.unreadableFrames = 0;
             result.tracks.push_back(current);
-            if (observer != nullptr)
-                observer->TrackFinished(current);
-            continue; // the temporary file goes with `file`
+            if (tracks != nullptr)
+                tracks->TrackFinished(current);
+            observer.FileFinished(current);
+        };
+        switch (end) {
+        case PipelineEnd::Written:
+            finish(TrackOutcome::Written);
+            continue;
+        case PipelineEnd::Skipped:
+            finish(TrackOutcome::Skipped);
+            continue;
+        case PipelineEnd::Stopped:
+            finish(TrackOutcome::Stopped);
+            result.status = JobStatus::Stopped;
+            result.message = UnreadableSummary(result.tracks);
+            return result;
+        case PipelineEnd::SourceFailed:
+            current.reason = QString::fromLatin1(kDiscRemovedMessage);
+            finish(TrackOutcome::Failed);
+            result.status = JobStatus::Failed;
+            result.message = current.reason;
+            return result;
+        case PipelineEnd::WriterFailed:
+            current.reason = writer->Reason();
+            finish(TrackOutcome::Failed);
+            result.status = writer->failure() == PcmWriter::Failure::Encoder
+                                ? JobStatus::EncoderFailed
+                                : JobStatus::Failed;
+            result.message = current.reason;
+            return result;
         }
-
-        if (mp3) {
-            uint32_t produced = 0;
-            if (!devices.encoder.DeinitStream(output.data(), produced))
-                return fail(EndedByEncoder(devices.encoder, std::move(result)));
-            mp3Bytes += produced;
-            if (!file->Append(output.data(), produced))
-                return fail(EndedByWrite(*file, std::move(result)));
-            if (!FinishMp3File(*file, devices.encoder, mp3Bytes > 0,
-                               input.UseID3v1() ? &tags : nullptr, row))
-                return fail(EndedByWrite(*file, std::move(result)));
-        }
-        if (!file->Commit())
-            return fail(EndedByWrite(*file, std::move(result)));
-        current.outcome = TrackOutcome::Written;
-        result.tracks.push_back(current);
-        if (observer != nullptr)
-            observer->TrackFinished(current);
     }
 
     result.message = UnreadableSummary(result.tracks);
     result.status = result.message.isEmpty() ? JobStatus::Succeeded : JobStatus::Failed;
     return result;
+}
+
+JobResult ExtractJob::Run(JobControl& control, JobObserver& observer) {
+    return request_.exact ? ExtractTracksExactly(request_, devices_, control, observer)
+                          : ExtractTracks(request_, devices_, control, observer);
 }
 
 } // namespace korvala
