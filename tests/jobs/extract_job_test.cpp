@@ -101,9 +101,9 @@ protected:
     JobResult Run(TrackObserver* observer = nullptr) {
         JobControl jobControl;
         progress.control = &jobControl;
-        const JobResult result = ExtractTracks(input.Request(fields, false),
-                                               {*reader, *control, encoder}, jobControl, progress,
-                                               observer);
+        const JobResult result =
+            ExtractTracks(input.Request(fields, false), {*reader, *control, encoder}, jobControl,
+                          progress, observer);
         progress.control = nullptr;
         return result;
     }
