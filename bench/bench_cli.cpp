@@ -73,6 +73,12 @@ int jobChild(const char* folder) {
     korvala::TLameEnc encoder;
     if (!encoder.IsLoaded())
         return 3;
+    // The stored settings, as the window starts with them and korvala-cli reads them.
+    korvala::EncodePageState encode;
+    korvala::CddbPageState cddb;
+    if (!korvala::LoadSettings(encode, cddb, encoder))
+        return 6;
+    reader.SetSecureReading(encode.secureReading);
     const int drive = FirstVirtualDrive();
     control.SelectDrive(drive);
     korvala::TTrackInfo* table = nullptr;
@@ -93,7 +99,9 @@ int jobChild(const char* folder) {
                                   name,
                                   {{}, name, row}});
     }
-    request.accurateRipLookup = false; // as the CLI below is set
+    request.accurateRipLookup = encode.accurateRip;
+    request.useID3v1 = cddb.useId3v1;
+    request.useID3v2 = cddb.useId3v2;
     korvala::ExtractJob job(std::move(request), {reader, control, encoder});
     CountingEvents events;
     const korvala::JobResult result = korvala::RunJob(job, events);
@@ -213,6 +221,31 @@ int main(int argc, char* argv[]) {
     std::printf("rip of a 5-minute track to MP3: window's job %.2f s, korvala-cli %.2f s, "
                 "ratio %.3f (limit 1.05)%s\n",
                 jobBest, cliBest, ratio, ratio > 1.05 ? "  OVER LIMIT" : "");
+
+    // Peak memory of the window's MP3 job on a disc of one track and on one of eighteen: the
+    // queue between the reader and the encoders is bounded, so more tracks cost no more.
+    long peak[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        const int tracks = i == 0 ? 1 : 18;
+        fs::remove(korvala::drives::VirtualDrivesFile());
+        korvala::tools::AddVirtualDisc(root / ("tracks" + std::to_string(tracks) + ".cue"),
+                                       std::vector<int>(static_cast<std::size_t>(tracks), 20 * 75),
+                                       {korvala::tools::DiscStyle::Tones, 0, {}});
+        fs::remove_all(root / "out");
+        fs::create_directories(root / "out");
+        const korvala::bench::Run run =
+            korvala::bench::spawnAndWait({self.string(), "--job", (root / "out").string()});
+        if (!run.ok) {
+            std::fprintf(stderr, "bench_cli: the job on %d tracks failed\n", tracks);
+            return 1;
+        }
+        peak[i] = run.peakKiB;
+    }
+    const long growth = peak[1] - peak[0];
+    std::printf("peak memory of the MP3 job: 1 track %ld KiB, 18 tracks %ld KiB, growth %ld KiB "
+                "(limit 4096 KiB)%s\n",
+                peak[0], peak[1], growth, growth >= 4096 ? "  OVER LIMIT" : "");
+
     benchConvert(cli, root);
     fs::remove_all(root);
     return 0;

@@ -80,6 +80,8 @@ TfrmConvert::TfrmConvert(UserDialogs& dialogs, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     timer1_->setInterval(100);
+    // Coarse timers may fire up to 5 % early; the dialog stays up its whole 100 ms.
+    timer1_->setTimerType(Qt::PreciseTimer);
     connect(timer1_.get(), &QTimer::timeout, this, &TfrmConvert::Timer1Timer);
     connect(ui_->btnSkip, &QPushButton::clicked, this, &TfrmConvert::btnSkipClick);
     connect(ui_->btnStop, &QPushButton::clicked, this, &TfrmConvert::btnStopClick);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,14 +28,16 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFrameBytes = 2352;
 
 // Takes each track's checksums from the reads as they come off the disc. The first and the
-// last audio track of the disc leave out the samples drives cannot agree on.
+// last audio track of the disc leave out the samples drives cannot agree on. Reads come from the
+// reader's thread; a track's end may come from an encoder's, after later tracks have started.
 class TrackVerifier final : public TrackObserver {
 public:
     // `firstTrack` runs when the first track starts: a job that fails before it asks nobody.
     TrackVerifier(const DiscToc& disc, const TCDRip& reader, std::function<void()> firstTrack)
         : disc_(disc), reader_(reader), firstTrack_(std::move(firstTrack)) {}
 
-    void TrackStarted(int /*row*/, const TTrackInfo& track, const QString& /*file*/) override {
+    void TrackStarted(int row, const TTrackInfo& track, const QString& /*file*/) override {
+        const std::lock_guard lock(mutex_);
         if (firstTrack_) {
             firstTrack_();
             firstTrack_ = nullptr;
@@ -58,34 +61,42 @@ public:
             index >= 0 && disc_.tracks[static_cast<std::size_t>(first)].number == track.Number;
         const bool isLast =
             index >= 0 && disc_.tracks[static_cast<std::size_t>(last)].number == track.Number;
-        current_ = Track{};
-        current_.number = track.Number;
-        current_.audioIndex = index;
-        current_.data = data;
-        checksum_.emplace(static_cast<uint64_t>(std::max(track.Frames, 0)) *
-                              accuraterip::kSamplesPerFrame,
-                          isFirst, isLast);
+        Pending& pending = pending_[row];
+        pending.track = Track{};
+        pending.track.number = track.Number;
+        pending.track.audioIndex = index;
+        pending.track.data = data;
+        pending.checksum.emplace(static_cast<uint64_t>(std::max(track.Frames, 0)) *
+                                     accuraterip::kSamplesPerFrame,
+                                 isFirst, isLast);
+        reading_ = &pending;
     }
 
     void AudioRead(int /*lba*/, int framesAsked, const uint8_t* data, std::size_t bytes) override {
-        if (!checksum_)
+        const std::lock_guard lock(mutex_);
+        if (reading_ == nullptr || !reading_->checksum)
             return;
         if (data != nullptr && bytes > 0) {
-            checksum_->Update(data, bytes);
-            current_.unconfirmed += reader_.LastReadUnconfirmedFrames();
+            reading_->checksum->Update(data, bytes);
+            reading_->track.unconfirmed += reader_.LastReadUnconfirmedFrames();
         }
-        current_.unreadable += framesAsked - static_cast<int>(bytes / kFrameBytes);
+        reading_->track.unreadable += framesAsked - static_cast<int>(bytes / kFrameBytes);
     }
 
     void TrackFinished(const TrackResult& result) override {
-        if (!checksum_)
+        const std::lock_guard lock(mutex_);
+        const auto it = pending_.find(result.row);
+        if (it == pending_.end() || !it->second.checksum)
             return;
-        current_.result = result;
-        current_.crc32 = checksum_->Crc32();
-        current_.v1 = checksum_->V1();
-        current_.v2 = checksum_->V2();
-        tracks_.push_back(current_);
-        checksum_.reset();
+        Track track = it->second.track;
+        track.result = result;
+        track.crc32 = it->second.checksum->Crc32();
+        track.v1 = it->second.checksum->V1();
+        track.v2 = it->second.checksum->V2();
+        tracks_.push_back(track);
+        if (reading_ == &it->second)
+            reading_ = nullptr;
+        pending_.erase(it);
     }
 
     struct Track {
@@ -96,14 +107,20 @@ public:
         uint32_t crc32 = 0, v1 = 0, v2 = 0;
         int unconfirmed = 0, unreadable = 0;
     };
+    // Once the job has ended.
     const std::vector<Track>& Tracks() const { return tracks_; }
 
 private:
+    struct Pending {
+        Track track;
+        std::optional<accuraterip::TrackChecksum> checksum;
+    };
     const DiscToc& disc_;
     const TCDRip& reader_;
     std::function<void()> firstTrack_;
-    std::optional<accuraterip::TrackChecksum> checksum_;
-    Track current_;
+    std::mutex mutex_;
+    std::map<int, Pending> pending_; // by row: read, or being read, and not yet finished
+    Pending* reading_ = nullptr;
     std::vector<Track> tracks_;
 };
 

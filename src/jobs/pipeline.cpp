@@ -195,8 +195,10 @@ public:
 
 class Mp3Writer final : public PcmWriter {
 public:
-    Mp3Writer(std::unique_ptr<OutputFile> file, ConversionStream& stream, const WriterSpec& spec)
-        : PcmWriter(std::move(file)), stream_(stream), encoder_(stream.encoder()), spec_(spec) {}
+    Mp3Writer(std::unique_ptr<OutputFile> file, ConversionStream* stream, const WriterSpec& spec)
+        : PcmWriter(std::move(file)), stream_(stream), spec_(spec) {}
+
+    void Attach(ConversionStream& stream) override { stream_ = &stream; }
 
     bool Begin() {
         if (!spec_.useID3v2)
@@ -207,19 +209,22 @@ public:
     }
 
     bool Write(const uint8_t* data, std::size_t size) override {
-        const std::size_t chunk = stream_.ChunkBytes();
+        ConversionStream& stream = *stream_;
+        TLameEnc& encoder = stream.encoder();
+        fed_ += size;
+        const std::size_t chunk = stream.ChunkBytes();
         for (std::size_t at = 0; at < size; at += chunk) {
             const std::size_t piece = std::min(chunk, size - at);
-            std::memcpy(stream_.input(), data + at, piece);
+            std::memcpy(stream.input(), data + at, piece);
             uint32_t produced = 0;
-            if (!encoder_.EncodeChunk(static_cast<uint32_t>(piece / 2), stream_.input(),
-                                      stream_.output(), produced)) {
-                stream_.Reset();
-                return FailEncoder(encoder_);
+            if (!encoder.EncodeChunk(static_cast<uint32_t>(piece / 2), stream.input(),
+                                     stream.output(), produced)) {
+                stream.Reset();
+                return FailEncoder(encoder);
             }
             mp3Bytes_ += produced;
-            if (!file_->Append(stream_.output(), produced)) {
-                stream_.Reset();
+            if (!file_->Append(stream.output(), produced)) {
+                stream.Reset();
                 return FailWrite();
             }
         }
@@ -227,16 +232,18 @@ public:
     }
 
     bool Finish() override {
+        ConversionStream& stream = *stream_;
+        TLameEnc& encoder = stream.encoder();
         uint32_t produced = 0;
-        if (!encoder_.DeinitStream(stream_.output(), produced)) {
-            stream_.Reset();
-            return FailEncoder(encoder_);
+        if (!encoder.DeinitStream(stream.output(), produced)) {
+            stream.Reset();
+            return FailEncoder(encoder);
         }
         mp3Bytes_ += produced;
-        if (!file_->Append(stream_.output(), produced))
+        if (!file_->Append(stream.output(), produced))
             return FailWrite();
-        if (mp3Bytes_ > 0 && encoder_.config().bWriteVBRHeader != 0 &&
-            !file_->WriteInfoFrame(encoder_))
+        if (mp3Bytes_ > 0 && encoder.config().bWriteVBRHeader != 0 &&
+            !file_->WriteInfoFrame(encoder))
             return FailWrite();
         if (spec_.useID3v1) {
             const QByteArray tag =
@@ -250,14 +257,15 @@ public:
     void Abandon() override {
         // The stream's half-made file is ended and dropped, so none of it reaches the next file.
         uint32_t discarded = 0;
-        if (!encoder_.DeinitStream(stream_.output(), discarded))
-            stream_.Reset();
+        if (stream_ != nullptr && fed_ > 0 &&
+            !stream_->encoder().DeinitStream(stream_->output(), discarded))
+            stream_->Reset();
     }
 
 private:
-    ConversionStream& stream_;
-    TLameEnc& encoder_;
+    ConversionStream* stream_;
     WriterSpec spec_;
+    uint64_t fed_ = 0;
     uint64_t mp3Bytes_ = 0;
 };
 
@@ -274,7 +282,7 @@ std::unique_ptr<PcmWriter> OpenWriter(const WriterSpec& spec, ConversionStream* 
         return nullptr;
     }
     if (mp3) {
-        auto writer = std::make_unique<Mp3Writer>(std::move(file), *stream, spec);
+        auto writer = std::make_unique<Mp3Writer>(std::move(file), stream, spec);
         writer->Begin();
         return writer;
     }
@@ -283,9 +291,9 @@ std::unique_ptr<PcmWriter> OpenWriter(const WriterSpec& spec, ConversionStream* 
     return writer;
 }
 
-PipelineEnd RunPipeline(PcmSource& source, PcmWriter& writer, JobControl& control,
+PipelineEnd RunPipeline(PcmSource& source, PcmSink& writer, JobControl& control,
                         const std::function<void(int64_t)>& progress) {
-    if (writer.failure() != PcmWriter::Failure::None)
+    if (writer.failure() != PcmSink::Failure::None)
         return PipelineEnd::WriterFailed;
     for (;;) {
         if (control.StopRequested()) {

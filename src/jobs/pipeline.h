@@ -135,28 +135,39 @@ private:
     QString error_;
 };
 
-// The writer of one output file.
-class PcmWriter {
+// Where a pipeline's audio goes: a writer, or the queue to a writer on another thread.
+class PcmSink {
 public:
     enum class Failure { None, Output, Encoder };
-    virtual ~PcmWriter();
+    virtual ~PcmSink() = default;
     virtual bool Write(const uint8_t* data, std::size_t size) = 0;
-    // Ends the audio, finishes the file and renames it over its final name.
+    // Ends the audio: a writer finishes its file and renames it over its final name.
     virtual bool Finish() = 0;
-    // Drops the file; the encoder stream is left ready for the next one.
+    // Drops what was written; an encoder stream is left ready for the next file.
     virtual void Abandon() = 0;
-    const QString& FinalPath() const;
-    Failure failure() const { return failure_; }
+    virtual Failure failure() const { return failure_; }
     // What the user is told of the failure.
     const QString& Reason() const { return reason_; }
+
+protected:
+    Failure failure_ = Failure::None;
+    QString reason_;
+};
+
+// The writer of one output file.
+class PcmWriter : public PcmSink {
+public:
+    ~PcmWriter() override;
+    const QString& FinalPath() const;
+    // The encoder stream an MP3 writer encodes with, when it was opened without one: the
+    // stream of the worker that finishes the file.
+    virtual void Attach(ConversionStream& /*stream*/) {}
 
 protected:
     explicit PcmWriter(std::unique_ptr<OutputFile> file);
     bool FailWrite();
     bool FailEncoder(const TLameEnc& encoder);
     std::unique_ptr<OutputFile> file_;
-    Failure failure_ = Failure::None;
-    QString reason_;
 };
 
 // What a writer writes: the file, its format and its tags.
@@ -171,8 +182,8 @@ struct WriterSpec {
 };
 
 // Creates the output file and writes what comes before the audio. For MP3 `stream` must be
-// prepared for the input. Nothing, with `reason` (kCannotCreateMessage and why), when the file
-// cannot be created or its head not written.
+// prepared for the input, or attached before the first Write. Nothing, with `reason`
+// (kCannotCreateMessage and why), when the file cannot be created or its head not written.
 std::unique_ptr<PcmWriter> OpenWriter(const WriterSpec& spec, ConversionStream* stream,
                                       QString& reason);
 
@@ -180,7 +191,7 @@ enum class PipelineEnd { Written, Skipped, Stopped, SourceFailed, WriterFailed }
 
 // The read -> write loop, written once. Looks at Stop and Skip before and after every read;
 // `progress` is called after each piece with the source's units done.
-PipelineEnd RunPipeline(PcmSource& source, PcmWriter& writer, JobControl& control,
+PipelineEnd RunPipeline(PcmSource& source, PcmSink& writer, JobControl& control,
                         const std::function<void(int64_t)>& progress);
 
 // One line per written track that misses audio the drive could not deliver; empty when none.

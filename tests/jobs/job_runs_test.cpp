@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,34 @@ std::vector<std::string> Listing(const fs::path& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The events of each file in the order told, file after file, then the rest: the reader may start
+// the next file before an encoder has finished the last.
+std::vector<std::string> ByFile(std::vector<std::string> events) {
+    const auto file = [](const std::string& event) {
+        const auto space = event.rfind(' ');
+        return space == std::string::npos ? INT_MAX : std::stoi(event.substr(space + 1));
+    };
+    std::stable_sort(events.begin(), events.end(),
+                     [&](const auto& a, const auto& b) { return file(a) < file(b); });
+    return events;
+}
+
+// Files end in their order, and the report comes last.
+bool FinishedInOrder(const std::vector<std::string>& events) {
+    int last = -1;
+    for (const std::string& event : events) {
+        if (event.rfind("started", 0) == 0)
+            continue;
+        if (event == "finished")
+            return &event == &events.back();
+        const int index = std::stoi(event.substr(event.rfind(' ') + 1));
+        if (index <= last)
+            return false;
+        last = index;
+    }
+    return false;
 }
 
 struct RunCase {
@@ -121,7 +150,8 @@ TEST_P(JobRuns, TellTheFrontEndInOrderAndLeaveOnlyWholeFiles) {
     else
         EXPECT_TRUE(report.message.startsWith(QString::fromUtf8(c.message)))
             << report.message.toStdString();
-    EXPECT_EQ(progress.events, c.events);
+    EXPECT_EQ(ByFile(progress.events), c.events);
+    EXPECT_TRUE(FinishedInOrder(progress.events)) << testing::PrintToString(progress.events);
     EXPECT_EQ(Listing(out), c.files);
     // Every way out unlocks the tray.
     drives::VirtualLoad(image.cue.string());
