@@ -1,4 +1,4 @@
-#include "jobs/exact_extract.h"
+#include "jobs/extract_job.h"
 
 #include "accuraterip/track_checksum.h"
 #include "cd/cd_control.h"
