@@ -9,6 +9,13 @@ namespace korvala {
 
 void TfrmMain::SetProgressDialog(TfrmConvert* dialog) {
     frmConvert_ = dialog;
+    // A disc change seen while a job ran refills the list once the dialog has closed.
+    connect(dialog, &QDialog::finished, this, [this] {
+        if (mediaChangedDuringJob_) {
+            mediaChangedDuringJob_ = false;
+            FillTrackList();
+        }
+    });
 }
 
 ExtractRequest TfrmMain::ExtractRequestFromWindow() const {
@@ -55,10 +62,6 @@ void TfrmMain::btnExtractClick() {
             frmConvert_->SetSuccessMessage(result.message);
         return ReportJob(result);
     });
-    if (mediaChangedDuringJob_) {
-        mediaChangedDuringJob_ = false;
-        FillTrackList();
-    }
 }
 
 bool TfrmMain::ReportJob(const JobResult& result) {

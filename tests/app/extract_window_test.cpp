@@ -214,6 +214,24 @@ TEST_F(ExtractWindowTest, StopEndsTheJobWithoutSuccessAndTheWindowKeepsRunning) 
     EXPECT_EQ(Child<QLabel>(*frmConvert, "lblCurrent")->text(), "/nowhere/Track1.wav      ");
 }
 
+TEST_F(ExtractWindowTest, ADiscChangeDuringAJobRefillsTheListOnlyWhenItHasEnded) {
+    TickAll();
+    auto* list = Child<QTreeWidget>(*window, "lvTrack");
+    const std::string cue = home.path().toStdString() + "/disc.cue";
+    WaitingJob job(std::chrono::milliseconds(0));
+    int rowsDuringJob = -1;
+    QTimer::singleShot(30, frmConvert.get(), [&] { drives::VirtualEject(cue); });
+    QTimer::singleShot(120, frmConvert.get(), [&] {
+        rowsDuringJob = list->topLevelItemCount();
+        frmConvert->btnStopClick();
+    });
+    frmConvert->RunJob(job, [](const JobResult&) { return false; });
+    EXPECT_EQ(rowsDuringJob, 3) << "the list was refilled while the job ran";
+    // The dialog has closed: the list shows the drive as it is now, without a disc.
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    drives::VirtualLoad(cue);
+}
+
 TEST_F(ExtractWindowTest, EachShowingRunsItsJobOnceAndTheCloseButtonDoesNothing) {
     for (int showing = 0; showing < 2; ++showing) {
         WaitingJob job(std::chrono::milliseconds(0), true);
