@@ -15,6 +15,9 @@ namespace korvala {
 namespace {
 
 constexpr WavFormat kCdAudio{2, 44100, 16, 4, 0, 0};
+// More encoders than this cannot keep up with even a fast drive's one reader; each holds an
+// encoder library instance.
+constexpr int kMaxEncoders = 16;
 
 // The tray stays locked from the job's start to every way out of it.
 class TrayLock {
@@ -318,7 +321,8 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
 
     // One encoder stream per worker, each opened before any file: an encoder that refuses
     // ends the job before it writes anything. A WAV file needs one worker and no encoder.
-    const int workers = mp3 ? std::clamp(UsableProcessors(), 1, std::max(total, 1)) : 1;
+    const int workers =
+        mp3 ? std::clamp(std::min(UsableProcessors(), kMaxEncoders), 1, std::max(total, 1)) : 1;
     std::vector<std::unique_ptr<TLameEnc>> extraEncoders;
     std::vector<std::unique_ptr<ConversionStream>> streams;
     if (mp3) {
