@@ -1,9 +1,8 @@
-#include "jobs/extract_job.h"
-
 #include "accuraterip/track_checksum.h"
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
 #include "files/atomic_file.h"
+#include "jobs/extract_job.h"
 #include "jobs/output_file.h"
 #include "jobs/rip_log.h"
 
