@@ -49,46 +49,13 @@ public:
     QStringList chooseWavFiles() override { return {}; }
 };
 
-class NullHost final : public korvala::ProgressHost {
+// The window's view of a job's events, without the window: a bar's worth of work per event.
+class CountingEvents final : public korvala::JobObserver {
 public:
-    void SetCurrentText(const QString&) override {}
-    void SetTotalText(const QString&) override {}
-    void SetCurrentRange(int, int) override {}
-    void SetCurrentPosition(int) override {}
-    void SetTotalRange(int, int) override {}
-    void SetTotalPosition(int) override {}
-    void Pump() override {}
-    bool SkipRequested() const override { return false; }
-    void ClearSkip() override {}
-    bool StopRequested() const override { return false; }
-};
-
-class EmptyTags final : public korvala::TrackTagWriter {
-public:
-    bool WriteID3v2Tag(const QString& path, const QString& title, int row) override {
-        return korvala::WriteID3v2Tag(path, title, {}, row);
-    }
-    bool WriteID3v1Tag(const QString& path, const QString& title, int row) override {
-        return korvala::WriteID3v1Tag(path, title, {}, row);
-    }
-};
-
-class AllTracks final : public korvala::ExtractInput {
-public:
-    int RowCount() const override { return static_cast<int>(table.size()); }
-    bool RowTicked(int) const override { return true; }
-    QString RowCaption(int row) const override { return QString::fromLatin1(table[row].Name); }
-    std::optional<korvala::TTrackInfo> TrackRecord(int row) const override { return table[row]; }
-    int Drive() const override { return drive; }
-    korvala::OutputFormat Format() const override { return korvala::OutputFormat::Mp3; }
-    QString Mp3Folder() const override { return folder; }
-    QString WavFolder() const override { return folder; }
-    bool UseID3v2() const override { return true; }
-    bool UseID3v1() const override { return true; }
-
-    std::vector<korvala::TTrackInfo> table;
-    int drive = 0;
-    QString folder;
+    void FileStarted(int, int, const QString&) override {}
+    void Progress(const korvala::JobProgress&) override {}
+    void FileFinished(const korvala::TrackResult&) override {}
+    void Finished(const korvala::JobResult&) override {}
 };
 
 int FirstVirtualDrive() {
@@ -98,7 +65,8 @@ int FirstVirtualDrive() {
     return drive;
 }
 
-// The child: the window's job, as the window runs it, on the profile's first virtual drive.
+// The child: the window's job, as the window runs it (secure reading, checksums and the rip
+// log, on a worker thread, events taken on this thread), on the profile's first virtual drive.
 int jobChild(const char* folder) {
     QuietDialogs dialogs;
     korvala::TCDRip reader(dialogs);
@@ -106,23 +74,41 @@ int jobChild(const char* folder) {
     korvala::TLameEnc encoder;
     if (!encoder.IsLoaded())
         return 3;
-    AllTracks input;
-    input.drive = FirstVirtualDrive();
-    control.SelectDrive(input.drive);
-    const std::vector<korvala::TTrackInfo> tableRows =
-        korvala::TrackInfoTable(korvala::ReadDisc(reader, input.drive));
+    // The stored settings, as the window starts with them and korvala-cli reads them.
+    korvala::EncodePageState encode;
+    korvala::CddbPageState cddb;
+    if (!korvala::LoadSettings(encode, cddb, encoder))
+        return 6;
+    reader.SetSecureReading(encode.secureReading);
+    const int drive = FirstVirtualDrive();
+    control.SelectDrive(drive);
+    const korvala::Disc disc = korvala::ReadDisc(reader, drive);
+    const std::vector<korvala::TTrackInfo> tableRows = korvala::TrackInfoTable(disc);
     const int count = static_cast<int>(tableRows.size());
     const korvala::TTrackInfo* table = tableRows.data();
     if (count <= 0)
         return 4;
-    input.table.assign(table, table + count);
-    input.folder = QString::fromUtf8(folder);
-    EmptyTags tags;
-    NullHost host;
-    return korvala::ExtractTracks(input, tags, host, {reader, control, encoder}).status ==
-                   korvala::JobStatus::Succeeded
-               ? 0
-               : 5;
+    korvala::ExtractRequest request;
+    request.drive = drive;
+    request.disc = disc;
+    request.format = korvala::OutputFormat::Mp3;
+    request.mp3Folder = request.wavFolder = QString::fromUtf8(folder);
+    for (int row = 0; row < count; ++row) {
+        const QString name = QString::fromLatin1(table[row].Name);
+        request.tracks.push_back({row,
+                                  table[row].Number,
+                                  table[row].StartLBA,
+                                  table[row].Frames,
+                                  name,
+                                  {{}, name, row}});
+    }
+    request.accurateRipLookup = encode.accurateRip;
+    request.useID3v1 = cddb.useId3v1;
+    request.useID3v2 = cddb.useId3v2;
+    korvala::ExtractJob job(std::move(request), {reader, control, encoder});
+    CountingEvents events;
+    const korvala::JobResult result = korvala::RunJob(job, events);
+    return result.status == korvala::JobStatus::Succeeded ? 0 : 5;
 }
 
 // The child's wall time; its processor time (user + system) goes to `cpu` when given. A
@@ -143,7 +129,7 @@ double spawnAndWait(const std::vector<std::string>& args, double* cpu = nullptr)
 bool StoreLameSettings(const fs::path& folder) {
     korvala::registry::RegistryKey key(korvala::SettingsFilePath(),
                                        std::string(korvala::registry::kSettingsKey));
-    return key.OpenKey() && key.WriteInteger("Original", 1) &&
+    return key.OpenKey() && key.WriteInteger("Original", 1) && key.WriteInteger("AccurateRip", 0) &&
            key.WriteString("Mp3Path", folder.string() + "/");
 }
 
@@ -217,6 +203,11 @@ int main(int argc, char* argv[]) {
     korvala::tools::AddVirtualDisc(root / "disc.cue", {kFiveMinutes},
                                    {korvala::tools::DiscStyle::Tones, 0, {}});
 
+    // Both without the network: the CLI reads AccurateRip's switch from the stored settings.
+    if (!StoreLameSettings(root / "out")) {
+        std::fprintf(stderr, "bench_cli: the settings could not be stored\n");
+        return 1;
+    }
     double cliBest = 1e9;
     double jobBest = 1e9;
     for (int round = 0; round < kRounds; ++round) {
@@ -228,9 +219,36 @@ int main(int argc, char* argv[]) {
         cliBest = std::min(cliBest, a);
         jobBest = std::min(jobBest, b);
     }
-    std::printf("rip of a 5-minute track to MP3: korvala-cli %.2f s, extraction job %.2f s, "
-                "ratio %.3f (limit 1.0)\n",
-                cliBest, jobBest, cliBest / jobBest);
+    // The window's job against what users run on the command line.
+    const double ratio = jobBest / cliBest;
+    std::printf("rip of a 5-minute track to MP3: window's job %.2f s, korvala-cli %.2f s, "
+                "ratio %.3f (limit 1.05)%s\n",
+                jobBest, cliBest, ratio, ratio > 1.05 ? "  OVER LIMIT" : "");
+
+    // Peak memory of the window's MP3 job on a disc of one track and on one of eighteen: the
+    // queue between the reader and the encoders is bounded, so more tracks cost no more.
+    long peak[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        const int tracks = i == 0 ? 1 : 18;
+        fs::remove(korvala::drives::VirtualDrivesFile());
+        korvala::tools::AddVirtualDisc(root / ("tracks" + std::to_string(tracks) + ".cue"),
+                                       std::vector<int>(static_cast<std::size_t>(tracks), 20 * 75),
+                                       {korvala::tools::DiscStyle::Tones, 0, {}});
+        fs::remove_all(root / "out");
+        fs::create_directories(root / "out");
+        const korvala::bench::Run run =
+            korvala::bench::spawnAndWait({self.string(), "--job", (root / "out").string()});
+        if (!run.ok) {
+            std::fprintf(stderr, "bench_cli: the job on %d tracks failed\n", tracks);
+            return 1;
+        }
+        peak[i] = run.peakKiB;
+    }
+    const long growth = peak[1] - peak[0];
+    std::printf("peak memory of the MP3 job: 1 track %ld KiB, 18 tracks %ld KiB, growth %ld KiB "
+                "(limit 4096 KiB)%s\n",
+                peak[0], peak[1], growth, growth >= 4096 ? "  OVER LIMIT" : "");
+
     benchConvert(cli, root);
     fs::remove_all(root);
     return 0;

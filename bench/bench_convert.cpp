@@ -25,49 +25,13 @@ using korvala::bench::spawnAndWait;
 
 constexpr int kRounds = 3;
 
-// No window: bars and labels go nowhere, and nobody presses Skip or Stop.
-class SilentHost final : public korvala::ProgressHost {
+// No window: events go nowhere, and nobody presses Skip or Stop.
+class SilentEvents final : public korvala::JobObserver {
 public:
-    void SetCurrentText(const QString&) override {}
-    void SetTotalText(const QString&) override {}
-    void SetCurrentRange(int, int) override {}
-    void SetCurrentPosition(int) override {}
-    void SetTotalRange(int, int) override {}
-    void SetTotalPosition(int) override {}
-    void Pump() override {}
-    bool SkipRequested() const override { return false; }
-    void ClearSkip() override {}
-    bool StopRequested() const override { return false; }
-};
-
-class FixedTags final : public korvala::TrackTagWriter {
-public:
-    FixedTags() {
-        fields.Artist = QStringLiteral("Bench Artist");
-        fields.Album = QStringLiteral("Bench Album");
-        fields.Year = QStringLiteral("2024");
-        fields.Comment = QStringLiteral("converted by bench_convert");
-    }
-    bool WriteID3v2Tag(const QString& path, const QString& title, int trackIndex) override {
-        return korvala::WriteID3v2Tag(path, title, fields, trackIndex);
-    }
-    bool WriteID3v1Tag(const QString& path, const QString& title, int trackIndex) override {
-        return korvala::WriteID3v1Tag(path, title, fields, trackIndex);
-    }
-    korvala::TTagFields fields;
-};
-
-class ListedFiles final : public korvala::ConvertInput {
-public:
-    int RowCount() const override { return static_cast<int>(paths.size()); }
-    QString RowName(int row) const override { return QStringLiteral("file%1").arg(row + 1); }
-    QString RowPath(int row) const override { return paths[static_cast<std::size_t>(row)]; }
-    QString Mp3Folder() const override { return folder; }
-    bool UseID3v2() const override { return true; }
-    bool UseID3v1() const override { return true; }
-
-    std::vector<QString> paths;
-    QString folder;
+    void FileStarted(int, int, const QString&) override {}
+    void Progress(const korvala::JobProgress&) override {}
+    void FileFinished(const korvala::TrackResult&) override {}
+    void Finished(const korvala::JobResult&) override {}
 };
 
 // Ours matches lame's command line, original bit included, so both write the same frames.
@@ -91,13 +55,19 @@ int convertChild(const std::string& key, const char* folder, int count, char** w
     if (!enc.IsLoaded())
         return 2;
     configure(enc, key);
-    ListedFiles input;
-    input.folder = QString::fromLocal8Bit(folder);
+    korvala::ConvertRequest request;
+    request.folder = QString::fromLocal8Bit(folder);
     for (int i = 0; i < count; ++i)
-        input.paths.push_back(QString::fromLocal8Bit(wavs[i]));
-    FixedTags tags;
-    SilentHost host;
-    const korvala::JobResult result = korvala::ConvertWavList(input, tags, host, enc);
+        request.files.push_back(
+            {QString::fromLocal8Bit(wavs[i]), QStringLiteral("file%1").arg(i + 1)});
+    request.fields.Artist = QStringLiteral("Bench Artist");
+    request.fields.Album = QStringLiteral("Bench Album");
+    request.fields.Year = QStringLiteral("2024");
+    request.fields.Comment = QStringLiteral("converted by bench_convert");
+    // The window's job: one worker.
+    korvala::ConvertJob job(std::move(request), {&enc});
+    SilentEvents events;
+    const korvala::JobResult result = korvala::RunJob(job, events);
     if (result.status != korvala::JobStatus::Succeeded) {
         std::fprintf(stderr, "bench_convert: %s\n", result.message.toUtf8().constData());
         return 3;

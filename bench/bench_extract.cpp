@@ -53,19 +53,16 @@ public:
     QStringList chooseWavFiles() override { return {}; }
 };
 
-// Measures the longest time between two pumps, from the job's start to its end.
-class TimingHost final : public korvala::ProgressHost {
+// Measures the longest time between two of the job's events, from its start to its end.
+class TimingEvents final : public korvala::JobObserver {
 public:
-    void SetCurrentText(const QString&) override {}
-    void SetTotalText(const QString&) override {}
-    void SetCurrentRange(int, int) override {}
-    void SetCurrentPosition(int) override {}
-    void SetTotalRange(int, int) override {}
-    void SetTotalPosition(int) override {}
-    void Pump() override { Mark(); }
-    bool SkipRequested() const override { return false; }
-    void ClearSkip() override {}
-    bool StopRequested() const override { return false; }
+    void FileStarted(int, int, const QString&) override { Mark(); }
+    void Progress(const korvala::JobProgress&) override { Mark(); }
+    void FileFinished(const korvala::TrackResult&) override { Mark(); }
+    void Finished(const korvala::JobResult& r) override {
+        Mark();
+        report = r;
+    }
 
     void Mark() {
         const auto now = Clock::now();
@@ -74,34 +71,10 @@ public:
     }
     Clock::time_point last = Clock::now();
     double longest = 0;
+    korvala::JobResult report;
 };
 
-class NoTags final : public korvala::TrackTagWriter {
-public:
-    bool WriteID3v2Tag(const QString&, const QString&, int) override { return true; }
-    bool WriteID3v1Tag(const QString&, const QString&, int) override { return true; }
-};
-
-class FirstTrackInput final : public korvala::ExtractInput {
-public:
-    int RowCount() const override { return static_cast<int>(table.size()); }
-    bool RowTicked(int row) const override { return row == 0; }
-    QString RowCaption(int row) const override { return QString::fromLatin1(table[row].Name); }
-    std::optional<korvala::TTrackInfo> TrackRecord(int row) const override { return table[row]; }
-    int Drive() const override { return drive; }
-    korvala::OutputFormat Format() const override { return format; }
-    QString Mp3Folder() const override { return folder; }
-    QString WavFolder() const override { return folder; }
-    bool UseID3v2() const override { return false; }
-    bool UseID3v1() const override { return false; }
-
-    std::vector<korvala::TTrackInfo> table;
-    int drive = 0;
-    korvala::OutputFormat format = korvala::OutputFormat::Mp3;
-    QString folder;
-};
-
-// The child: the job on track 1 of the profile's first virtual drive; writes the longest pump
+// The child: the job on track 1 of the profile's first virtual drive; writes the longest event
 // gap and the job's own time, in seconds, to `gapFile`.
 int extractChild(const std::string& format, const char* folder, const char* gapFile) {
     QuietDialogs dialogs;
@@ -117,22 +90,28 @@ int extractChild(const std::string& format, const char* folder, const char* gapF
     for (const auto& d : korvala::drives::ListDrives())
         drive += d.kind == korvala::drives::DriveKind::Physical ? 1 : 0;
     control.SelectDrive(drive);
-    FirstTrackInput input;
-    const std::vector<korvala::TTrackInfo> tableRows =
-        korvala::TrackInfoTable(korvala::ReadDisc(reader, drive));
+    const korvala::Disc disc = korvala::ReadDisc(reader, drive);
+    const std::vector<korvala::TTrackInfo> tableRows = korvala::TrackInfoTable(disc);
     const int count = static_cast<int>(tableRows.size());
     const korvala::TTrackInfo* table = tableRows.data();
     if (count <= 0)
         return 4;
-    input.table.assign(table, table + count);
-    input.drive = drive;
-    input.format = format == "wav" ? korvala::OutputFormat::Wav : korvala::OutputFormat::Mp3;
-    input.folder = QString::fromUtf8(folder);
-    NoTags tags;
-    TimingHost host;
+    korvala::ExtractRequest request;
+    request.drive = drive;
+    request.disc = disc;
+    request.format = format == "wav" ? korvala::OutputFormat::Wav : korvala::OutputFormat::Mp3;
+    request.mp3Folder = request.wavFolder = QString::fromUtf8(folder);
+    request.useID3v1 = request.useID3v2 = false;
+    request.exact = false;
+    const QString name = QString::fromLatin1(table[0].Name);
+    request.tracks.push_back(
+        {0, table[0].Number, table[0].StartLBA, table[0].Frames, name, {{}, name, 0}});
+    TimingEvents host;
     const auto start = Clock::now();
-    const korvala::JobResult result =
-        korvala::ExtractTracks(input, tags, host, {reader, control, encoder});
+    korvala::ExtractJob job(std::move(request), {reader, control, encoder});
+    job.Start(host);
+    job.Wait();
+    const korvala::JobResult& result = host.report;
     host.Mark();
     std::ofstream(gapFile) << host.longest << " "
                            << std::chrono::duration<double>(Clock::now() - start).count() << "\n";
@@ -173,7 +152,7 @@ std::vector<Run> best(const std::vector<std::vector<std::string>>& commands, int
 }
 
 struct Timing {
-    double gap = -1; // longest time between two pumps
+    double gap = -1; // longest time between two events
     double job = -1; // the job alone, without starting the process and loading its libraries
 };
 

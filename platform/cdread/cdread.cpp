@@ -7,6 +7,7 @@
 #include "drives/drives.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
 #include <cstring>
@@ -38,6 +39,7 @@ struct Drive {
     unsigned generation = 0; // virtual tray generation the disc was opened at
     bool msf = false;        // TOC address form chosen with ModifyCDParms
     korvala::cdread::FrameReader reader;
+    std::atomic<const int32_t*> abort{nullptr}; // SetCDAbortFlag's flag, seen by `reader`
 };
 
 // The library's lock guards the drive list and the handle table only; it is never held during
@@ -242,6 +244,7 @@ KORVALA_CDREAD_EXPORT HCDROM GetCDHandle(GETCDHAND* request) {
     auto drive = std::make_shared<Drive>();
     drive->info = info;
     drive->reader = korvala::cdread::FrameReader(*request, info);
+    drive->reader.SetAbortSlot(&drive->abort);
     State().handles.emplace(handle, std::move(drive));
     return handle;
 }
@@ -290,6 +293,15 @@ KORVALA_CDREAD_EXPORT uint32_t ReadTOC(HCDROM handle, TOC* toc) {
     if (drive->info.kind == DriveKind::Physical)
         drive->cdio.reset();
     return read ? kCdReadOk : kCdReadError;
+}
+
+KORVALA_CDREAD_EXPORT uint32_t SetCDAbortFlag(HCDROM handle, const int32_t* flag) {
+    const std::shared_ptr<Drive> drive = FindDrive(handle);
+    if (drive == nullptr)
+        return kCdReadError;
+    // Not under the drive's mutex: a read under way is what the flag is for.
+    drive->abort.store(flag);
+    return kCdReadOk;
 }
 
 KORVALA_CDREAD_EXPORT uint32_t ReadCDAudioLBA(HCDROM handle, TRACKBUF* buf) {

@@ -19,8 +19,8 @@ inline constexpr uint8_t kTocPreEmphasisBit = 0x01;
 inline constexpr uint8_t kTocCopyPermittedBit = 0x02;
 inline constexpr uint8_t kTocDataTrackBit = 0x04;
 inline constexpr uint8_t kTocFourChannelBit = 0x08;
-inline constexpr int kCdParmAddressForm = 36;     // ModifyCDParms: 0 = LBA, 1 = MSF
-inline constexpr uint32_t kCdReadOk = 1;          // results of the entry points
+inline constexpr int kCdParmAddressForm = 36; // ModifyCDParms: 0 = LBA, 1 = MSF
+inline constexpr uint32_t kCdReadOk = 1;      // results of the entry points
 inline constexpr uint32_t kCdReadError = 4;
 
 extern "C" {
@@ -127,6 +127,9 @@ using ReadCDAudioLBAFn = uint32_t (*)(HCDROM cd, TRACKBUF* buf);  // buf->len = 
 using ModifyCDParmsFn = uint32_t (*)(HCDROM cd, int which, uint32_t value);
 using GetCDHandleFn = HCDROM (*)(GETCDHAND* request); // 0 when the drive cannot be named
 using CloseCDHandleFn = uint32_t (*)(HCDROM cd);
+// Optional. While `*flag` (read atomically) is non-zero, a read gives up between two attempts
+// and returns what it has; nullptr removes the flag. The flag must outlive its use.
+using SetCDAbortFlagFn = uint32_t (*)(HCDROM cd, const int32_t* flag);
 
 } // extern "C"
 

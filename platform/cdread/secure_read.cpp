@@ -1,7 +1,9 @@
 #include "cdread/secure_read.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace korvala::cdread {
 
@@ -32,6 +34,13 @@ FrameReader::FrameReader(const GETCDHAND& request, const drives::DriveInfo& info
 
 void FrameReader::Forget() {
     windowFrames_ = 0;
+}
+
+bool FrameReader::Aborted() const {
+    if (abort_ == nullptr)
+        return false;
+    const int32_t* flag = abort_->load();
+    return flag != nullptr && __atomic_load_n(flag, __ATOMIC_RELAXED) != 0;
 }
 
 void FrameReader::ApplyFaults(CdIo_t* cdio, lsn_t leadOut, uint8_t* frame, lsn_t lba, bool& ok) {
@@ -75,6 +84,8 @@ void FrameReader::ApplyFaults(CdIo_t* cdio, lsn_t leadOut, uint8_t* frame, lsn_t
 void FrameReader::ReadRaw(CdIo_t* cdio, lsn_t leadOut, uint8_t* data, lsn_t start, uint32_t count,
                           std::vector<bool>& ok, bool stopAtFailure) {
     ok.assign(count, true);
+    if (info_.faults.delayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(info_.faults.delayMs));
     bool whole = ReadSectors(cdio, data, start, count);
     // An image cut short answers a read that crosses its end as if it were whole; its last
     // frame, read alone, fails there.
@@ -122,7 +133,7 @@ bool FrameReader::Resolve(CdIo_t* cdio, lsn_t leadOut, lsn_t lba,
                           std::vector<std::vector<uint8_t>>& seen, uint8_t* out) {
     std::vector<uint8_t> reading(kFrame);
     std::vector<bool> ok;
-    for (int attempt = 0; attempt < rereads_; ++attempt) {
+    for (int attempt = 0; attempt < rereads_ && !Aborted(); ++attempt) {
         BustCache(cdio, leadOut, lba);
         ReadRaw(cdio, leadOut, reading.data(), lba, 1, ok, false);
         if (!ok[0])
@@ -158,7 +169,7 @@ bool FrameReader::Resolve(CdIo_t* cdio, lsn_t leadOut, lsn_t lba,
     return false;
 }
 
-void FrameReader::Verify(CdIo_t* cdio, lsn_t leadOut, lsn_t start) {
+bool FrameReader::Verify(CdIo_t* cdio, lsn_t leadOut, lsn_t start) {
     const auto n = static_cast<uint32_t>(std::min<lsn_t>(kSecureWindowFrames, leadOut - start));
     window_.resize(n * kFrame);
     second_.resize(n * kFrame);
@@ -167,12 +178,16 @@ void FrameReader::Verify(CdIo_t* cdio, lsn_t leadOut, lsn_t start) {
     windowFrames_ = n;
 
     ReadRaw(cdio, leadOut, window_.data(), start, n, okFirst_, false);
+    if (Aborted()) {
+        Forget();
+        return false;
+    }
     BustCache(cdio, leadOut, start);
     ReadRaw(cdio, leadOut, second_.data(), start, n, okSecond_, false);
     const bool allRead = std::find(okFirst_.begin(), okFirst_.end(), false) == okFirst_.end() &&
                          std::find(okSecond_.begin(), okSecond_.end(), false) == okSecond_.end();
     if (allRead && std::memcmp(window_.data(), second_.data(), n * kFrame) == 0)
-        return;
+        return true;
 
     for (uint32_t i = 0; i < n; ++i) {
         uint8_t* first = window_.data() + i * kFrame;
@@ -186,7 +201,12 @@ void FrameReader::Verify(CdIo_t* cdio, lsn_t leadOut, lsn_t start) {
         if (okSecond_[i] && !(okFirst_[i] && same))
             seen.emplace_back(second, second + kFrame);
         windowGuess_[i] = !Resolve(cdio, leadOut, start + static_cast<lsn_t>(i), seen, first);
+        if (Aborted()) {
+            Forget();
+            return false;
+        }
     }
+    return true;
 }
 
 uint32_t FrameReader::Read(CdIo_t* cdio, lsn_t leadOut, uint8_t* data, lsn_t start, uint32_t count,
@@ -209,8 +229,10 @@ uint32_t FrameReader::Read(CdIo_t* cdio, lsn_t leadOut, uint8_t* data, lsn_t sta
     for (uint32_t done = 0; done < count;) {
         const lsn_t lba = start + static_cast<lsn_t>(done);
         if (windowFrames_ == 0 || lba < windowStart_ ||
-            lba >= windowStart_ + static_cast<lsn_t>(windowFrames_))
-            Verify(cdio, leadOut, lba);
+            lba >= windowStart_ + static_cast<lsn_t>(windowFrames_)) {
+            if (Aborted() || !Verify(cdio, leadOut, lba))
+                return done;
+        }
         const auto offset = static_cast<uint32_t>(lba - windowStart_);
         const uint32_t n = std::min(count - done, windowFrames_ - offset);
         std::memcpy(data + std::size_t{done} * kFrame,

@@ -9,6 +9,7 @@
 #include "cdread/cdread_abi.h"
 #include "drives/drives.h"
 
+#include <atomic>
 #include <cdio/cdio.h>
 #include <cstdint>
 #include <vector>
@@ -38,6 +39,11 @@ public:
     // Forgets what was verified: the drive may hold another disc now.
     void Forget();
 
+    // Where the abort flag of the handle is kept: while the flag it holds is non-zero, a read
+    // stops between two attempts, delivering what it has (nothing of a window it did not
+    // finish). The slot may be changed from any thread.
+    void SetAbortSlot(const std::atomic<const int32_t*>* slot) { abort_ = slot; }
+
 private:
     // One read of [start, start + count) as the drive gives it, faults applied; ok[i] says
     // whether frame i was read (a frame not read is zeros). With `stopAtFailure` nothing after
@@ -46,12 +52,16 @@ private:
                  std::vector<bool>& ok, bool stopAtFailure);
     void ApplyFaults(CdIo_t* cdio, lsn_t leadOut, uint8_t* frame, lsn_t lba, bool& ok);
     void BustCache(CdIo_t* cdio, lsn_t leadOut, lsn_t near);
-    void Verify(CdIo_t* cdio, lsn_t leadOut, lsn_t start);
+    // False when aborted, with nothing verified.
+    bool Verify(CdIo_t* cdio, lsn_t leadOut, lsn_t start);
     // Re-reads one frame until a reading matches an earlier one; false when none did.
     bool Resolve(CdIo_t* cdio, lsn_t leadOut, lsn_t lba, std::vector<std::vector<uint8_t>>& seen,
                  uint8_t* out);
 
+    bool Aborted() const;
+
     drives::DriveInfo info_;
+    const std::atomic<const int32_t*>* abort_ = nullptr;
     bool secure_ = false;
     int rereads_ = kDefaultRereads;
 

@@ -151,8 +151,11 @@ std::string ParseFaults(const std::string& options, DriveFaults& faults) {
         } else if (name == "shift") {
             if (!ParseInt(value, -588, 588, faults.shiftSamples))
                 return "\"" + word + "\": shift= takes a number of samples from -588 to 588";
+        } else if (name == "delay") {
+            if (!ParseInt(value, 0, 10000, faults.delayMs))
+                return "\"" + word + "\": delay= takes milliseconds from 0 to 10000";
         } else {
-            return "unknown option \"" + word + "\" (known: fail=, flip=, shift=)";
+            return "unknown option \"" + word + "\" (known: fail=, flip=, shift=, delay=)";
         }
     }
     return {};

@@ -11,7 +11,8 @@
 //   "/discs/name with .cue inside.cue" flip=5
 // fail=   frames (LBAs, single or first-last ranges, comma separated) that never read;
 // flip=   percentage (0-100) of frame reads that come back with a few bits flipped;
-// shift=  samples (-588..588) by which the first read of each frame comes back displaced.
+// shift=  samples (-588..588) by which the first read of each frame comes back displaced;
+// delay=  milliseconds (0-10000) every read of the drive takes, like a slow or struggling drive.
 
 #include <cstddef>
 #include <functional>
@@ -31,6 +32,7 @@ struct DriveFaults {
     std::vector<std::pair<int, int>> failingFrames; // inclusive LBA ranges
     int flipPercent = 0;
     int shiftSamples = 0;
+    int delayMs = 0; // added to every read; not a fault of the data
 
     bool Any() const { return !failingFrames.empty() || flipPercent > 0 || shiftSamples != 0; }
     bool Fails(int lba) const;

@@ -1,10 +1,13 @@
 #pragma once
 
-#include "jobs/job_interfaces.h"
+#include "jobs/job.h"
 
 #include <QDialog>
+#include <QObject>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace Ui {
 class TfrmConvert;
@@ -15,41 +18,52 @@ namespace korvala {
 
 class UserDialogs;
 
-// The modal dialog the long jobs run under, created hidden at start-up and reused: labels and
-// bars keep the last job's values until the next job writes them. Each showing runs its job
-// once, from the activation that follows the show; every showing ends through Timer1.
-class TfrmConvert : public QDialog, public ProgressHost {
+// A job's events re-emitted as queued signals, so they reach the window on its own thread.
+// Progress collapses to the latest value while one is still on its way.
+class JobEvents final : public QObject, public JobObserver {
     Q_OBJECT
 
 public:
-    // A job: true when it ended in a way that is reported as a success. It shows its own
-    // failure messages.
-    using Job = std::function<bool()>;
+    void FileStarted(int index, int count, const QString& file) override;
+    void Progress(const JobProgress& progress) override;
+    void Activity(const QString& text) override;
+    void FileFinished(const TrackResult& result) override;
+    void Finished(const JobResult& report) override;
+
+signals:
+    void fileStarted(int index, int count, const QString& file);
+    void progressed(const korvala::JobProgress& progress);
+    void activity(const QString& text);
+    void fileFinished(const korvala::TrackResult& result);
+    void finished(const korvala::JobResult& report);
+
+private:
+    void DeliverProgress();
+    std::mutex mutex_;
+    std::optional<JobProgress> pending_;
+};
+
+// The modal dialog the long jobs run under, created hidden at start-up and reused: labels and
+// bars keep the last job's values until the next job writes them. Each showing starts its job
+// once, from the activation that follows the show, shows its events, and ends through Timer1.
+class TfrmConvert : public QDialog {
+    Q_OBJECT
+
+public:
+    // What the front end makes of a finished job: true when it is reported as a success (the
+    // dialog then shows the success message). It shows its own failure messages.
+    using Report = std::function<bool(const JobResult&)>;
 
     explicit TfrmConvert(UserDialogs& dialogs, QWidget* parent = nullptr);
     ~TfrmConvert() override;
 
     // The group box caption ("Extracting...", "Converting...").
     void SetCaption(const QString& caption);
-    // The job the next showing runs (ExtractActivate / WavToMp3Activate set it).
-    void SetActivation(Job job) { activation_ = std::move(job); }
-    // Shows the dialog modally; returns when Timer1 has closed it.
-    int ShowModal();
+    // Shows the dialog modally, runs `job` under it and returns when Timer1 has closed it.
+    int RunJob(Job& job, Report report);
     // What a successful job of this showing reports, when it has more to say than
-    // "Complete Success!" (a job sets it while it runs).
+    // "Complete Success!" (the report sets it).
     void SetSuccessMessage(const QString& message) { successMessage_ = message; }
-
-    // ProgressHost
-    void SetCurrentText(const QString& text) override;
-    void SetTotalText(const QString& text) override;
-    void SetCurrentRange(int minimum, int maximum) override;
-    void SetCurrentPosition(int position) override;
-    void SetTotalRange(int minimum, int maximum) override;
-    void SetTotalPosition(int position) override;
-    void Pump() override;
-    bool SkipRequested() const override { return skipRequested_; }
-    void ClearSkip() override { skipRequested_ = false; }
-    bool StopRequested() const override { return stopRequested_; }
 
     bool JobRunning() const { return jobRunning_; }
     QTimer* Timer1() const { return timer1_.get(); }
@@ -66,12 +80,14 @@ protected:
 
 private:
     void Activate();
+    void JobFinished(const JobResult& report);
 
     std::unique_ptr<Ui::TfrmConvert> ui_;
     UserDialogs& dialogs_;
     std::unique_ptr<QTimer> timer1_;
-    Job activation_;
-    bool skipRequested_ = false;
+    std::unique_ptr<JobEvents> events_;
+    Job* job_ = nullptr;
+    Report report_;
     bool stopRequested_ = false;
     bool jobRunning_ = false;
     bool ranThisShowing_ = false;

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/about_banner.h"
+#include "app/convert_dialog.h"
 #include "app/help_page.h"
 #include "cddb/get_cddb.h"
 #include "common/user_dialogs.h"
@@ -124,6 +125,11 @@ void TfrmMain::btnRefreshClick() {
 }
 
 void TfrmMain::MediaChanged() {
+    // The list stays as the job was asked while it runs; it is refilled when the job ends.
+    if (frmConvert_ != nullptr && frmConvert_->isVisible()) {
+        mediaChangedDuringJob_ = true;
+        return;
+    }
     FillTrackList();
 }
 

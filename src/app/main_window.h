@@ -2,6 +2,8 @@
 
 #include "accuraterip/database_client.h"
 #include "core/engine.h"
+#include "jobs/convert_job.h"
+#include "jobs/extract_job.h"
 #include "tags/track_tags.h"
 
 #include <QWidget>
@@ -76,8 +78,8 @@ public:
     Engine& engine() const { return *engine_; }
     // The progress dialog every job runs under (created after the window).
     void SetProgressDialog(TfrmConvert* dialog);
-    // The extraction job under the progress dialog; true when it is reported as a success.
-    bool ExtractTracks();
+    // What Extract asks of the extraction job: the ticked rows and the settings as they are now.
+    ExtractRequest ExtractRequestFromWindow() const;
     // Where extractions look their discs up (the public AccurateRip server unless changed).
     void SetAccurateRipServer(const accuraterip::DatabaseServer& server) {
         accurateRipServer_ = server;
@@ -85,9 +87,8 @@ public:
     // The WAV list: appends the files the chooser gives; a file that cannot be converted is
     // named in one message with its reason, the others are listed.
     void AddWavFiles();
-    // The conversion job under the progress dialog; true when it is reported as a success.
-    bool WavToMp3Activate();
-    bool ConvertWavList();
+    // What Convert asks of the conversion job: the WAV list and the settings as they are now.
+    ConvertRequest ConvertRequestFromWindow() const;
 
 private slots:
     void cbDeviceChange(int index);
@@ -146,6 +147,7 @@ private:
     std::unique_ptr<HelpViewer> helpViewer_;
     std::unique_ptr<TGetCDDB> cddbLookup_;
     bool accurateRipLookup_ = true;
+    bool mediaChangedDuringJob_ = false; // the list is refilled once the job has ended
     accuraterip::DatabaseServer accurateRipServer_;
 };
 

@@ -1,11 +1,8 @@
-// The "Wav to Mp3" page: the WAV list, its buttons, and the adapter that lets the core
-// conversion job read the list and the settings while it runs.
+// The "Wav to Mp3" page: the WAV list, its buttons, and the request Convert takes from it.
 #include "app/convert_dialog.h"
 #include "app/main_window.h"
 #include "app/track_list.h"
-#include "app/window_tag_writer.h"
 #include "common/user_dialogs.h"
-#include "jobs/convert_job.h"
 #include "jobs/wav_list_entry.h"
 #include "ui_main_window.h"
 
@@ -14,28 +11,6 @@ namespace korvala {
 namespace {
 
 enum WavColumn { kName, kChannel, kSampleRate, kTime, kSize, kPath };
-
-// Reads the list and the settings at the moment the job asks.
-class WindowConvertInput final : public ConvertInput {
-public:
-    explicit WindowConvertInput(const Ui::TfrmMain& ui) : ui_(ui) {}
-
-    int RowCount() const override { return ui_.lvWav->topLevelItemCount(); }
-    QString RowName(int row) const override {
-        const QTreeWidgetItem* item = ui_.lvWav->topLevelItem(row);
-        return item != nullptr ? item->text(kName) : QString();
-    }
-    QString RowPath(int row) const override {
-        const QTreeWidgetItem* item = ui_.lvWav->topLevelItem(row);
-        return item != nullptr ? item->data(kName, Qt::UserRole).toString() : QString();
-    }
-    QString Mp3Folder() const override { return ui_.edtMp3Path->text(); }
-    bool UseID3v2() const override { return ui_.chbUseID3v2->isChecked(); }
-    bool UseID3v1() const override { return ui_.chbUseID3v1->isChecked(); }
-
-private:
-    const Ui::TfrmMain& ui_;
-};
 
 } // namespace
 
@@ -93,19 +68,23 @@ void TfrmMain::btnConvertWavClick() {
     }
     if (frmConvert_ == nullptr)
         return;
+    // The window shows one file at a time: one worker, on the window's encoder.
+    ConvertJob job(ConvertRequestFromWindow(), {LameEnc()});
     frmConvert_->SetCaption(QStringLiteral("Converting..."));
-    frmConvert_->SetActivation([this] { return WavToMp3Activate(); });
-    frmConvert_->ShowModal();
+    frmConvert_->RunJob(job, [this](const JobResult& result) { return ReportJob(result); });
 }
 
-bool TfrmMain::WavToMp3Activate() {
-    return ConvertWavList();
-}
-
-bool TfrmMain::ConvertWavList() {
-    const WindowConvertInput input(*ui_);
-    WindowTagWriter tags([this] { return CommonTagFields(); });
-    return ReportJob(korvala::ConvertWavList(input, tags, *frmConvert_, *LameEnc()));
+ConvertRequest TfrmMain::ConvertRequestFromWindow() const {
+    ConvertRequest request;
+    for (int row = 0; row < ui_->lvWav->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = ui_->lvWav->topLevelItem(row);
+        request.files.push_back({item->data(kName, Qt::UserRole).toString(), item->text(kName)});
+    }
+    request.folder = ui_->edtMp3Path->text();
+    request.useID3v2 = ui_->chbUseID3v2->isChecked();
+    request.useID3v1 = ui_->chbUseID3v1->isChecked();
+    request.fields = CommonTagFields();
+    return request;
 }
 
 } // namespace korvala

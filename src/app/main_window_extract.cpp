@@ -1,53 +1,52 @@
-// The main window's side of extraction: the Extract button and the adapters that let the core
-// job read the track list, the settings pages and the tag page while it runs.
+// The main window's side of extraction: the Extract button, the request it takes from the track
+// list, the settings pages and the tag page, and what the window makes of the job's report.
 #include "app/convert_dialog.h"
 #include "app/main_window.h"
-#include "app/window_tag_writer.h"
 #include "common/user_dialogs.h"
-#include "jobs/exact_extract.h"
 #include "ui_main_window.h"
 
 namespace korvala {
 
-namespace {
-
-// Reads the window's controls at the moment the job asks.
-class WindowExtractInput final : public ExtractInput {
-public:
-    WindowExtractInput(const TfrmMain& window, const Ui::TfrmMain& ui) : window_(window), ui_(ui) {}
-
-    int RowCount() const override { return ui_.lvTrack->topLevelItemCount(); }
-    bool RowTicked(int row) const override {
-        const QTreeWidgetItem* item = ui_.lvTrack->topLevelItem(row);
-        return item != nullptr && item->checkState(0) == Qt::Checked;
-    }
-    QString RowCaption(int row) const override {
-        const QTreeWidgetItem* item = ui_.lvTrack->topLevelItem(row);
-        return item != nullptr ? item->text(0) : QString();
-    }
-    std::optional<TTrackInfo> TrackRecord(int row) const override {
-        if (window_.TrackTable == nullptr || row < 0 || row >= window_.TrackCount)
-            return std::nullopt;
-        return window_.TrackTable[row];
-    }
-    int Drive() const override { return window_.CurrentDrive; }
-    OutputFormat Format() const override {
-        return ui_.rbWave->isChecked() ? OutputFormat::Wav : OutputFormat::Mp3;
-    }
-    QString Mp3Folder() const override { return ui_.edtMp3Path->text(); }
-    QString WavFolder() const override { return ui_.edtWavPath->text(); }
-    bool UseID3v2() const override { return ui_.chbUseID3v2->isChecked(); }
-    bool UseID3v1() const override { return ui_.chbUseID3v1->isChecked(); }
-
-private:
-    const TfrmMain& window_;
-    const Ui::TfrmMain& ui_;
-};
-
-} // namespace
-
 void TfrmMain::SetProgressDialog(TfrmConvert* dialog) {
     frmConvert_ = dialog;
+    // A disc change seen while a job ran refills the list once the dialog has closed.
+    connect(dialog, &QDialog::finished, this, [this] {
+        if (mediaChangedDuringJob_) {
+            mediaChangedDuringJob_ = false;
+            FillTrackList();
+        }
+    });
+}
+
+ExtractRequest TfrmMain::ExtractRequestFromWindow() const {
+    ExtractRequest request;
+    request.drive = CurrentDrive;
+    request.disc = engine_->Disc();
+    request.format = ui_->rbWave->isChecked() ? OutputFormat::Wav : OutputFormat::Mp3;
+    request.mp3Folder = ui_->edtMp3Path->text();
+    request.wavFolder = ui_->edtWavPath->text();
+    request.useID3v2 = ui_->chbUseID3v2->isChecked();
+    request.useID3v1 = ui_->chbUseID3v1->isChecked();
+    const TTagFields fields = CommonTagFields();
+    for (int row = 0; row < ui_->lvTrack->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = ui_->lvTrack->topLevelItem(row);
+        if (item->checkState(0) != Qt::Checked || TrackTable == nullptr || row >= TrackCount)
+            continue;
+        const TTrackInfo& record = TrackTable[row];
+        ExtractTrack track;
+        track.row = row;
+        track.number = record.Number;
+        track.startLba = record.StartLBA;
+        track.frames = record.Frames;
+        track.name = item->text(0);
+        track.tags = {fields, item->text(0), row};
+        request.tracks.push_back(std::move(track));
+    }
+    request.accurateRipLookup = accurateRipLookup_;
+    request.server = accurateRipServer_;
+    request.artist = fields.Artist;
+    request.album = fields.Album;
+    return request;
 }
 
 void TfrmMain::btnExtractClick() {
@@ -57,27 +56,13 @@ void TfrmMain::btnExtractClick() {
     }
     if (frmConvert_ == nullptr)
         return;
+    ExtractJob job(ExtractRequestFromWindow(), {*CDRip(), *CDControl(), *LameEnc()});
     frmConvert_->SetCaption(QStringLiteral("Extracting..."));
-    frmConvert_->SetActivation([this] { return ExtractTracks(); });
-    frmConvert_->ShowModal();
-}
-
-bool TfrmMain::ExtractTracks() {
-    const WindowExtractInput input(*this, *ui_);
-    WindowTagWriter tags([this] { return CommonTagFields(); });
-    ExactRipOptions options;
-    options.disc = engine_->Disc();
-    options.accurateRipLookup = accurateRipLookup_;
-    options.server = accurateRipServer_;
-    options.discNames = [this] {
-        const TTagFields fields = CommonTagFields();
-        return std::pair{fields.Artist, fields.Album};
-    };
-    const JobResult result = ExtractTracksExactly(input, tags, *frmConvert_,
-                                                  {*CDRip(), *CDControl(), *LameEnc()}, options);
-    if (result.status == JobStatus::Succeeded)
-        frmConvert_->SetSuccessMessage(result.message);
-    return ReportJob(result);
+    frmConvert_->RunJob(job, [this](const JobResult& result) {
+        if (result.status == JobStatus::Succeeded)
+            frmConvert_->SetSuccessMessage(result.message);
+        return ReportJob(result);
+    });
 }
 
 bool TfrmMain::ReportJob(const JobResult& result) {

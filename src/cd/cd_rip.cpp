@@ -29,6 +29,7 @@ struct TCDRip::Library {
     void* GetDriveInfo = nullptr;
     ReadTOCFn ReadTOC = nullptr;
     ReadCDAudioLBAFn ReadCDAudioLBA = nullptr;
+    SetCDAbortFlagFn SetCDAbortFlag = nullptr;
     void* QueryCDParms = nullptr;
     ModifyCDParmsFn ModifyCDParms = nullptr;
     GetCDHandleFn GetCDHandle = nullptr;
@@ -66,6 +67,7 @@ TCDRip::TCDRip(UserDialogs& dialogs, const char* libraryName) {
     fetch(lib->CDDBQuery, "CDDBQuery", false);
     fetch(lib->CDDBGetDiskInfo, "CDDBGetDiskInfo", false);
     fetch(lib->CDDBSetOption, "CDDBSetOption", false);
+    fetch(lib->SetCDAbortFlag, "SetCDAbortFlag", false);
     if (!missing.isEmpty()) {
         dialogs.error(
             QStringLiteral("Can't find %1 in %2")
@@ -95,6 +97,7 @@ void TCDRip::OpenHandles() {
         request.jitterCorr = secure_ ? 1 : 0;
         handles_.push_back(lib_->GetCDHandle(&request));
     }
+    ApplyAbortFlag();
 }
 
 void TCDRip::CloseHandles() {
@@ -132,6 +135,29 @@ const std::vector<std::string>& TCDRip::GetDriveList(int& driveCount) {
     return driveIds_;
 }
 
+void TCDRip::ReserveFrames(int frames) {
+    if (!readBuffer_.empty() || frames <= 0)
+        return;
+    readBuffer_.assign(kTrackBufHeaderBytes + std::size_t(frames) * kCdFrameBytes, 0);
+    auto* header = new (readBuffer_.data()) TRACKBUF{};
+    header->maxLen = static_cast<uint32_t>(frames) * kCdFrameBytes;
+}
+
+void TCDRip::SetAbortFlag(const std::atomic<int32_t>* flag) {
+    abortFlag_ = flag;
+    ApplyAbortFlag();
+}
+
+void TCDRip::ApplyAbortFlag() {
+    if (!lib_ || lib_->SetCDAbortFlag == nullptr)
+        return;
+    // The library reads the flag with atomic loads of its plain int32_t.
+    static_assert(sizeof(std::atomic<int32_t>) == sizeof(int32_t));
+    const auto* plain = reinterpret_cast<const int32_t*>(abortFlag_);
+    for (const HCDROM handle : handles_)
+        lib_->SetCDAbortFlag(handle, plain);
+}
+
 int TCDRip::ReadAudio(int drive, int startLba, int frames, const uint8_t*& data) {
     if (drive < 0 || drive >= driveCount_ || frames <= 0) {
         data = readBuffer_.empty() ? nullptr : readBuffer_.data() + kTrackBufHeaderBytes;
@@ -139,11 +165,7 @@ int TCDRip::ReadAudio(int drive, int startLba, int frames, const uint8_t*& data)
             std::launder(reinterpret_cast<TRACKBUF*>(readBuffer_.data()))->status = 0;
         return 0;
     }
-    if (readBuffer_.empty()) {
-        readBuffer_.assign(kTrackBufHeaderBytes + std::size_t(frames) * kCdFrameBytes, 0);
-        auto* header = new (readBuffer_.data()) TRACKBUF{};
-        header->maxLen = static_cast<uint32_t>(frames) * kCdFrameBytes;
-    }
+    ReserveFrames(frames);
     auto* header = std::launder(reinterpret_cast<TRACKBUF*>(readBuffer_.data()));
     header->startFrame = static_cast<uint32_t>(startLba);
     header->numFrames = static_cast<uint32_t>(frames);

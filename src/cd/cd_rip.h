@@ -2,6 +2,7 @@
 
 #include "cdread/cdread_abi.h"
 
+#include <atomic>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -37,6 +38,14 @@ public:
     // a failed read leaves alone. The record is decoded by the core's Disc, nowhere else.
     int ReadToc(int drive, TOC& toc, TocAddressForm form = TocAddressForm::Lba);
 
+    // Sizes the read buffer for `frames` frames when no read has sized it yet.
+    void ReserveFrames(int frames);
+
+    // While `*flag` is non-zero, a read under way gives up between two attempts (a secure
+    // re-read, a verification pass) and returns what it has. nullptr removes it. Any thread may
+    // set the flag; the reader's owner sets the pointer.
+    void SetAbortFlag(const std::atomic<int32_t>* flag);
+
     // Writes the 44-byte PCM header for `audioBytes` bytes of CD audio at the stream's position.
     // False, and nothing written, when the stream has no open file.
     static bool WriteWavHeader(std::ofstream& stream, int audioBytes);
@@ -57,6 +66,8 @@ private:
     std::unique_ptr<Library> lib_;
     void OpenHandles();
     void CloseHandles();
+    void ApplyAbortFlag();
+    const std::atomic<int32_t>* abortFlag_ = nullptr;
 
     int driveCount_ = 0;
     bool secure_ = true;

@@ -2,13 +2,13 @@
 
 #include "cli/disc_commands.h"
 #include "cli/disc_lookup.h"
-#include "cli/fixed_tag_writer.h"
 #include "cli/help_text.h"
 #include "cli/stop_signal.h"
 #include "cli/stored_settings.h"
 #include "cli/terminal_progress.h"
 #include "core/disc_metadata.h"
-#include "jobs/exact_extract.h"
+#include "jobs/extract_job.h"
+#include "tags/id3_genres.h"
 #include "tags/track_tags.h"
 
 #include <QDir>
@@ -16,49 +16,6 @@
 #include <set>
 
 namespace korvala::cli {
-
-namespace {
-
-// The track list as the job reads it: the chosen tracks ticked, each named by the lookup or by
-// its record.
-class RipInput final : public ExtractInput {
-public:
-    RipInput(const Engine& engine, std::set<int> rows, std::vector<QString> captions,
-             OutputFormat format, QString mp3Folder, QString wavFolder, bool v1, bool v2)
-        : engine_(engine), rows_(std::move(rows)), captions_(std::move(captions)), format_(format),
-          mp3Folder_(std::move(mp3Folder)), wavFolder_(std::move(wavFolder)), v1_(v1), v2_(v2) {}
-
-    int RowCount() const override { return engine_.TrackCount; }
-    bool RowTicked(int row) const override { return rows_.contains(row); }
-    QString RowCaption(int row) const override {
-        return row >= 0 && row < static_cast<int>(captions_.size())
-                   ? captions_[static_cast<std::size_t>(row)]
-                   : QString();
-    }
-    std::optional<TTrackInfo> TrackRecord(int row) const override {
-        if (engine_.TrackTable == nullptr || row < 0 || row >= engine_.TrackCount)
-            return std::nullopt;
-        return engine_.TrackTable[row];
-    }
-    int Drive() const override { return engine_.CurrentDrive; }
-    OutputFormat Format() const override { return format_; }
-    QString Mp3Folder() const override { return mp3Folder_; }
-    QString WavFolder() const override { return wavFolder_; }
-    bool UseID3v2() const override { return v2_; }
-    bool UseID3v1() const override { return v1_; }
-
-private:
-    const Engine& engine_;
-    std::set<int> rows_;
-    std::vector<QString> captions_;
-    OutputFormat format_;
-    QString mp3Folder_;
-    QString wavFolder_;
-    bool v1_;
-    bool v2_;
-};
-
-} // namespace
 
 int RunRip(Session& session, const ParsedCommand& command) {
     Engine& engine = session.engine();
@@ -148,25 +105,35 @@ int RunRip(Session& session, const ParsedCommand& command) {
         }
     }
 
-    const RipInput input(engine, rows, std::move(captions), format, mp3Folder, wavFolder,
-                         stored->cddb.useId3v1, stored->cddb.useId3v2);
-    FixedTagWriter tags(fields);
+    ExtractRequest request;
+    request.drive = *drive;
+    request.disc = disc;
+    request.format = format;
+    request.mp3Folder = mp3Folder;
+    request.wavFolder = wavFolder;
+    request.useID3v2 = stored->cddb.useId3v2;
+    request.useID3v1 = stored->cddb.useId3v1;
+    for (const int row : rows) {
+        const TTrackInfo& record = engine.TrackTable[row];
+        const QString& caption = captions[static_cast<std::size_t>(row)];
+        request.tracks.push_back(
+            {row, record.Number, record.StartLBA, record.Frames, caption, {fields, caption, row}});
+    }
+    request.accurateRipLookup = stored->encode.accurateRip;
+    request.artist = fields.Artist;
+    request.album = fields.Album;
+    engine.CDRip().SetSecureReading(stored->encode.secureReading);
+
     JobResult result;
     {
         const StopSignal stop;
-        TerminalProgress progress(session.err(), StderrIsTerminal());
-        ExactRipOptions options;
-        options.disc = engine.Disc();
-        options.accurateRipLookup = stored->encode.accurateRip;
-        options.discNames = [&fields] { return std::pair{fields.Artist, fields.Album}; };
-        options.observer = &progress;
-        engine.CDRip().SetSecureReading(stored->encode.secureReading);
-        result = ExtractTracksExactly(
-            input, tags, progress, {engine.CDRip(), engine.CDControl(), engine.LameEnc()}, options);
-    }
-    for (const TrackResult& track : result.tracks) {
-        if (track.outcome == TrackOutcome::Written)
-            session.out() << track.file.toStdString() << '\n';
+        TerminalProgress progress(session.err(), session.out(), StderrIsTerminal(),
+                                  static_cast<int>(request.tracks.size()));
+        ExtractJob job(std::move(request), {engine.CDRip(), engine.CDControl(), engine.LameEnc()});
+        result = RunJob(job, progress, [&job] {
+            if (StopSignal::Requested())
+                job.Stop();
+        });
     }
     switch (result.status) {
     case JobStatus::Succeeded:

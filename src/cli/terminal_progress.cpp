@@ -1,7 +1,5 @@
 #include "cli/terminal_progress.h"
 
-#include "cli/stop_signal.h"
-
 #include <algorithm>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -17,95 +15,114 @@ int TerminalColumns() {
     return 80;
 }
 
-const char* OutcomeText(TrackOutcome outcome) {
-    switch (outcome) {
-    case TrackOutcome::Written:
-        return "written";
-    case TrackOutcome::Skipped:
-        return "skipped";
-    case TrackOutcome::Stopped:
-        return "stopped, removed";
-    case TrackOutcome::Failed:
-        break;
-    }
-    return "failed";
+std::string OneLine(const QString& text) {
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QStringLiteral(": "));
+    return line.toStdString();
 }
 
 } // namespace
+
+std::string OutcomeText(const TrackResult& result) {
+    const std::string file = result.file.toStdString();
+    switch (result.outcome) {
+    case TrackOutcome::Written: {
+        std::string text = "written: " + file;
+        if (result.unreadableFrames > 0)
+            text += " (" + std::to_string(result.unreadableFrames) + " frames unreadable)";
+        return text;
+    }
+    case TrackOutcome::Skipped:
+        return "skipped: " + file;
+    case TrackOutcome::Stopped:
+        return file.empty() ? "stopped: " + result.source.toStdString()
+                            : "stopped, removed: " + file;
+    case TrackOutcome::Failed:
+        break;
+    }
+    // A converted file names its input and why; a track's reason ends the job and is told then.
+    if (!result.source.isEmpty())
+        return "failed: " + result.source.toStdString() + ": " + OneLine(result.reason);
+    return "failed: " + file;
+}
 
 bool StderrIsTerminal() {
     return isatty(STDERR_FILENO) == 1;
 }
 
-TerminalProgress::TerminalProgress(std::ostream& err, bool terminal)
-    : err_(err), terminal_(terminal) {}
+TerminalProgress::TerminalProgress(std::ostream& err, std::ostream& out, bool terminal, int files)
+    : err_(err), out_(out), terminal_(terminal), files_(files) {}
 
 TerminalProgress::~TerminalProgress() {
-    Finish();
+    ClearBar();
 }
 
-void TerminalProgress::SetCurrentText(const QString& text) {
-    // The dialog pads its label with spaces.
-    file_ = text.trimmed().toStdString();
-    // The bar starts over with each file, before the job says so.
-    currentPos_ = currentMin_;
+std::string TerminalProgress::Count(int index) const {
+    return "[" + std::to_string(index + 1) + "/" + std::to_string(files_) + "] ";
 }
 
-void TerminalProgress::SetTotalText(const QString& text) {
-    // The job counts a file right after naming it.
-    count_ = text.toStdString();
-    if (!terminal_ && !file_.empty())
-        err_ << "[" << count_ << "] " << file_ << '\n' << std::flush;
+void TerminalProgress::FileStarted(int index, int /*count*/, const QString& file) {
+    running_[index] = Running{file.toStdString(), 0, 0};
+    latest_ = index;
+    if (!terminal_)
+        err_ << Count(index) << file.toStdString() << '\n' << std::flush;
     Draw(true);
 }
 
-void TerminalProgress::SetCurrentRange(int minimum, int maximum) {
-    currentMin_ = minimum;
-    currentMax_ = maximum;
-}
-
-void TerminalProgress::SetCurrentPosition(int position) {
-    currentPos_ = position;
+void TerminalProgress::Progress(const JobProgress& progress) {
+    const auto it = running_.find(progress.index);
+    if (it != running_.end()) {
+        it->second.done = progress.fileDone;
+        it->second.total = progress.fileTotal;
+    }
     Draw(false);
 }
 
-void TerminalProgress::SetTotalRange(int minimum, int maximum) {
-    totalMin_ = minimum;
-    totalMax_ = maximum;
+void TerminalProgress::FileFinished(const TrackResult& result) {
+    ClearBar();
+    running_.erase(result.index);
+    ++finished_;
+    if (result.outcome == TrackOutcome::Failed)
+        ++failed_;
+    err_ << Count(result.index) << OutcomeText(result) << '\n' << std::flush;
+    if (result.outcome == TrackOutcome::Written)
+        out_ << result.file.toStdString() << '\n' << std::flush;
+    Draw(true);
 }
 
-void TerminalProgress::SetTotalPosition(int position) {
-    totalPos_ = position;
-    Draw(false);
-}
-
-void TerminalProgress::Pump() {
-    stop_ = StopSignal::Requested();
-}
-
-int TerminalProgress::Percent(int position, int minimum, int maximum) const {
-    if (maximum <= minimum)
-        return 0;
-    return std::clamp(static_cast<int>(100LL * (position - minimum) / (maximum - minimum)), 0, 100);
+void TerminalProgress::Finished(const JobResult& /*report*/) {
+    ClearBar();
 }
 
 void TerminalProgress::Draw(bool force) {
-    if (!terminal_ || file_.empty())
+    if (!terminal_ || running_.empty())
         return;
     const auto now = std::chrono::steady_clock::now();
     if (!force && now - lastDraw_ < std::chrono::milliseconds(100))
         return;
     lastDraw_ = now;
-    const int percent = Percent(currentPos_, currentMin_, currentMax_);
-    const int totalPercent = Percent(totalPos_, totalMin_, totalMax_);
+    // Each file weighs the same; a running one counts by the share of it done so far.
+    double files = finished_;
+    for (const auto& [index, file] : running_)
+        files +=
+            file.total > 0 ? static_cast<double>(file.done) / static_cast<double>(file.total) : 0.0;
+    const int total = std::clamp(static_cast<int>(100.0 * files / std::max(files_, 1)), 0, 100);
+    const auto shown = running_.count(latest_) != 0 ? running_.find(latest_) : running_.begin();
+    const Running& file = shown->second;
+    const int percent =
+        file.total > 0 ? std::clamp(static_cast<int>(100 * file.done / file.total), 0, 100) : 0;
     constexpr int kBar = 24;
     const int filled = percent * kBar / 100;
-    std::string line = "[" + count_ + "] [" + std::string(static_cast<std::size_t>(filled), '#') +
+    std::string line = Count(shown->first) + "[" +
+                       std::string(static_cast<std::size_t>(filled), '#') +
                        std::string(static_cast<std::size_t>(kBar - filled), '-') + "] " +
-                       std::to_string(percent) + "% (all " + std::to_string(totalPercent) + "%) ";
+                       std::to_string(percent) + "% (all " + std::to_string(total) + "%";
+    if (running_.size() > 1)
+        line += ", " + std::to_string(running_.size()) + " at once";
+    line += ") ";
     // The file's name, shortened from the left to keep the line on one row.
     const std::size_t room = static_cast<std::size_t>(TerminalColumns() - 1);
-    std::string name = file_.substr(file_.find_last_of('/') + 1);
+    std::string name = file.name.substr(file.name.find_last_of('/') + 1);
     if (line.size() + name.size() > room && room > line.size() + 3)
         name = "..." + name.substr(name.size() - (room - line.size() - 3));
     line += name;
@@ -117,21 +134,8 @@ void TerminalProgress::Draw(bool force) {
 
 void TerminalProgress::ClearBar() {
     if (barShown_)
-        err_ << "\r\033[K";
+        err_ << "\r\033[K" << std::flush;
     barShown_ = false;
-}
-
-void TerminalProgress::TrackFinished(const TrackResult& result) {
-    ClearBar();
-    err_ << "[" << count_ << "] " << OutcomeText(result.outcome) << ": "
-         << result.file.toStdString();
-    if (result.unreadableFrames > 0)
-        err_ << " (" << result.unreadableFrames << " frames unreadable)";
-    err_ << '\n' << std::flush;
-}
-
-void TerminalProgress::Finish() {
-    ClearBar();
 }
 
 } // namespace korvala::cli

@@ -1,50 +1,52 @@
 #pragma once
 
-#include "jobs/job_interfaces.h"
+#include "jobs/job.h"
 
 #include <chrono>
+#include <map>
 #include <ostream>
 #include <string>
 
 namespace korvala::cli {
 
-// A job's progress on standard error. On a terminal, one bar redrawn in place and a line for
-// each finished file; otherwise (a pipe, a log file) plain lines: one when a file starts and
-// one when it ends. Ctrl+C (StopSignal) is the Stop button; there is no Skip.
-class TerminalProgress final : public ProgressHost, public TrackObserver {
+// What became of one file, as the CLI prints it: "written: /out/a.mp3", "failed: a.wav: why".
+std::string OutcomeText(const TrackResult& result);
+
+// A job's events on a terminal, for rip and convert alike. On a terminal, one bar redrawn in
+// place and a line for each finished file; otherwise (a pipe, a log file) plain lines: one when
+// a file starts and one when it ends. Each written file's path also goes to `out` as it ends.
+// Told on the CLI's own thread (RunJob), never on the job's.
+class TerminalProgress final : public JobObserver {
 public:
-    TerminalProgress(std::ostream& err, bool terminal);
+    TerminalProgress(std::ostream& err, std::ostream& out, bool terminal, int files);
     ~TerminalProgress() override;
 
-    void SetCurrentText(const QString& text) override;
-    void SetTotalText(const QString& text) override;
-    void SetCurrentRange(int minimum, int maximum) override;
-    void SetCurrentPosition(int position) override;
-    void SetTotalRange(int minimum, int maximum) override;
-    void SetTotalPosition(int position) override;
-    void Pump() override;
-    bool SkipRequested() const override { return false; }
-    void ClearSkip() override {}
-    bool StopRequested() const override { return stop_; }
+    void FileStarted(int index, int count, const QString& file) override;
+    void Progress(const JobProgress& progress) override;
+    void FileFinished(const TrackResult& result) override;
+    void Finished(const JobResult& report) override;
 
-    void TrackFinished(const TrackResult& result) override;
-
-    // Ends the bar's line.
-    void Finish();
+    int Failed() const { return failed_; }
 
 private:
+    std::string Count(int index) const;
     void Draw(bool force);
     void ClearBar();
-    int Percent(int position, int minimum, int maximum) const;
 
     std::ostream& err_;
+    std::ostream& out_;
     bool terminal_;
-    bool stop_ = false;
+    int files_;
+    int finished_ = 0;
+    int failed_ = 0;
     bool barShown_ = false;
-    std::string file_;
-    std::string count_;
-    int currentMin_ = 0, currentMax_ = 0, currentPos_ = 0;
-    int totalMin_ = 0, totalMax_ = 0, totalPos_ = 0;
+    struct Running {
+        std::string name;
+        int64_t done = 0;
+        int64_t total = 0;
+    };
+    std::map<int, Running> running_; // started, not yet finished
+    int latest_ = -1;
     std::chrono::steady_clock::time_point lastDraw_{};
 };
 

@@ -1,282 +1,257 @@
 #include "jobs/convert_job.h"
 
 #include "encode/lame_enc.h"
-#include "jobs/extract_job.h"
 #include "jobs/output_file.h"
 
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <climits>
+#include <condition_variable>
+#include <mutex>
 
 namespace korvala {
 
 namespace {
 
-QString Text(const std::string& reason) {
-    return QString::fromStdString(reason);
-}
+enum class Failure { None, Input, Output, Encoder };
 
-} // namespace
-
-std::optional<WavFormat> ReadConvertibleWav(std::istream& in, std::string& reason) {
-    std::optional<WavFormat> format = ReadWavHeader(in, reason);
-    if (!format)
-        return std::nullopt;
-    if (format->channels > 2) {
-        reason = "the audio has " + std::to_string(format->channels) +
-                 " channels; only mono and stereo can be converted";
-        return std::nullopt;
-    }
-    if (format->sampleRate < kMinInputRate || format->sampleRate > kMaxInputRate) {
-        reason = "the sample rate of " + std::to_string(format->sampleRate) +
-                 " Hz is outside 8000 to 192000 Hz";
-        return std::nullopt;
-    }
-    // A sample frame cut short at the end is not audio.
-    format->dataLength -= format->dataLength % static_cast<uint64_t>(format->blockAlign);
-    if (format->dataLength == 0) {
-        reason = "the file holds no audio";
-        return std::nullopt;
-    }
-    return format;
-}
-
-ConversionStream::ConversionStream(TLameEnc& encoder)
-    : encoder_(encoder), savedChannels_(encoder.config().nInputChannels),
-      savedRate_(encoder.config().dwInputSampleRate) {}
-
-ConversionStream::~ConversionStream() {
-    stream_.reset();
-    encoder_.SetInputFormat(savedChannels_, savedRate_);
-}
-
-bool ConversionStream::Prepare(const WavFormat& format) {
-    if (stream_ && format.channels == channels_ && format.sampleRate == rate_)
-        return true;
-    Reset();
-    encoder_.SetInputFormat(static_cast<uint32_t>(format.channels), format.sampleRate);
-    stream_.emplace(encoder_);
-    ++opens_;
-    if (!stream_->Open()) {
-        stream_.reset();
-        return false;
-    }
-    channels_ = format.channels;
-    rate_ = format.sampleRate;
-    // Samples per chunk follows the channel count; a read of 2 x that many bytes is whole
-    // sample frames and goes to the encoder in one call.
-    input_.assign(stream_->SamplesPerChunk(), 0);
-    output_.assign(stream_->OutputBufferSize(), 0);
-    return true;
-}
-
-void ConversionStream::Reset() {
-    stream_.reset();
-    channels_ = 0;
-    rate_ = 0;
-}
-
-WavFileResult ConvertWavFile(ConversionStream& stream, const WavConversion& task,
-                             TrackTagWriter& tags, ConversionProgress& progress) {
-    WavFileResult result;
-    const auto inputFailed = [&](const QString& reason) {
-        result.failure = ConversionFailure::Input;
-        result.reason = reason;
-        return result;
-    };
-
-    std::ifstream in;
-    std::string reason;
-    if (!OpenWavStream(QFile::encodeName(task.input).toStdString(), in, reason))
-        return inputFailed(Text(reason));
-    const std::optional<WavFormat> format = ReadConvertibleWav(in, reason);
-    if (!format)
-        return inputFailed(Text(reason));
-
-    TLameEnc& encoder = stream.encoder();
-    const auto encoderFailed = [&] {
-        stream.Reset();
-        result.failure = ConversionFailure::Encoder;
-        result.reason = encoder.LastFailure().message;
-        return result;
-    };
-    if (!stream.Prepare(*format))
-        return encoderFailed();
-
-    QString error;
-    std::unique_ptr<OutputFile> file =
-        OutputFile::Create(task.folder, task.name, QStringLiteral(".mp3"), error);
-    if (!file) {
-        result.failure = ConversionFailure::Output;
-        result.reason = QString::fromLatin1(kCannotCreateMessage) + QLatin1Char('\n') + error;
-        return result;
-    }
-    result.file = file->FinalPath();
-    const auto writeFailed = [&] {
-        stream.Reset();
-        result.failure = ConversionFailure::Output;
-        result.reason = EndedByWrite(*file, JobResult{}).message;
-        return result;
-    };
-
-    if (task.useID3v2 && !tags.WriteID3v2Tag(file->TempPath(), file->Title(), task.trackIndex)) {
-        file->SetError(QStringLiteral("the ID3v2 tag could not be written"));
-        return writeFailed();
-    }
-    progress.Started(file->FinalPath(), format->dataLength);
-
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(format->dataOffset));
-    auto* buffer = reinterpret_cast<char*>(stream.input());
-    uint64_t done = 0;
-    uint64_t mp3Bytes = 0;
-    while (done < format->dataLength) {
-        const auto want = static_cast<std::streamsize>(
-            std::min<uint64_t>(stream.ReadBytes(), format->dataLength - done));
-        in.read(buffer, want);
-        const std::streamsize got = in.gcount();
-        if (got != want) {
-            // The file shrank or failed under us since its header was read.
-            stream.Reset();
-            return inputFailed(
-                QStringLiteral("the file could not be read to the end of its audio"));
-        }
-
-        switch (progress.AfterRead()) {
-        case ConversionStep::Continue:
-            break;
-        case ConversionStep::Skip: {
-            // The stream's half-made file is ended and dropped, so none of it reaches the next.
-            uint32_t discarded = 0;
-            if (!encoder.DeinitStream(stream.output(), discarded))
-                return encoderFailed();
-            result.outcome = TrackOutcome::Skipped;
-            return result; // the temporary file goes with `file`
-        }
-        case ConversionStep::Stop:
-            stream.Reset();
-            result.outcome = TrackOutcome::Stopped;
-            return result;
-        }
-
-        uint32_t produced = 0;
-        if (!encoder.EncodeChunk(static_cast<uint32_t>(got / 2), stream.input(), stream.output(),
-                                 produced))
-            return encoderFailed();
-        mp3Bytes += produced;
-        if (!file->Append(stream.output(), produced))
-            return writeFailed();
-        done += static_cast<uint64_t>(got);
-        progress.BytesDone(done);
-    }
-    in.close();
-
-    uint32_t produced = 0;
-    if (!encoder.DeinitStream(stream.output(), produced))
-        return encoderFailed();
-    mp3Bytes += produced;
-    if (!file->Append(stream.output(), produced))
-        return writeFailed();
-    if (!FinishMp3File(*file, encoder, mp3Bytes > 0, task.useID3v1 ? &tags : nullptr,
-                       task.trackIndex))
-        return writeFailed();
-    if (!file->Commit())
-        return writeFailed();
-    result.outcome = TrackOutcome::Written;
-    return result;
-}
-
-namespace {
-
-// Bridges one file's progress to the dialog: the current bar in KiB, Skip before Stop.
-class ListFileProgress final : public ConversionProgress {
-public:
-    explicit ListFileProgress(ProgressHost& host) : host_(host) {}
-
-    void Started(const QString& output, uint64_t audioBytes) override {
-        host_.SetCurrentText(output + QStringLiteral("      "));
-        host_.SetCurrentRange(0, static_cast<int>(audioBytes / 1024));
-        host_.SetCurrentPosition(0);
-    }
-    ConversionStep AfterRead() override {
-        host_.Pump();
-        if (host_.SkipRequested()) {
-            host_.SetCurrentPosition(0);
-            host_.ClearSkip();
-            return ConversionStep::Skip;
-        }
-        if (host_.StopRequested())
-            return ConversionStep::Stop;
-        return ConversionStep::Continue;
-    }
-    void BytesDone(uint64_t bytes) override {
-        host_.SetCurrentPosition(static_cast<int>(bytes / 1024));
-    }
-
-private:
-    ProgressHost& host_;
+struct FileOutcome {
+    TrackResult result;
+    Failure failure = Failure::None;
 };
 
-// The inputs that could not be converted, one line each; empty when none.
-QString UnconvertedSummary(const std::vector<std::pair<QString, QString>>& inputs) {
-    if (inputs.empty())
-        return {};
-    QString text = QStringLiteral("These WAV files could not be converted:");
-    for (const auto& [path, reason] : inputs)
-        text += QStringLiteral("\n%1: %2").arg(path, reason);
-    return text;
+// What a file's output is called, for telling two files that write the same one apart.
+QString OutputKey(const QString& folder, const QString& name) {
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return (canonical.isEmpty() ? QDir::cleanPath(folder) : canonical) + QLatin1Char('/') +
+           OutputFileName(name, QStringLiteral(".mp3"), NAME_MAX);
+}
+
+// The state of one run, shared by its workers.
+class RunState {
+public:
+    RunState(const ConvertRequest& request, JobControl& control, JobObserver& observer)
+        : request_(request), control_(control), observer_(observer),
+          results_(request.files.size()) {
+        for (const ConvertFile& file : request.files)
+            keys_.push_back(OutputKey(request.folder, file.name));
+    }
+
+    // The next file to convert, once no earlier unfinished file writes the same output; nothing
+    // when all are handed out or the run is stopped.
+    std::optional<std::size_t> Take() {
+        std::unique_lock lock(mutex_);
+        if (Ended() || next_ == results_.size())
+            return std::nullopt;
+        const std::size_t index = next_++;
+        // A Stop comes without a notice: look again now and then.
+        while (!Ended() && EarlierWritesSame(index))
+            changed_.wait_for(lock, std::chrono::milliseconds(20));
+        if (Ended()) {
+            // Held back by the Stop: reported so the files stay in order, never written.
+            FileOutcome held;
+            held.result.index = static_cast<int>(index);
+            held.result.row = static_cast<int>(index);
+            held.result.source = request_.files[index].input;
+            held.result.outcome = TrackOutcome::Stopped;
+            lock.unlock();
+            Finish(index, std::move(held));
+            return std::nullopt;
+        }
+        return index;
+    }
+
+    void Finish(std::size_t index, FileOutcome&& outcome) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (request_.endOnOutputFailure && !ended_ &&
+                (outcome.failure == Failure::Output || outcome.failure == Failure::Encoder)) {
+                ended_ = true;
+                ender_ = outcome;
+                control_.RequestStop(); // the other workers' files end too
+            }
+            results_[index] = std::move(outcome);
+            changed_.notify_all();
+        }
+        // Results go out in file order; the worker that fills the gap tells the ones after it.
+        const std::lock_guard order(reportMutex_);
+        for (;;) {
+            FileOutcome ready;
+            int64_t reported = 0;
+            {
+                const std::lock_guard lock(mutex_);
+                if (reported_ == results_.size() || !results_[reported_])
+                    return;
+                ready = *results_[reported_];
+                reported = static_cast<int64_t>(++reported_);
+            }
+            observer_.FileFinished(ready.result);
+            observer_.Progress({-1, 0, 0, reported, static_cast<int64_t>(results_.size())});
+        }
+    }
+
+    // Bars: the file's KiB, and the files reported so far.
+    void Progress(std::size_t index, int64_t done, int64_t total) {
+        observer_.Progress({static_cast<int>(index), done, total, Reported(),
+                            static_cast<int64_t>(results_.size())});
+    }
+
+    int64_t Reported() {
+        const std::lock_guard lock(mutex_);
+        return static_cast<int64_t>(reported_);
+    }
+
+    JobResult Report() {
+        const std::lock_guard lock(mutex_);
+        JobResult report;
+        QString unconverted;
+        for (std::size_t i = 0; i < reported_; ++i) {
+            const FileOutcome& outcome = *results_[i];
+            report.tracks.push_back(outcome.result);
+            if (outcome.failure == Failure::Input)
+                unconverted +=
+                    QStringLiteral("\n%1: %2").arg(outcome.result.source, outcome.result.reason);
+        }
+        const QString summary =
+            unconverted.isEmpty()
+                ? QString()
+                : QStringLiteral("These WAV files could not be converted:") + unconverted;
+        if (ended_) {
+            const FileOutcome& last = *ender_;
+            report.status =
+                last.failure == Failure::Encoder ? JobStatus::EncoderFailed : JobStatus::Failed;
+            report.message = last.result.reason;
+            if (last.failure == Failure::Output && !summary.isEmpty())
+                report.message += QStringLiteral("\n\n") + summary;
+            return report;
+        }
+        const bool stopped = control_.StopRequested() &&
+                             (reported_ < results_.size() ||
+                              std::any_of(report.tracks.begin(), report.tracks.end(), [](auto& t) {
+                                  return t.outcome == TrackOutcome::Stopped;
+                              }));
+        report.message = summary;
+        if (stopped)
+            report.status = JobStatus::Stopped;
+        else
+            report.status =
+                summary.isEmpty() &&
+                        std::none_of(report.tracks.begin(), report.tracks.end(),
+                                     [](auto& t) { return t.outcome == TrackOutcome::Failed; })
+                    ? JobStatus::Succeeded
+                    : JobStatus::Failed;
+        return report;
+    }
+
+    const ConvertRequest& request() const { return request_; }
+    JobControl& control() { return control_; }
+    JobObserver& observer() { return observer_; }
+    bool Ended() const { return control_.StopRequested() || ended_; }
+
+private:
+    bool EarlierWritesSame(std::size_t index) const {
+        for (std::size_t earlier = 0; earlier < index; ++earlier) {
+            if (!results_[earlier] && keys_[earlier] == keys_[index])
+                return true;
+        }
+        return false;
+    }
+
+    const ConvertRequest& request_;
+    JobControl& control_;
+    JobObserver& observer_;
+    std::vector<QString> keys_;
+    std::mutex mutex_;
+    std::mutex reportMutex_;
+    std::condition_variable changed_;
+    std::size_t next_ = 0;
+    std::size_t reported_ = 0;
+    std::vector<std::optional<FileOutcome>> results_;
+    bool ended_ = false;
+    std::optional<FileOutcome> ender_;
+};
+
+FileOutcome ConvertOne(RunState& state, ConversionStream& stream, std::size_t index) {
+    const ConvertRequest& request = state.request();
+    const ConvertFile& file = request.files[index];
+    FileOutcome outcome;
+    TrackResult& result = outcome.result;
+    result.index = static_cast<int>(index);
+    result.row = static_cast<int>(index);
+    result.source = file.input;
+    const auto fail = [&](Failure failure, const QString& reason) {
+        outcome.failure = failure;
+        result.outcome = TrackOutcome::Failed;
+        result.reason = reason;
+        return outcome;
+    };
+
+    QString reason;
+    std::unique_ptr<WavFileSource> source = WavFileSource::Open(file.input, reason);
+    if (!source)
+        return fail(Failure::Input, reason);
+    if (!stream.Prepare(source->Format()))
+        return fail(Failure::Encoder, stream.encoder().LastFailure().message);
+    source->SetPieceBytes(stream.ChunkBytes());
+
+    WriterSpec spec;
+    spec.folder = request.folder;
+    spec.name = file.name;
+    spec.format = OutputFormat::Mp3;
+    spec.useID3v2 = request.useID3v2;
+    spec.useID3v1 = request.useID3v1;
+    spec.tags = {request.fields, file.name, -1};
+    std::unique_ptr<PcmWriter> writer = OpenWriter(spec, &stream, reason);
+    if (!writer)
+        return fail(Failure::Output, reason);
+    result.file = writer->FinalPath();
+    JobObserver& observer = state.observer();
+    observer.FileStarted(static_cast<int>(index), static_cast<int>(request.files.size()),
+                         result.file);
+    const int64_t total = source->UnitsTotal();
+    state.Progress(index, 0, total);
+
+    // A Stop ends every worker's file; a Skip is for the file shown, which a single worker has.
+    switch (RunPipeline(*source, *writer, state.control(),
+                        [&](int64_t done) { state.Progress(index, done, total); })) {
+    case PipelineEnd::Written:
+        result.outcome = TrackOutcome::Written;
+        return outcome;
+    case PipelineEnd::Skipped:
+        result.outcome = TrackOutcome::Skipped;
+        return outcome;
+    case PipelineEnd::Stopped:
+        stream.Reset();
+        result.outcome = TrackOutcome::Stopped;
+        return outcome;
+    case PipelineEnd::SourceFailed:
+        stream.Reset();
+        return fail(Failure::Input, source->Error());
+    case PipelineEnd::WriterFailed:
+        break;
+    }
+    return fail(writer->failure() == PcmWriter::Failure::Encoder ? Failure::Encoder
+                                                                 : Failure::Output,
+                writer->Reason());
 }
 
 } // namespace
 
-JobResult ConvertWavList(const ConvertInput& input, TrackTagWriter& tags, ProgressHost& progress,
-                         TLameEnc& encoder) {
-    JobResult result;
-    const int total = input.RowCount();
-    ConversionStream stream(encoder);
-    ListFileProgress fileProgress(progress);
-    std::vector<std::pair<QString, QString>> unconverted;
-
-    progress.SetTotalRange(0, total);
-    progress.SetTotalPosition(0);
-    for (int row = 0; row < total && row < input.RowCount(); ++row) {
-        progress.SetTotalText(QStringLiteral("%1/%2").arg(row + 1).arg(total));
-        const WavConversion task{input.RowPath(row), input.Mp3Folder(), input.RowName(row),
-                                 input.UseID3v2(),   input.UseID3v1(),  -1};
-        const WavFileResult file = ConvertWavFile(stream, task, tags, fileProgress);
-        TrackResult track{row, file.file, 0, 0, file.outcome};
-        result.tracks.push_back(track);
-
-        switch (file.failure) {
-        case ConversionFailure::None:
-            break;
-        case ConversionFailure::Input:
-            unconverted.emplace_back(task.input, file.reason);
-            break;
-        case ConversionFailure::Output:
-            result.status = JobStatus::Failed;
-            result.message = file.reason;
-            if (const QString others = UnconvertedSummary(unconverted); !others.isEmpty())
-                result.message += QStringLiteral("\n\n") + others;
-            return result;
-        case ConversionFailure::Encoder:
-            result.status = JobStatus::EncoderFailed;
-            result.message = file.reason;
-            return result;
+JobResult ConvertJob::Run(JobControl& control, JobObserver& observer) {
+    RunState state(request_, control, observer);
+    const std::size_t count = std::min(encoders_.size(), request_.files.size());
+    {
+        std::vector<std::jthread> workers;
+        for (std::size_t i = 0; i < count; ++i) {
+            workers.emplace_back([&state, encoder = encoders_[i]] {
+                ConversionStream stream(*encoder);
+                while (const std::optional<std::size_t> index = state.Take())
+                    state.Finish(*index, ConvertOne(state, stream, *index));
+            });
         }
-        if (file.outcome == TrackOutcome::Stopped) {
-            result.status = JobStatus::Stopped;
-            result.message = UnconvertedSummary(unconverted);
-            return result;
-        }
-        progress.SetTotalPosition(row + 1);
-    }
-
-    result.message = UnconvertedSummary(unconverted);
-    result.status = result.message.isEmpty() ? JobStatus::Succeeded : JobStatus::Failed;
-    return result;
+    } // joined here
+    return state.Report();
 }
 
 } // namespace korvala

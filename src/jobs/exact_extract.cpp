@@ -1,9 +1,8 @@
-#include "jobs/exact_extract.h"
-
 #include "accuraterip/track_checksum.h"
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
 #include "files/atomic_file.h"
+#include "jobs/extract_job.h"
 #include "jobs/output_file.h"
 #include "jobs/rip_log.h"
 
@@ -12,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,14 +27,16 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFrameBytes = 2352;
 
 // Takes each track's checksums from the reads as they come off the disc. The first and the
-// last audio track of the disc leave out the samples drives cannot agree on.
+// last audio track of the disc leave out the samples drives cannot agree on. Reads come from the
+// reader's thread; a track's end may come from an encoder's, after later tracks have started.
 class TrackVerifier final : public TrackObserver {
 public:
     // `firstTrack` runs when the first track starts: a job that fails before it asks nobody.
     TrackVerifier(const Disc& disc, const TCDRip& reader, std::function<void()> firstTrack)
         : disc_(disc), reader_(reader), firstTrack_(std::move(firstTrack)) {}
 
-    void TrackStarted(int /*row*/, const TTrackInfo& track, const QString& /*file*/) override {
+    void TrackStarted(int row, const TTrackInfo& track, const QString& /*file*/) override {
+        const std::lock_guard lock(mutex_);
         if (firstTrack_) {
             firstTrack_();
             firstTrack_ = nullptr;
@@ -58,34 +60,42 @@ public:
             index >= 0 && disc_.Tracks()[static_cast<std::size_t>(first)].number == track.Number;
         const bool isLast =
             index >= 0 && disc_.Tracks()[static_cast<std::size_t>(last)].number == track.Number;
-        current_ = Track{};
-        current_.number = track.Number;
-        current_.audioIndex = index;
-        current_.data = data;
-        checksum_.emplace(static_cast<uint64_t>(std::max(track.Frames, 0)) *
-                              accuraterip::kSamplesPerFrame,
-                          isFirst, isLast);
+        Pending& pending = pending_[row];
+        pending.track = Track{};
+        pending.track.number = track.Number;
+        pending.track.audioIndex = index;
+        pending.track.data = data;
+        pending.checksum.emplace(static_cast<uint64_t>(std::max(track.Frames, 0)) *
+                                     accuraterip::kSamplesPerFrame,
+                                 isFirst, isLast);
+        reading_ = &pending;
     }
 
     void AudioRead(int /*lba*/, int framesAsked, const uint8_t* data, std::size_t bytes) override {
-        if (!checksum_)
+        const std::lock_guard lock(mutex_);
+        if (reading_ == nullptr || !reading_->checksum)
             return;
         if (data != nullptr && bytes > 0) {
-            checksum_->Update(data, bytes);
-            current_.unconfirmed += reader_.LastReadUnconfirmedFrames();
+            reading_->checksum->Update(data, bytes);
+            reading_->track.unconfirmed += reader_.LastReadUnconfirmedFrames();
         }
-        current_.unreadable += framesAsked - static_cast<int>(bytes / kFrameBytes);
+        reading_->track.unreadable += framesAsked - static_cast<int>(bytes / kFrameBytes);
     }
 
     void TrackFinished(const TrackResult& result) override {
-        if (!checksum_)
+        const std::lock_guard lock(mutex_);
+        const auto it = pending_.find(result.row);
+        if (it == pending_.end() || !it->second.checksum)
             return;
-        current_.result = result;
-        current_.crc32 = checksum_->Crc32();
-        current_.v1 = checksum_->V1();
-        current_.v2 = checksum_->V2();
-        tracks_.push_back(current_);
-        checksum_.reset();
+        Track track = it->second.track;
+        track.result = result;
+        track.crc32 = it->second.checksum->Crc32();
+        track.v1 = it->second.checksum->V1();
+        track.v2 = it->second.checksum->V2();
+        tracks_.push_back(track);
+        if (reading_ == &it->second)
+            reading_ = nullptr;
+        pending_.erase(it);
     }
 
     struct Track {
@@ -96,37 +106,21 @@ public:
         uint32_t crc32 = 0, v1 = 0, v2 = 0;
         int unconfirmed = 0, unreadable = 0;
     };
+    // Once the job has ended.
     const std::vector<Track>& Tracks() const { return tracks_; }
 
 private:
+    struct Pending {
+        Track track;
+        std::optional<accuraterip::TrackChecksum> checksum;
+    };
     const Disc& disc_;
     const TCDRip& reader_;
     std::function<void()> firstTrack_;
-    std::optional<accuraterip::TrackChecksum> checksum_;
-    Track current_;
+    std::mutex mutex_;
+    std::map<int, Pending> pending_; // by row: read, or being read, and not yet finished
+    Pending* reading_ = nullptr;
     std::vector<Track> tracks_;
-};
-
-// Tells two observers of each event, in order.
-class ObserverPair final : public TrackObserver {
-public:
-    ObserverPair(TrackObserver& first, TrackObserver& second) : first_(first), second_(second) {}
-    void TrackStarted(int row, const TTrackInfo& track, const QString& file) override {
-        first_.TrackStarted(row, track, file);
-        second_.TrackStarted(row, track, file);
-    }
-    void AudioRead(int lba, int framesAsked, const uint8_t* data, std::size_t bytes) override {
-        first_.AudioRead(lba, framesAsked, data, bytes);
-        second_.AudioRead(lba, framesAsked, data, bytes);
-    }
-    void TrackFinished(const TrackResult& result) override {
-        first_.TrackFinished(result);
-        second_.TrackFinished(result);
-    }
-
-private:
-    TrackObserver& first_;
-    TrackObserver& second_;
 };
 
 // One lookup on a thread of its own. Its state is shared with the thread, so a lookup that
@@ -157,8 +151,8 @@ public:
     BackgroundLookup(const BackgroundLookup&) = delete;
     BackgroundLookup& operator=(const BackgroundLookup&) = delete;
 
-    // Waits, pumping, until the lookup is done or `bound` has passed since it started.
-    std::optional<accuraterip::Lookup> Wait(ProgressHost& progress,
+    // Waits until the lookup is done, `bound` has passed since it started or Stop is pressed.
+    std::optional<accuraterip::Lookup> Wait(const JobControl& control, JobObserver& observer,
                                             std::chrono::milliseconds bound) {
         const auto deadline = started_ + bound;
         bool labelled = false;
@@ -172,12 +166,11 @@ public:
             const auto now = Clock::now();
             if (now >= deadline)
                 return std::nullopt;
-            progress.Pump();
-            if (progress.StopRequested())
+            if (control.StopRequested())
                 return std::nullopt;
             // A lookup that answers at once leaves the dialog as the last track left it.
             if (!labelled && now - started_ > 500ms) {
-                progress.SetCurrentText(QStringLiteral("Asking the AccurateRip database..."));
+                observer.Activity(QStringLiteral("Asking the AccurateRip database..."));
                 labelled = true;
             }
         }
@@ -225,21 +218,16 @@ QString DriveText(const JobDevices& devices, int drive) {
 
 } // namespace
 
-JobResult ExtractTracksExactly(const ExtractInput& input, TrackTagWriter& tags,
-                               ProgressHost& progress, const JobDevices& devices,
-                               const ExactRipOptions& options) {
-    const Disc& disc = options.disc;
+JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& devices,
+                               JobControl& control, JobObserver& observer) {
+    const Disc& disc = request.disc;
     const accuraterip::DiscIds ids = disc.AccurateRipIds();
     std::optional<BackgroundLookup> lookup;
     TrackVerifier verifier(disc, devices.reader, [&] {
-        if (options.accurateRipLookup && ids.audioTracks > 0)
-            lookup.emplace(ids, options.server);
+        if (request.accurateRipLookup && ids.audioTracks > 0)
+            lookup.emplace(ids, request.server);
     });
-    std::optional<ObserverPair> both;
-    if (options.observer != nullptr)
-        both.emplace(verifier, *options.observer);
-    JobResult result = ExtractTracks(input, tags, progress, devices,
-                                     both ? static_cast<TrackObserver*>(&*both) : &verifier);
+    JobResult result = ExtractTracks(request, devices, control, observer, &verifier);
 
     const auto& verified = verifier.Tracks();
     const auto firstWritten = std::find_if(verified.begin(), verified.end(), [](const auto& t) {
@@ -250,9 +238,9 @@ JobResult ExtractTracksExactly(const ExtractInput& input, TrackTagWriter& tags,
 
     RipLog log;
     log.when = QDateTime::currentDateTime();
-    log.drive = DriveText(devices, input.Drive());
+    log.drive = DriveText(devices, request.drive);
     log.secureReading = devices.reader.SecureReading();
-    log.lookupEnabled = options.accurateRipLookup;
+    log.lookupEnabled = request.accurateRipLookup;
     log.toc = disc;
     log.ids = ids;
     if (!lookup) {
@@ -260,14 +248,14 @@ JobResult ExtractTracksExactly(const ExtractInput& input, TrackTagWriter& tags,
     } else if (result.status == JobStatus::Stopped) {
         log.lookup = lookup->Ready().value_or(NoAnswer("Stop was pressed before it answered"));
     } else {
-        const auto bound = options.server.stepTimeout + options.server.exchangeTimeout;
+        const auto bound = request.server.stepTimeout + request.server.exchangeTimeout;
         log.lookup =
-            lookup->Wait(progress, bound)
-                .value_or(NoAnswer(progress.StopRequested() ? "Stop was pressed before it answered"
-                                                            : "no answer in time"));
+            lookup->Wait(control, observer, bound)
+                .value_or(NoAnswer(control.StopRequested() ? "Stop was pressed before it answered"
+                                                           : "no answer in time"));
     }
-    if (options.discNames)
-        std::tie(log.artist, log.album) = options.discNames();
+    log.artist = request.artist;
+    log.album = request.album;
     for (const auto& t : verified) {
         RipLogTrack track;
         track.number = t.number;
@@ -280,7 +268,7 @@ JobResult ExtractTracksExactly(const ExtractInput& input, TrackTagWriter& tags,
         track.v2 = t.v2;
         track.unconfirmedFrames = t.unconfirmed;
         track.unreadableFrames = t.unreadable;
-        if (options.accurateRipLookup && !t.data)
+        if (request.accurateRipLookup && !t.data)
             track.accurateRip = accuraterip::CompareTrack(log.lookup, t.audioIndex, t.v1, t.v2);
         log.tracks.push_back(std::move(track));
     }

@@ -2,20 +2,22 @@
 
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
-#include "cd/wav_file.h"
 #include "encode/lame_enc.h"
-#include "jobs/job_steps.h"
-#include "jobs/output_file.h"
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace korvala {
 
 namespace {
 
-constexpr int kFrameBytes = 2352;
+constexpr WavFormat kCdAudio{2, 44100, 16, 4, 0, 0};
+// More encoders than this cannot keep up with even a fast drive's one reader; each holds an
+// encoder library instance.
+constexpr int kMaxEncoders = 16;
 
 // The tray stays locked from the job's start to every way out of it.
 class TrayLock {
@@ -29,188 +31,432 @@ private:
     TCDControl& control_;
 };
 
-int CountTicked(const ExtractInput& input) {
-    int ticked = 0;
-    for (int row = 0; row < input.RowCount(); ++row)
-        ticked += input.RowTicked(row) ? 1 : 0;
-    return ticked;
+// The reader gives up a read between two attempts while a Stop or Skip is pending.
+class ReaderAbort {
+public:
+    ReaderAbort(TCDRip& reader, const JobControl& control) : reader_(reader) {
+        reader_.SetAbortFlag(&control.ReaderAbort());
+    }
+    ~ReaderAbort() { reader_.SetAbortFlag(nullptr); }
+    ReaderAbort(const ReaderAbort&) = delete;
+    ReaderAbort& operator=(const ReaderAbort&) = delete;
+
+private:
+    TCDRip& reader_;
+};
+
+// One track on its way from the reader to a writer's worker.
+struct TrackWork {
+    int index = 0;
+    std::unique_ptr<PcmWriter> writer;
+    std::deque<std::vector<uint8_t>> chunks;
+    enum class End { Open, Complete, Abandoned } end = End::Open;
+    PipelineEnd readEnd = PipelineEnd::Written; // how reading ended, once it has
+    TrackResult result;
+    PcmSink::Failure failure = PcmSink::Failure::None;
+    bool taken = false;
+    bool done = false;
+};
+
+// What the reader and the encoder workers share: the tracks in order, their queued audio within
+// one memory bound, and the results reported in track order.
+class Conveyor {
+public:
+    Conveyor(JobControl& control, JobObserver& observer, TrackObserver* tracks)
+        : control_(control), observer_(observer), tracks_(tracks) {}
+
+    // Reader: a track whose output is open.
+    TrackWork& Add(std::unique_ptr<PcmWriter> writer, TrackResult result) {
+        const std::lock_guard lock(mutex_);
+        auto work = std::make_unique<TrackWork>();
+        work->index = result.index;
+        work->writer = std::move(writer);
+        work->result = std::move(result);
+        works_.push_back(std::move(work));
+        changed_.notify_all();
+        return *works_.back();
+    }
+
+    // Reader: audio of `work`, waiting while the queue holds its bound. False once a worker's
+    // writer failed: the reading ends.
+    bool Push(TrackWork& work, const uint8_t* data, std::size_t size) {
+        std::unique_lock lock(mutex_);
+        // A Stop comes without a notice: look again now and then.
+        while (queued_ + size > kQueueBytes && queued_ > 0 && !failed_ && !control_.StopRequested())
+            changed_.wait_for(lock, std::chrono::milliseconds(20));
+        if (failed_)
+            return false;
+        work.chunks.emplace_back(data, data + size);
+        queued_ += size;
+        changed_.notify_all();
+        return true;
+    }
+
+    // Reader: the track's audio has all been read, or reading it ended early.
+    void End(TrackWork& work, TrackWork::End end, PipelineEnd readEnd, int unreadable) {
+        const std::lock_guard lock(mutex_);
+        work.end = end;
+        work.readEnd = readEnd;
+        work.result.unreadableFrames = unreadable;
+        changed_.notify_all();
+    }
+
+    // Reader: nothing more will be added.
+    void Close() {
+        const std::lock_guard lock(mutex_);
+        closed_ = true;
+        changed_.notify_all();
+    }
+
+    bool Failed() {
+        const std::lock_guard lock(mutex_);
+        return failed_;
+    }
+
+    // Worker: the next track in order; nothing once all are taken and the reader is done, or
+    // after a Stop or a failure.
+    TrackWork* Take() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (failed_)
+                return nullptr;
+            // After a Stop only tracks read to their end are still written.
+            if (control_.StopRequested() &&
+                (next_ == works_.size() || works_[next_]->end != TrackWork::End::Complete))
+                return nullptr;
+            if (next_ < works_.size()) {
+                TrackWork& work = *works_[next_++];
+                work.taken = true;
+                return &work;
+            }
+            if (closed_)
+                return nullptr;
+            changed_.wait_for(lock, std::chrono::milliseconds(20));
+        }
+    }
+
+    // Worker: the next piece of `work`'s audio into `chunk`; false when there is no more (see
+    // work.end), or a Stop ends the track.
+    bool Pop(TrackWork& work, std::vector<uint8_t>& chunk) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (control_.StopRequested() && work.end != TrackWork::End::Complete)
+                return false;
+            if (work.end == TrackWork::End::Abandoned) {
+                queued_ -= Drop(work); // a skipped or broken-off track is not encoded further
+                changed_.notify_all();
+                return false;
+            }
+            if (!work.chunks.empty()) {
+                chunk = std::move(work.chunks.front());
+                work.chunks.pop_front();
+                queued_ -= chunk.size();
+                changed_.notify_all();
+                return true;
+            }
+            if (work.end != TrackWork::End::Open)
+                return false;
+            changed_.wait_for(lock, std::chrono::milliseconds(20));
+        }
+    }
+
+    // Worker: how the reader ended `work`, once it has.
+    std::pair<TrackWork::End, PipelineEnd> EndOf(TrackWork& work) {
+        std::unique_lock lock(mutex_);
+        while (work.end == TrackWork::End::Open && !control_.StopRequested())
+            changed_.wait_for(lock, std::chrono::milliseconds(20));
+        return {work.end, work.readEnd};
+    }
+
+    // Worker or reader: `work` has its result; the results ready in order are reported.
+    void Finish(TrackWork& work) {
+        {
+            const std::lock_guard lock(mutex_);
+            queued_ -= Drop(work);
+            work.done = true;
+            if (work.failure != PcmSink::Failure::None)
+                failed_ = true;
+            changed_.notify_all();
+        }
+        const std::lock_guard order(reportMutex_);
+        for (;;) {
+            TrackResult result;
+            {
+                const std::lock_guard lock(mutex_);
+                if (reported_ == works_.size() || !works_[reported_]->done)
+                    return;
+                result = works_[reported_++]->result;
+            }
+            if (tracks_ != nullptr)
+                tracks_->TrackFinished(result);
+            observer_.FileFinished(result);
+        }
+    }
+
+    // Reader, after the workers have ended: tracks no worker took end as stopped.
+    void FinishUntaken() {
+        std::vector<TrackWork*> left;
+        {
+            const std::lock_guard lock(mutex_);
+            for (const auto& work : works_)
+                if (!work->taken)
+                    left.push_back(work.get());
+        }
+        for (TrackWork* work : left) {
+            work->writer.reset();
+            work->result.outcome = TrackOutcome::Stopped;
+            Finish(*work);
+        }
+    }
+
+    // In track order, once everything has ended.
+    std::vector<TrackWork*> Works() {
+        std::vector<TrackWork*> all;
+        for (const auto& work : works_)
+            all.push_back(work.get());
+        return all;
+    }
+
+private:
+    // Half a second's worth of CD audio per worker would do; this keeps a reader that outruns
+    // the encoders from holding more than a few MiB, however many tracks the disc has.
+    static constexpr std::size_t kQueueBytes = 2 * 1024 * 1024;
+
+    static std::size_t Drop(TrackWork& work) {
+        std::size_t bytes = 0;
+        for (const auto& chunk : work.chunks)
+            bytes += chunk.size();
+        work.chunks.clear();
+        return bytes;
+    }
+
+    JobControl& control_;
+    JobObserver& observer_;
+    TrackObserver* tracks_;
+    std::mutex mutex_;
+    std::mutex reportMutex_;
+    std::condition_variable changed_;
+    std::vector<std::unique_ptr<TrackWork>> works_;
+    std::size_t next_ = 0;
+    std::size_t reported_ = 0;
+    std::size_t queued_ = 0;
+    bool closed_ = false;
+    bool failed_ = false;
+};
+
+// The reader's side of a track: its audio goes to the conveyor.
+class QueueSink final : public PcmSink {
+public:
+    QueueSink(Conveyor& conveyor, TrackWork& work) : conveyor_(conveyor), work_(work) {}
+    bool Write(const uint8_t* data, std::size_t size) override {
+        if (conveyor_.Push(work_, data, size))
+            return true;
+        failure_ = Failure::Output; // a worker's writer failed; it says why
+        return false;
+    }
+    bool Finish() override { return true; }
+    void Abandon() override {}
+
+private:
+    Conveyor& conveyor_;
+    TrackWork& work_;
+};
+
+// A worker: writes the tracks it takes, one after the other, with its own encoder stream.
+void EncodeTracks(Conveyor& conveyor, ConversionStream* stream) {
+    std::vector<uint8_t> chunk;
+    while (TrackWork* work = conveyor.Take()) {
+        PcmWriter& writer = *work->writer;
+        if (stream != nullptr)
+            writer.Attach(*stream);
+        bool ok = true;
+        while (ok && conveyor.Pop(*work, chunk))
+            ok = writer.Write(chunk.data(), chunk.size());
+        TrackResult& result = work->result;
+        const auto [end, readEnd] =
+            ok ? conveyor.EndOf(*work) : std::pair{TrackWork::End::Open, PipelineEnd::Stopped};
+        if (!ok) {
+            work->failure = writer.failure();
+            result.reason = writer.Reason();
+            result.outcome = TrackOutcome::Failed;
+        } else if (readEnd == PipelineEnd::WriterFailed &&
+                   work->failure != PcmSink::Failure::None) {
+            result.outcome = TrackOutcome::Failed; // its head could not be written
+        } else if (end == TrackWork::End::Complete) {
+            if (writer.Finish()) {
+                result.outcome = TrackOutcome::Written;
+            } else {
+                work->failure = writer.failure();
+                result.reason = writer.Reason();
+                result.outcome = TrackOutcome::Failed;
+            }
+        } else {
+            writer.Abandon();
+            switch (end == TrackWork::End::Abandoned ? readEnd : PipelineEnd::Stopped) {
+            case PipelineEnd::Skipped:
+                result.outcome = TrackOutcome::Skipped;
+                result.unreadableFrames = 0;
+                break;
+            case PipelineEnd::SourceFailed:
+                result.outcome = TrackOutcome::Failed;
+                result.reason = QString::fromLatin1(kDiscRemovedMessage);
+                break;
+            default:
+                result.outcome = TrackOutcome::Stopped;
+                break;
+            }
+        }
+        work->writer.reset(); // an unfinished file goes here
+        conveyor.Finish(*work);
+    }
 }
 
 } // namespace
 
-JobResult ExtractTracks(const ExtractInput& input, TrackTagWriter& tags, ProgressHost& progress,
-                        const JobDevices& devices, TrackObserver* observer) {
+JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices,
+                        JobControl& control, JobObserver& observer, TrackObserver* tracks) {
     JobResult result;
-    const int total = CountTicked(input);
-    int done = 0;
+    const int total = static_cast<int>(request.tracks.size());
+    const bool mp3 = request.format == OutputFormat::Mp3;
 
-    EncoderStream stream(devices.encoder);
-    if (!stream.Open())
-        return EndedByEncoder(devices.encoder, std::move(result));
-    const uint32_t samplesPerChunk = stream.SamplesPerChunk();
-    std::vector<uint8_t> output(stream.OutputBufferSize());
-    std::vector<int16_t> piece(samplesPerChunk);
-
-    progress.SetTotalRange(0, 100);
-    progress.SetTotalPosition(0);
-    const TrayLock lock(devices.control);
-
-    // The rows are read again after every pump: a disc-change notice handled there refills the
-    // list, unticked, and may change its length.
-    for (int row = 0; row < input.RowCount(); ++row) {
-        if (!input.RowTicked(row))
-            continue;
-        progress.Pump();
-        if (row >= input.RowCount() || !input.RowTicked(row))
-            continue;
-        const std::optional<TTrackInfo> track = input.TrackRecord(row);
-        if (!track)
-            continue;
-
-        const OutputFormat format = input.Format();
-        const bool mp3 = format == OutputFormat::Mp3;
-        QString error;
-        std::unique_ptr<OutputFile> file =
-            OutputFile::Create(mp3 ? input.Mp3Folder() : input.WavFolder(), input.RowCaption(row),
-                               mp3 ? QStringLiteral(".mp3") : QStringLiteral(".wav"), error);
-        if (!file) {
-            result.status = JobStatus::Failed;
-            result.message = QString::fromLatin1(kCannotCreateMessage) + QLatin1Char('\n') + error;
-            return result;
-        }
-        TrackResult current{row, file->FinalPath(), track->Frames, 0, TrackOutcome::Failed};
-        if (observer != nullptr)
-            observer->TrackStarted(row, *track, file->FinalPath());
-        // A failure of this track's file: nothing of it stays, finished files do.
-        const auto fail = [&](JobResult&& r) {
-            current.outcome = TrackOutcome::Failed;
-            r.tracks.push_back(current);
-            if (observer != nullptr)
-                observer->TrackFinished(current);
-            return std::move(r);
-        };
-
-        if (mp3 && input.UseID3v2() && !tags.WriteID3v2Tag(file->TempPath(), file->Title(), row)) {
-            file->SetError(QStringLiteral("the ID3v2 tag could not be written"));
-            return fail(EndedByWrite(*file, std::move(result)));
-        }
-
-        progress.SetCurrentText(file->FinalPath() + QStringLiteral("      "));
-        ++done;
-        progress.SetTotalText(QStringLiteral("%1/%2").arg(done).arg(total));
-
-        const int frames = track->Frames;
-        int framesLeft = frames;
-        int nextLba = track->StartLBA;
-        int framesPerRead = kFramesPerRead;
-        int framesDone = 0;
-        progress.SetCurrentRange(0, frames);
-        progress.SetCurrentPosition(0);
-
-        if (!mp3) {
-            const auto header =
-                WavHeaderBytes(static_cast<uint32_t>(std::max(frames, 0)) * kFrameBytes);
-            if (!file->Append(header.data(), header.size()))
-                return fail(EndedByWrite(*file, std::move(result)));
-        }
-
-        const int drive = input.Drive();
-        bool skipped = false;
-        uint64_t mp3Bytes = 0;
-        while (framesLeft > 0) {
-            progress.Pump();
-            if (progress.StopRequested()) {
-                current.outcome = TrackOutcome::Stopped;
-                result.tracks.push_back(current);
-                if (observer != nullptr)
-                    observer->TrackFinished(current);
-                result.status = JobStatus::Stopped;
-                result.message = UnreadableSummary(result.tracks);
+    // One encoder stream per worker, each opened before any file: an encoder that refuses
+    // ends the job before it writes anything. A WAV file needs one worker and no encoder.
+    const int workers =
+        mp3 ? std::clamp(std::min(UsableProcessors(), kMaxEncoders), 1, std::max(total, 1)) : 1;
+    std::vector<std::unique_ptr<TLameEnc>> extraEncoders;
+    std::vector<std::unique_ptr<ConversionStream>> streams;
+    if (mp3) {
+        for (int w = 0; w < workers; ++w) {
+            TLameEnc* encoder = &devices.encoder;
+            if (w > 0) {
+                extraEncoders.push_back(std::make_unique<TLameEnc>());
+                if (!extraEncoders.back()->IsLoaded())
+                    break; // fewer workers, then
+                extraEncoders.back()->CopySettings(devices.encoder);
+                encoder = extraEncoders.back().get();
+            }
+            streams.push_back(std::make_unique<ConversionStream>(*encoder));
+            if (!streams.back()->Prepare(kCdAudio)) {
+                result.status = JobStatus::EncoderFailed;
+                result.message = encoder->LastFailure().message;
                 return result;
             }
-            if (progress.SkipRequested()) {
-                progress.SetCurrentPosition(0);
-                progress.ClearSkip();
-                // The stream's half-made file is ended and dropped, so none of it reaches the
-                // next file.
-                uint32_t discarded = 0;
-                if (mp3 && !devices.encoder.DeinitStream(output.data(), discarded))
-                    return fail(EndedByEncoder(devices.encoder, std::move(result)));
-                skipped = true;
+        }
+    }
+
+    const TrayLock lock(devices.control);
+    const ReaderAbort abort(devices.reader, control);
+    // Sized before a short first track could size it smaller than later reads.
+    devices.reader.ReserveFrames(kFramesPerRead);
+    Conveyor conveyor(control, observer, tracks);
+    std::optional<QString> createFailure;
+    {
+        std::vector<std::jthread> pool;
+        for (int w = 0; w < workers; ++w) {
+            ConversionStream* stream = mp3 ? streams[static_cast<std::size_t>(w)].get() : nullptr;
+            pool.emplace_back([&conveyor, stream] { EncodeTracks(conveyor, stream); });
+        }
+
+        // The reader: each track once, in order.
+        for (int i = 0; i < total; ++i) {
+            const ExtractTrack& track = request.tracks[static_cast<std::size_t>(i)];
+            if (control.StopRequested() || conveyor.Failed())
+                break;
+            control.TakeSkip(); // a Skip between two files skips nothing
+
+            WriterSpec spec;
+            spec.folder = mp3 ? request.mp3Folder : request.wavFolder;
+            spec.name = track.name;
+            spec.format = request.format;
+            spec.useID3v2 = request.useID3v2;
+            spec.useID3v1 = request.useID3v1;
+            spec.tags = track.tags;
+            spec.pcmBytes = static_cast<uint64_t>(std::max(track.frames, 0)) * kCdFrameBytes;
+            QString reason;
+            std::unique_ptr<PcmWriter> writer = OpenWriter(spec, nullptr, reason);
+            if (!writer) {
+                createFailure = reason;
                 break;
             }
 
-            const uint8_t* data = nullptr;
-            const int asked = framesPerRead;
-            int bytes = devices.reader.ReadAudio(drive, nextLba, asked, data);
-            bytes = data == nullptr ? 0 : std::clamp(bytes, 0, asked * kFrameBytes);
-            // Frames that never came, and frames secure reading delivered only as a best guess.
-            current.unreadableFrames += asked - bytes / kFrameBytes;
-            if (bytes > 0)
-                current.unreadableFrames += devices.reader.LastReadUnconfirmedFrames();
-            if (observer != nullptr)
-                observer->AudioRead(nextLba, asked, data, static_cast<std::size_t>(bytes));
-
-            nextLba += framesPerRead;
-            framesLeft -= framesPerRead;
-            framesDone += framesPerRead;
-            progress.SetCurrentPosition(framesDone);
-            progress.SetTotalPosition((framesDone * 100 / frames) / total +
-                                      (done * 100 - 100) / total);
-            if (framesLeft < kFramesPerRead)
-                framesPerRead = framesLeft;
-
-            if (!mp3) {
-                if (!file->Append(data, static_cast<std::size_t>(bytes)))
-                    return fail(EndedByWrite(*file, std::move(result)));
-                continue;
+            TrackResult current;
+            current.index = i;
+            current.row = track.row;
+            current.file = writer->FinalPath();
+            current.frames = track.frames;
+            const PcmSink::Failure headFailure = writer->failure();
+            const QString headReason = writer->Reason();
+            TrackWork& work = conveyor.Add(std::move(writer), current);
+            observer.FileStarted(i, total, current.file);
+            if (tracks != nullptr) {
+                TTrackInfo info{};
+                FillTrackInfo(info, track.number, track.startLba, track.frames);
+                tracks->TrackStarted(track.row, info, current.file);
             }
-            const int pieceBytes = static_cast<int>(samplesPerChunk) * 2;
-            for (int at = 0; at < bytes; at += pieceBytes) {
-                const int size = std::min(pieceBytes, bytes - at);
-                std::memcpy(piece.data(), data + at, static_cast<std::size_t>(size));
-                progress.Pump();
-                uint32_t produced = 0;
-                if (!devices.encoder.EncodeChunk(static_cast<uint32_t>(size / 2), piece.data(),
-                                                 output.data(), produced))
-                    return fail(EndedByEncoder(devices.encoder, std::move(result)));
-                mp3Bytes += produced;
-                if (!file->Append(output.data(), produced))
-                    return fail(EndedByWrite(*file, std::move(result)));
+            const auto progress = [&](int64_t framesDone) {
+                const int64_t frames = std::max(track.frames, 1);
+                observer.Progress({i, framesDone, track.frames,
+                                   (framesDone * 100 / frames) / total + (i * 100) / total, 100});
+            };
+            progress(0);
+
+            if (headFailure != PcmSink::Failure::None) {
+                // The file's head could not be written: the worker reports it.
+                work.failure = headFailure;
+                work.result.reason = headReason;
+                conveyor.End(work, TrackWork::End::Complete, PipelineEnd::WriterFailed, 0);
+                break;
             }
+            CdTrackSource source(devices.reader, request.drive, track.startLba, track.frames,
+                                 tracks);
+            QueueSink sink(conveyor, work);
+            const PipelineEnd end = RunPipeline(source, sink, control, progress);
+            conveyor.End(work,
+                         end == PipelineEnd::Written ? TrackWork::End::Complete
+                                                     : TrackWork::End::Abandoned,
+                         end, source.UnreadableFrames());
+            if (end == PipelineEnd::Stopped || end == PipelineEnd::SourceFailed ||
+                end == PipelineEnd::WriterFailed)
+                break;
         }
+        conveyor.Close();
+    } // the workers are joined here
+    conveyor.FinishUntaken();
 
-        if (skipped) {
-            current.outcome = TrackOutcome::Skipped;
-            current.unreadableFrames = 0;
-            result.tracks.push_back(current);
-            if (observer != nullptr)
-                observer->TrackFinished(current);
-            continue; // the temporary file goes with `file`
-        }
-
-        if (mp3) {
-            uint32_t produced = 0;
-            if (!devices.encoder.DeinitStream(output.data(), produced))
-                return fail(EndedByEncoder(devices.encoder, std::move(result)));
-            mp3Bytes += produced;
-            if (!file->Append(output.data(), produced))
-                return fail(EndedByWrite(*file, std::move(result)));
-            if (!FinishMp3File(*file, devices.encoder, mp3Bytes > 0,
-                               input.UseID3v1() ? &tags : nullptr, row))
-                return fail(EndedByWrite(*file, std::move(result)));
-        }
-        if (!file->Commit())
-            return fail(EndedByWrite(*file, std::move(result)));
-        current.outcome = TrackOutcome::Written;
-        result.tracks.push_back(current);
-        if (observer != nullptr)
-            observer->TrackFinished(current);
+    // The report: the first failure of its own in track order ends the job's message.
+    for (TrackWork* work : conveyor.Works())
+        result.tracks.push_back(work->result);
+    for (const TrackWork* work : conveyor.Works()) {
+        if (work->result.outcome != TrackOutcome::Failed)
+            continue;
+        result.status = work->failure == PcmSink::Failure::Encoder ? JobStatus::EncoderFailed
+                                                                   : JobStatus::Failed;
+        result.message = work->result.reason;
+        return result;
     }
-
+    if (createFailure) {
+        result.status = JobStatus::Failed;
+        result.message = *createFailure;
+        return result;
+    }
     result.message = UnreadableSummary(result.tracks);
+    if (control.StopRequested() &&
+        std::any_of(result.tracks.begin(), result.tracks.end(),
+                    [](const TrackResult& t) { return t.outcome == TrackOutcome::Stopped; })) {
+        result.status = JobStatus::Stopped;
+        return result;
+    }
+    if (control.StopRequested() && static_cast<int>(result.tracks.size()) < total) {
+        result.status = JobStatus::Stopped;
+        return result;
+    }
     result.status = result.message.isEmpty() ? JobStatus::Succeeded : JobStatus::Failed;
     return result;
+}
+
+JobResult ExtractJob::Run(JobControl& control, JobObserver& observer) {
+    return request_.exact ? ExtractTracksExactly(request_, devices_, control, observer)
+                          : ExtractTracks(request_, devices_, control, observer);
 }
 
 } // namespace korvala

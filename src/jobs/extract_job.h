@@ -1,6 +1,16 @@
 #pragma once
 
-#include "jobs/job_interfaces.h"
+// Extraction: each chosen track read from the drive once, in order, and written to a file of its
+// own (WAV, or MP3 encoded on the fly), with its checksums, the AccurateRip lookup and the rip
+// log when the request asks for an exact rip.
+
+#include "accuraterip/database_client.h"
+#include "core/disc.h"
+#include "jobs/job.h"
+#include "jobs/pipeline.h"
+
+#include <QString>
+#include <vector>
 
 namespace korvala {
 
@@ -8,26 +18,81 @@ class TCDRip;
 class TCDControl;
 class TLameEnc;
 
-// The reader, drive controller and encoder a job works with. The controller's selected drive
-// is the one whose tray the job locks: the front end keeps it on the drive being read.
+// The reader, drive controller and encoder a job works with, each used by the job alone while it
+// runs. The controller's selected drive is the one whose tray the job locks.
 struct JobDevices {
     TCDRip& reader;
     TCDControl& control;
     TLameEnc& encoder;
 };
 
-// Frames per read: a fifteenth of a second of audio.
-inline constexpr int kFramesPerRead = 5;
+// One track to rip, everything about it decided when the user asked.
+struct ExtractTrack {
+    int row = -1; // the list row
+    int number = 0;
+    int startLba = 0;
+    int frames = 0;
+    QString name; // the output file's name less its extension
+    FileTags tags;
+};
 
-// Copies every ticked row's track to a file of its own in the chosen format: one encoder stream
-// for the whole job (also for WAV), the tray locked throughout, five-frame reads, the progress
-// shown through `progress` and Skip and Stop obeyed at each read step. Every way out closes the
-// stream, unlocks the tray and removes the file in progress; finished files stay.
-JobResult ExtractTracks(const ExtractInput& input, TrackTagWriter& tags, ProgressHost& progress,
-                        const JobDevices& devices, TrackObserver* observer = nullptr);
+struct ExtractRequest {
+    int drive = 0;
+    Disc disc; // the disc in `drive` when the user asked: its ids and the log's layout
+    OutputFormat format = OutputFormat::Mp3;
+    QString mp3Folder;
+    QString wavFolder;
+    bool useID3v2 = true;
+    bool useID3v1 = true;
+    std::vector<ExtractTrack> tracks;
 
-// The message shown when an output file cannot be created; its second line says which and why.
-inline constexpr const char* kCannotCreateMessage =
-    "Access File Raise Error!Maybe the directory doesn't exist";
+    // An exact rip: checksums of every track, the AccurateRip lookup and the rip log.
+    bool exact = true;
+    bool accurateRipLookup = true;
+    accuraterip::DatabaseServer server;
+    QString artist; // the log's disc names
+    QString album;
+};
+
+// Copies every track of the request to a file of its own: the tray locked throughout, reads of at
+// most five frames, Stop and Skip obeyed at every read. Every way out unlocks the tray and removes
+// the file in progress; finished files stay. `tracks` sees every track and read. Tells
+// `observer` of files and progress; Finished is left to the caller.
+JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices,
+                        JobControl& control, JobObserver& observer,
+                        TrackObserver* tracks = nullptr);
+
+// ExtractTracks with checksums taken as the job reads. The AccurateRip lookup runs on a thread
+// of its own from the first track's start, so no read waits for the network; after the last
+// track the job waits for it at most the server's step and exchange bounds together, and not at
+// all after a Stop. Being offline is reported, never a failure.
+//
+// When a track was written, the log goes beside the first written file and the message names
+// the outcome: "Complete Success!" first when every track was read without error, else the
+// job's own failure text; then the AccurateRip line and the log's path. A stopped job keeps an
+// empty message; an encoder failure keeps the encoder's text.
+JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& devices,
+                               JobControl& control, JobObserver& observer);
+
+// The first line of the message of a job that read every track without error.
+inline constexpr const char* kCompleteSuccessMessage = "Complete Success!";
+// The message of a job whose disc left the drive while it ran.
+inline constexpr const char* kDiscRemovedMessage =
+    "The disc was taken out of the drive; the extraction has ended.";
+
+class ExtractJob final : public Job {
+public:
+    ExtractJob(ExtractRequest request, const JobDevices& devices)
+        : request_(std::move(request)), devices_(devices) {}
+    ~ExtractJob() override { Join(); }
+    const ExtractRequest& request() const { return request_; }
+
+protected:
+    JobResult Run(JobControl& control, JobObserver& observer) override;
+
+private:
+    const ExtractRequest request_;
+    JobDevices devices_;
+};
 
 } // namespace korvala

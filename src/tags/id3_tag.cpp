@@ -110,8 +110,12 @@ TID3Tag::TID3Tag(const QString& fileName) : fileName_(fileName) {
     out_.open(QFile::encodeName(fileName).constData(), std::ios::binary | std::ios::app);
 }
 
+TID3Tag::TID3Tag() : inMemory_(true) {}
+
 void TID3Tag::Write(const QByteArray& bytes) {
-    if (out_.is_open() && !bytes.isEmpty())
+    if (inMemory_)
+        memory_.append(bytes);
+    else if (out_.is_open() && !bytes.isEmpty())
         out_.write(bytes.constData(), bytes.size());
 }
 
@@ -122,6 +126,8 @@ void TID3Tag::WriteFitted(const QByteArray& bytes, int width) {
 }
 
 bool TID3Tag::Close() {
+    if (inMemory_)
+        return true;
     if (!out_.is_open())
         return false;
     out_.close();

@@ -25,6 +25,8 @@ enum TID3v1Field : int {
 class TID3Tag {
 public:
     explicit TID3Tag(const QString& fileName);
+    // A tag kept in memory (Bytes()), for a writer that appends it to a file it holds open.
+    TID3Tag();
     ~TID3Tag() = default;
     TID3Tag(const TID3Tag&) = delete;
     TID3Tag& operator=(const TID3Tag&) = delete;
@@ -46,6 +48,7 @@ public:
     // every byte written reached it. Later writes are dropped.
     bool Close();
     const QString& FileName() const { return fileName_; }
+    const QByteArray& Bytes() const { return memory_; }
 
 private:
     void Write(const QByteArray& bytes);
@@ -53,6 +56,8 @@ private:
 
     QString fileName_;
     std::ofstream out_;
+    bool inMemory_ = false;
+    QByteArray memory_;
 };
 
 // Bytes `TID3Tag::WriteV2Frame` writes for this frame (0 for an empty text), and for the genre

@@ -45,9 +45,9 @@ bool WriteID3v2Tag(const QString& path, const TTagFields& fields, int trackIndex
     return WriteID3v2Tag(path, TrackTitle(path), fields, trackIndex);
 }
 
-bool WriteID3v1Tag(const QString& path, const QString& title, const TTagFields& fields,
-                   int trackIndex) {
-    TID3Tag tag(path);
+namespace {
+
+void ComposeV1(TID3Tag& tag, const QString& title, const TTagFields& fields, int trackIndex) {
     const std::optional<int> genre = TaggedGenre(fields);
     tag.WriteV1Header();
     tag.WriteV1Field(v1Title, title);
@@ -57,12 +57,9 @@ bool WriteID3v1Tag(const QString& path, const QString& title, const TTagFields& 
     tag.WriteV1Field(v1Comment, fields.Comment);
     tag.WriteV1Field(v1Track, static_cast<std::uint8_t>(trackIndex + 1));
     tag.WriteV1Field(v1Genre, static_cast<std::uint8_t>(genre ? *genre : 255));
-    return tag.Close();
 }
 
-bool WriteID3v2Tag(const QString& path, const QString& title, const TTagFields& fields,
-                   int trackIndex) {
-    TID3Tag tag(path);
+void ComposeV2(TID3Tag& tag, const QString& title, const TTagFields& fields, int trackIndex) {
     const std::optional<int> genre = TaggedGenre(fields);
 
     struct Frame {
@@ -94,7 +91,34 @@ bool WriteID3v2Tag(const QString& path, const QString& title, const TTagFields& 
         tag.WriteV2Genre(*genre);
     for (const Frame& frame : tail)
         tag.WriteV2Frame(frame.id, frame.text);
+}
+
+} // namespace
+
+bool WriteID3v1Tag(const QString& path, const QString& title, const TTagFields& fields,
+                   int trackIndex) {
+    TID3Tag tag(path);
+    ComposeV1(tag, title, fields, trackIndex);
     return tag.Close();
+}
+
+bool WriteID3v2Tag(const QString& path, const QString& title, const TTagFields& fields,
+                   int trackIndex) {
+    TID3Tag tag(path);
+    ComposeV2(tag, title, fields, trackIndex);
+    return tag.Close();
+}
+
+QByteArray ID3v1TagBytes(const QString& title, const TTagFields& fields, int trackIndex) {
+    TID3Tag tag;
+    ComposeV1(tag, title, fields, trackIndex);
+    return tag.Bytes();
+}
+
+QByteArray ID3v2TagBytes(const QString& title, const TTagFields& fields, int trackIndex) {
+    TID3Tag tag;
+    ComposeV2(tag, title, fields, trackIndex);
+    return tag.Bytes();
 }
 
 } // namespace korvala

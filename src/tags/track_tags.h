@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -42,5 +43,9 @@ bool WriteID3v1Tag(const QString& path, const QString& title, const TTagFields& 
                    int trackIndex);
 bool WriteID3v2Tag(const QString& path, const QString& title, const TTagFields& fields,
                    int trackIndex);
+
+// The same tags as bytes, for a writer that appends them to the file it holds open.
+QByteArray ID3v1TagBytes(const QString& title, const TTagFields& fields, int trackIndex);
+QByteArray ID3v2TagBytes(const QString& title, const TTagFields& fields, int trackIndex);
 
 } // namespace korvala

@@ -165,12 +165,10 @@ TEST_F(ConvertWindowTest, AddDeleteAndDeleteAll) {
 }
 
 TEST_F(ConvertWindowTest, AnEmptyListShowsTheNoticeAndNoDialog) {
-    bool shown = false;
-    frmConvert->SetActivation([&] { return shown = true; });
     Child<QPushButton>(*window, "btnConvertWav")->click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Please add some wav file then to try again!");
-    EXPECT_FALSE(shown);
+    EXPECT_FALSE(frmConvert->isVisible());
 }
 
 TEST_F(ConvertWindowTest, ConvertsTheListThroughTheDialog) {

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "disc_image.h"
 #include "drives/drives.h"
+#include "jobs/job.h"
 #include "loopback_cddb_server.h"
 #include "recording_dialogs.h"
 #include "temp_home.h"
@@ -23,7 +24,10 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace korvala {
 namespace {
@@ -86,12 +90,36 @@ protected:
     QString out;
 };
 
+// A job that runs until it is stopped, then takes `tail` more before it ends, as a read under
+// way would; its runs are counted.
+class WaitingJob final : public Job {
+public:
+    explicit WaitingJob(std::chrono::milliseconds tail, bool stopOnItsOwn = false)
+        : tail_(tail), stopOnItsOwn_(stopOnItsOwn) {}
+    ~WaitingJob() override { Join(); }
+    std::atomic<int> runs{0};
+
+protected:
+    JobResult Run(JobControl& control, JobObserver& observer) override {
+        ++runs;
+        observer.FileStarted(0, 1, QStringLiteral("/nowhere/Track1.wav"));
+        while (!stopOnItsOwn_ && !control.StopRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(tail_);
+        JobResult result;
+        result.status = stopOnItsOwn_ ? JobStatus::Succeeded : JobStatus::Stopped;
+        return result;
+    }
+
+private:
+    std::chrono::milliseconds tail_;
+    bool stopOnItsOwn_;
+};
+
 TEST_F(ExtractWindowTest, NothingTickedShowsTheNoticeAndNoDialog) {
-    bool shown = false;
-    frmConvert->SetActivation([&] { return shown = true; });
     Child<QPushButton>(*window, "btnExtract")->click();
     EXPECT_EQ(Texts(), std::vector<QString>{"No tracks selected,please seleced some then try"});
-    EXPECT_FALSE(shown);
+    EXPECT_FALSE(frmConvert->isVisible());
 }
 
 TEST_F(ExtractWindowTest, ExtractsTheTickedTracksThroughTheDialog) {
@@ -155,48 +183,68 @@ TEST_F(ExtractWindowTest, AFailedJobIsNotASuccess) {
     EXPECT_FALSE(frmConvert->isVisible());
 }
 
-TEST_F(ExtractWindowTest, StopEndsTheJobWithoutSuccessAndIsNeverLost) {
-    TickAll();
-    int steps = 0;
-    bool stillStopped = false;
-    // A job that presses Stop, then keeps pumping well past the timer's interval before it
-    // looks at the flag: the request must still be there.
-    frmConvert->SetActivation([&] {
+TEST_F(ExtractWindowTest, StopEndsTheJobWithoutSuccessAndTheWindowKeepsRunning) {
+    // The job takes 300 ms to end after Stop, well past the timer's interval: the dialog stays
+    // until it has ended, and the window's events flow all the while.
+    WaitingJob job(std::chrono::milliseconds(300));
+    int ticks = 0;
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++ticks; });
+    heartbeat.start(10);
+    QTimer::singleShot(50, frmConvert.get(), [&] {
+        EXPECT_TRUE(frmConvert->JobRunning());
         frmConvert->btnStopClick();
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 300) {
-            frmConvert->Pump();
-            ++steps;
-        }
-        stillStopped = frmConvert->StopRequested();
-        return true;
     });
+    bool reported = false;
+    QElapsedTimer clock;
+    clock.start();
     frmConvert->SetCaption("Extracting...");
-    frmConvert->ShowModal();
-    EXPECT_TRUE(stillStopped);
-    EXPECT_GT(steps, 0);
+    frmConvert->RunJob(job, [&](const JobResult& result) {
+        reported = true;
+        EXPECT_EQ(result.status, JobStatus::Stopped);
+        return false;
+    });
+    EXPECT_GE(clock.elapsed(), 350);
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(job.runs, 1);
+    EXPECT_GT(ticks, 15) << "the window's events stalled while the job ran";
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_FALSE(frmConvert->StopRequested()); // cleared by the timer after the job
+    EXPECT_FALSE(frmConvert->JobRunning());
     EXPECT_FALSE(frmConvert->isVisible());
+    EXPECT_EQ(Child<QLabel>(*frmConvert, "lblCurrent")->text(), "/nowhere/Track1.wav      ");
+}
+
+TEST_F(ExtractWindowTest, ADiscChangeDuringAJobRefillsTheListOnlyWhenItHasEnded) {
+    TickAll();
+    auto* list = Child<QTreeWidget>(*window, "lvTrack");
+    const std::string cue = home.path().toStdString() + "/disc.cue";
+    WaitingJob job(std::chrono::milliseconds(0));
+    int rowsDuringJob = -1;
+    QTimer::singleShot(30, frmConvert.get(), [&] { drives::VirtualEject(cue); });
+    QTimer::singleShot(120, frmConvert.get(), [&] {
+        rowsDuringJob = list->topLevelItemCount();
+        frmConvert->btnStopClick();
+    });
+    frmConvert->RunJob(job, [](const JobResult&) { return false; });
+    EXPECT_EQ(rowsDuringJob, 3) << "the list was refilled while the job ran";
+    // The dialog has closed: the list shows the drive as it is now, without a disc.
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    drives::VirtualLoad(cue);
 }
 
 TEST_F(ExtractWindowTest, EachShowingRunsItsJobOnceAndTheCloseButtonDoesNothing) {
-    int runs = 0;
-    frmConvert->SetActivation([&] {
-        ++runs;
-        frmConvert->close(); // the title bar's close button
-        QEvent activate(QEvent::WindowActivate);
-        QApplication::sendEvent(frmConvert.get(), &activate);
-        frmConvert->Pump();
-        EXPECT_TRUE(frmConvert->isVisible());
-        EXPECT_FALSE(frmConvert->SkipRequested());
-        EXPECT_FALSE(frmConvert->StopRequested());
-        return true;
-    });
-    frmConvert->ShowModal();
-    frmConvert->ShowModal();
-    EXPECT_EQ(runs, 2);
+    for (int showing = 0; showing < 2; ++showing) {
+        WaitingJob job(std::chrono::milliseconds(0), true);
+        frmConvert->RunJob(job, [&](const JobResult&) {
+            frmConvert->close(); // the title bar's close button
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(frmConvert.get(), &activate);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(frmConvert->isVisible());
+            return true;
+        });
+        EXPECT_EQ(job.runs, 1);
+    }
     EXPECT_EQ(Texts(), (std::vector<QString>{"Complete Success!", "Complete Success!"}));
 }
 

@@ -151,7 +151,9 @@ TEST_F(CliConvert, InterruptLeavesNothingPartial) {
     std::ofstream(out / "second.mp3") << earlier;
 
     CliProcess convert({"convert", "--jobs", "2", "--output", out.string(), first, second});
-    ASSERT_TRUE(convert.WaitForErr("[2/2] " + second)) << "no line for the second file";
+    // Each file's line names the MP3 it writes.
+    ASSERT_TRUE(convert.WaitForErr("[2/2] " + (out / "second.mp3").string()))
+        << "no line for the second file";
     convert.Signal(SIGINT);
     const CliProcess::Result result = convert.Wait();
     EXPECT_EQ(result.status, 130) << result.err;

@@ -150,7 +150,8 @@ TEST_F(CliRip, Mp3NamedAndTaggedFromTheLookupWithTheStoredSettings) {
     EXPECT_TRUE(mpeg.hasID3v2Tag());
     EXPECT_FALSE(mpeg.hasID3v1Tag());
     const TagLib::Tag* tag = mpeg.tag();
-    EXPECT_EQ(tag->title().to8Bit(true), "Opening-Close");
+    // The tag carries the title as the lookup gave it; only the file name had to lose the '/'.
+    EXPECT_EQ(tag->title().to8Bit(true), "Opening/Close");
     EXPECT_EQ(tag->artist().to8Bit(true), "Band");
     EXPECT_EQ(tag->album().to8Bit(true), "Record");
     EXPECT_EQ(tag->year(), 2001u);

@@ -1,9 +1,9 @@
-// The conversion pool over WAV files written by the test: results in the order of the files
-// whatever order they finish in, Stop reaching every worker within one chunk, and files that
-// write the same MP3 kept one after the other. The MP3s are decoded with libmpg123.
+// The conversion job on several workers over WAV files written by the test: results in the order
+// of the files whatever order they finish in, Stop reaching every worker within one chunk, and
+// files that write the same MP3 kept one after the other. The MP3s are decoded with libmpg123.
 #include "encode/lame_enc.h"
 #include "job_test_support.h"
-#include "jobs/conversion_pool.h"
+#include "jobs/convert_job.h"
 #include "mp3_check.h"
 #include "temp_home.h"
 #include "wav_fixture.h"
@@ -35,31 +35,41 @@ std::vector<std::string> Listing(const fs::path& folder) {
     return names;
 }
 
-// Records what the workers and the calling thread report; may stop the pool at a point a test
+// Records what the workers report, on their threads; may stop the job at a point a test
 // chooses, from inside a worker's report.
-class RecordingObserver final : public ConversionPoolObserver {
+class RecordingObserver final : public JobObserver {
 public:
-    void FileStarted(std::size_t index, const QString&, uint64_t) override {
+    void FileStarted(int index, int, const QString&) override {
         const std::lock_guard lock(mutex);
-        started.push_back(index);
+        started.push_back(static_cast<std::size_t>(index));
+        if (onStarted)
+            onStarted(*this);
     }
-    void BytesDone(std::size_t index, uint64_t bytes) override {
+    void Progress(const JobProgress& p) override {
+        if (p.index < 0)
+            return;
         const std::lock_guard lock(mutex);
-        chunk = std::max(chunk, bytes - this->bytes[index]);
-        this->bytes[index] = bytes;
+        const auto index = static_cast<std::size_t>(p.index);
+        const auto done = static_cast<uint64_t>(p.fileDone);
+        chunk = std::max(chunk, done - std::min(done, bytes[index]));
+        bytes[index] = done;
         if (onBytes)
             onBytes(*this);
     }
-    void FileFinished(std::size_t index, const WavFileResult& result) override {
-        finished.push_back(index);
+    void FileFinished(const TrackResult& result) override {
+        const std::lock_guard lock(mutex);
+        finished.push_back(static_cast<std::size_t>(result.index));
         outcomes.push_back(result.outcome);
     }
+    void Finished(const JobResult& r) override { report = r; }
+    JobResult report;
 
-    std::mutex mutex;
+    std::recursive_mutex mutex;
     std::vector<std::size_t> started;
-    std::map<std::size_t, uint64_t> bytes; // PCM bytes done per file
+    std::map<std::size_t, uint64_t> bytes; // KiB of PCM done per file
     uint64_t chunk = 0;                    // the largest step between two reports
     std::function<void(RecordingObserver&)> onBytes;
+    std::function<void(RecordingObserver&)> onStarted;
     std::vector<std::size_t> finished;
     std::vector<TrackOutcome> outcomes;
 };
@@ -80,19 +90,28 @@ protected:
         AddTask(path, name);
     }
     void AddTask(const fs::path& path, const std::string& name) {
-        tasks.push_back({QString::fromStdString(path.string()),
-                         QString::fromStdString(out.string()), QString::fromStdString(name), true,
-                         true, -1});
+        request.files.push_back(
+            {QString::fromStdString(path.string()), QString::fromStdString(name)});
     }
 
-    ConversionPool MakePool(std::size_t workers) {
+    // The CLI's job: a failed file does not end it.
+    std::unique_ptr<ConvertJob> MakeJob(std::size_t workers) {
         std::vector<TLameEnc*> pointers;
         for (std::size_t i = 0; i < workers; ++i) {
             encoders.push_back(std::make_unique<TLameEnc>());
             EXPECT_TRUE(encoders.back()->IsLoaded());
             pointers.push_back(encoders.back().get());
         }
-        return ConversionPool(pointers);
+        request.folder = QString::fromStdString(out.string());
+        request.endOnOutputFailure = false;
+        return std::make_unique<ConvertJob>(request, pointers);
+    }
+
+    // Told on the workers' threads, so a Stop from a report lands before their next chunk.
+    std::vector<TrackResult> Run(ConvertJob& job) {
+        job.Start(observer);
+        job.Wait();
+        return observer.report.tracks;
     }
 
     std::size_t DecodedFrames(const std::string& name) const {
@@ -103,8 +122,7 @@ protected:
     test::TempHome home;
     fs::path wavs, out;
     std::vector<std::unique_ptr<TLameEnc>> encoders;
-    std::vector<WavConversion> tasks;
-    test::FixedTags tags;
+    ConvertRequest request;
     RecordingObserver observer;
 };
 
@@ -120,15 +138,15 @@ TEST_P(PoolShapes, EveryFileWholeAndReportedInOrder) {
     const Shape& shape = GetParam();
     for (std::size_t i = 0; i < shape.frames.size(); ++i)
         AddTone("file" + std::to_string(i), shape.frames[i]);
-    ConversionPool pool = MakePool(shape.workers);
-    const std::vector<WavFileResult> results = pool.Run(tasks, tags, observer);
+    const auto job = MakeJob(shape.workers);
+    const std::vector<TrackResult> results = Run(*job);
 
-    ASSERT_EQ(results.size(), tasks.size());
-    std::vector<std::size_t> order(tasks.size());
+    ASSERT_EQ(results.size(), request.files.size());
+    std::vector<std::size_t> order(request.files.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     EXPECT_EQ(observer.finished, order);
-    for (std::size_t i = 0; i < tasks.size(); ++i) {
+    for (std::size_t i = 0; i < request.files.size(); ++i) {
         const std::string name = "file" + std::to_string(i);
         EXPECT_EQ(results[i].outcome, TrackOutcome::Written)
             << name << results[i].reason.toStdString();
@@ -136,7 +154,7 @@ TEST_P(PoolShapes, EveryFileWholeAndReportedInOrder) {
         EXPECT_EQ(DecodedFrames(name), shape.frames[i]) << name;
     }
     // Nothing but the MP3s: no temporary file left by any worker.
-    EXPECT_EQ(Listing(out).size(), tasks.size());
+    EXPECT_EQ(Listing(out).size(), request.files.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,19 +170,19 @@ TEST_F(ConversionPoolTest, AFailedFileIsReportedInItsPlaceAndTheOthersGoOn) {
     test::WriteBytes(broken.string(), "RIFF\x04\0\0\0WAVE");
     AddTask(broken, "broken");
     AddTone("unnamed", 20000);
-    tasks.back().name = QStringLiteral(".."); // names no file
+    request.files.back().name = QStringLiteral(".."); // names no file
     AddTone("last", 20000);
 
-    ConversionPool pool = MakePool(2);
-    const std::vector<WavFileResult> results = pool.Run(tasks, tags, observer);
+    const auto job = MakeJob(2);
+    const std::vector<TrackResult> results = Run(*job);
     ASSERT_EQ(results.size(), 4u);
     EXPECT_EQ(observer.finished, (std::vector<std::size_t>{0, 1, 2, 3}));
     EXPECT_EQ(results[0].outcome, TrackOutcome::Written);
     EXPECT_EQ(results[1].outcome, TrackOutcome::Failed);
-    EXPECT_EQ(results[1].failure, ConversionFailure::Input);
+    EXPECT_TRUE(results[1].file.isEmpty());
     EXPECT_FALSE(results[1].reason.isEmpty());
     EXPECT_EQ(results[2].outcome, TrackOutcome::Failed);
-    EXPECT_EQ(results[2].failure, ConversionFailure::Output);
+    EXPECT_TRUE(results[2].reason.startsWith(QString::fromLatin1(kCannotCreateMessage)));
     EXPECT_EQ(results[3].outcome, TrackOutcome::Written);
     EXPECT_EQ(Listing(out), (std::vector<std::string>{"first.mp3", "last.mp3"}));
     EXPECT_EQ(DecodedFrames("last"), 20000u);
@@ -179,14 +197,15 @@ TEST_F(ConversionPoolTest, StopEndsEveryWorkerWithinOneChunkAndLeavesNothing) {
     // Stop from inside a worker's report once both workers are under way, noting where each
     // file stood at that moment.
     std::map<std::size_t, uint64_t> atStop;
-    ConversionPool pool = MakePool(2);
+    const auto job = MakeJob(2);
     observer.onBytes = [&](RecordingObserver& o) {
-        if (atStop.empty() && o.bytes.size() == 2) {
+        if (atStop.empty() && o.bytes.size() == 2 && o.bytes.begin()->second > 0 &&
+            o.bytes.rbegin()->second > 0) {
             atStop = o.bytes;
-            pool.RequestStop();
+            job->Stop();
         }
     };
-    const std::vector<WavFileResult> results = pool.Run(tasks, tags, observer);
+    const std::vector<TrackResult> results = Run(*job);
 
     // The two files in progress end stopped; the two never handed out have no result.
     ASSERT_EQ(results.size(), 2u);
@@ -199,31 +218,22 @@ TEST_F(ConversionPoolTest, StopEndsEveryWorkerWithinOneChunkAndLeavesNothing) {
     const std::vector<uint8_t> kept = ReadFile(out / "long1.mp3");
     // Compared as a whole: a mismatch would print the MP3 that replaced it.
     EXPECT_TRUE(std::string(kept.begin(), kept.end()) == earlier) << kept.size() << " bytes";
-
-    // A stopped pool hands nothing out again.
-    observer.finished.clear();
-    EXPECT_TRUE(pool.Run(tasks, tags, observer).empty());
-    EXPECT_TRUE(observer.finished.empty());
 }
 
-TEST_F(ConversionPoolTest, StopFromThePollHoldsBackTheFilesNotYetStarted) {
+TEST_F(ConversionPoolTest, StopFromOutsideHoldsBackTheFilesNotYetStarted) {
     for (int i = 0; i < 3; ++i)
         AddTone("file" + std::to_string(i), 44100 * 10);
-    // Stops at the first poll after the first file has started.
-    class StopAtOnce final : public ConversionPoolObserver {
-    public:
-        void FileStarted(std::size_t, const QString&, uint64_t) override { started = true; }
-        void FileFinished(std::size_t, const WavFileResult& result) override {
-            outcomes.push_back(result.outcome);
-        }
-        bool Poll() override { return started; }
-        std::atomic<bool> started{false};
-        std::vector<TrackOutcome> outcomes;
-    } stopper;
-    ConversionPool pool = MakePool(1);
-    const std::vector<WavFileResult> results = pool.Run(tasks, tags, stopper);
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(stopper.outcomes, std::vector{TrackOutcome::Stopped});
+    const auto job = MakeJob(1);
+    std::atomic<bool> started{false};
+    observer.onStarted = [&](RecordingObserver&) { started = true; };
+    // Stopped from the front end's thread, as Ctrl+C is.
+    const JobResult report = RunJob(*job, observer, [&] {
+        if (started)
+            job->Stop();
+    });
+    EXPECT_EQ(report.status, JobStatus::Stopped);
+    ASSERT_EQ(report.tracks.size(), 1u);
+    EXPECT_EQ(observer.outcomes, std::vector{TrackOutcome::Stopped});
     EXPECT_TRUE(Listing(out).empty());
 }
 
@@ -232,8 +242,8 @@ TEST_F(ConversionPoolTest, StopFromThePollHoldsBackTheFilesNotYetStarted) {
 TEST_F(ConversionPoolTest, FilesWithTheSameOutputAreWrittenOneAfterTheOther) {
     AddTone("same", 44100 * 8, "long");
     AddTone("same", 4410, "short");
-    ConversionPool pool = MakePool(2);
-    const std::vector<WavFileResult> results = pool.Run(tasks, tags, observer);
+    const auto job = MakeJob(2);
+    const std::vector<TrackResult> results = Run(*job);
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].outcome, TrackOutcome::Written);
     EXPECT_EQ(results[1].outcome, TrackOutcome::Written);

@@ -39,19 +39,11 @@ std::vector<std::string> Listing(const fs::path& folder) {
     return names;
 }
 
-class FakeConvertInput final : public ConvertInput {
-public:
+struct FakeConvertInput {
     struct Row {
         QString name;
         QString path;
     };
-    int RowCount() const override { return static_cast<int>(rows.size()); }
-    QString RowName(int row) const override { return rows.at(static_cast<std::size_t>(row)).name; }
-    QString RowPath(int row) const override { return rows.at(static_cast<std::size_t>(row)).path; }
-    QString Mp3Folder() const override { return folder; }
-    bool UseID3v2() const override { return v2; }
-    bool UseID3v1() const override { return v1; }
-
     std::vector<Row> rows;
     QString folder;
     bool v2 = true, v1 = true;
@@ -80,12 +72,26 @@ protected:
         return AddWav(name, test::PcmWav(2, 44100, test::tone(hz, frames)));
     }
 
-    JobResult Run() { return ConvertWavList(input, tags, progress, encoder); }
+    ConvertRequest Request() const {
+        ConvertRequest request;
+        for (const auto& row : input.rows)
+            request.files.push_back({row.path, row.name});
+        request.folder = input.folder;
+        request.useID3v2 = input.v2;
+        request.useID3v1 = input.v1;
+        request.fields = fields;
+        return request;
+    }
+    // The window's job: one worker, told to the recorder on its thread.
+    JobResult Run() {
+        ConvertJob job(Request(), {&encoder});
+        return progress.RunOnWorker(job);
+    }
 
     test::TempHome home;
     TLameEnc encoder;
     FakeConvertInput input;
-    test::FixedTags tags;
+    TTagFields fields;
     RecordingProgress progress;
     fs::path wavs, out;
 };
@@ -123,7 +129,7 @@ TEST_P(ConvertedFormats, KeepPitchAndLengthAndCarryTheirTags) {
         encoder.SetVbrMethod(3); // new VBR
         encoder.SetVbrQuality(2);
     }
-    tags.fields.Artist = QStringLiteral("Ärtist");
+    fields.Artist = QStringLiteral("Ärtist");
     // A second and a bit, so the last read is short of a whole chunk.
     std::vector<std::size_t> frames;
     for (const InputFormat& f : kInputs) {
@@ -214,10 +220,10 @@ TEST_F(ConvertJobTest, TheStreamReopensOnlyWhenTheInputFormatChanges) {
         EXPECT_EQ(stream.Opens(), 1);
         ASSERT_TRUE(stream.Prepare(mono));
         EXPECT_EQ(stream.Opens(), 2);
-        EXPECT_EQ(stream.ReadBytes() % 2, 0u);
+        EXPECT_EQ(stream.ChunkBytes() % 2, 0u);
         ASSERT_TRUE(stream.Prepare(cd));
         EXPECT_EQ(stream.Opens(), 3);
-        EXPECT_EQ(stream.ReadBytes() % 4, 0u); // whole sample frames per read
+        EXPECT_EQ(stream.ChunkBytes() % 4, 0u); // whole sample frames per read
     }
     EXPECT_EQ(encoder.config().nInputChannels, 2u);
     EXPECT_EQ(encoder.config().dwInputSampleRate, 22050u);
@@ -273,9 +279,12 @@ TEST_P(ConvertPresses, InTheSecondOfThreeFiles) {
     for (const char* name : {"One", "Two", "Three"})
         AddTone(name, 60000);
     test::WriteBytes((out / "Two.mp3").string(), "an earlier file");
-    progress.onPump = [&](RecordingProgress& p) {
-        if (p.totalText == "2/3" && p.currentPosition > 40)
-            (c.stop ? p.stop : p.skip) = true;
+    bool pressed = false;
+    progress.onEvent = [&](RecordingProgress& p) {
+        if (!pressed && p.totalText == "2/3" && p.currentPosition > 40) {
+            pressed = true;
+            c.stop ? p.Stop() : p.Skip();
+        }
     };
     const JobResult result = Run();
     EXPECT_EQ(result.status, c.status);
@@ -284,7 +293,6 @@ TEST_P(ConvertPresses, InTheSecondOfThreeFiles) {
     const std::vector<uint8_t> earlier = ReadFile(out / "Two.mp3");
     EXPECT_EQ(std::string(earlier.begin(), earlier.end()), "an earlier file");
     EXPECT_EQ(progress.totalTexts, c.totals);
-    EXPECT_FALSE(progress.skip);
     if (!c.stop) {
         EXPECT_EQ(progress.totalPosition, 3);
         // Nothing of the skipped file reaches the next one.
@@ -316,7 +324,7 @@ TEST_F(ConvertJobTest, AnInputGoneSinceItWasListedIsReportedAndTheOthersConverte
     fs::remove(gone);
     fs::resize_file(cut, 30); // no longer a WAV file at all
     // Cut short while it is being converted: no MP3 of half of it.
-    progress.onPump = [&](RecordingProgress& p) {
+    progress.onEvent = [&](RecordingProgress& p) {
         if (p.totalText == "4/5" && p.currentPosition > 20 && fs::file_size(shrinks) > 1000)
             fs::resize_file(shrinks, 1000);
     };
@@ -359,7 +367,7 @@ TEST_F(ConvertJobTest, AFolderThatCannotTakeTheFileEndsTheJob) {
         EXPECT_EQ(lines[0], QString::fromLatin1(kCannotCreateMessage));
         EXPECT_TRUE(lines[1].contains("One.mp3")) << lines[1].toStdString();
         EXPECT_TRUE(lines[1].contains(f.reason)) << lines[1].toStdString();
-        EXPECT_EQ(progress.totalTexts.back(), "1/2");
+        EXPECT_TRUE(progress.totalTexts.empty()) << "no file was started";
     }
     EXPECT_EQ(Listing(out), std::vector<std::string>{"not-a-folder"});
 }
@@ -399,45 +407,28 @@ TEST_F(ConvertJobTest, AFailedWriteEndsTheJobAndKeepsAnEarlierFile) {
     EXPECT_EQ(std::string(earlier.begin(), earlier.end()), "an earlier file");
 }
 
-// ---- One file at a time, as a parallel front end calls it --------------------------------
+// ---- One encoder stream for a run of files ------------------------------------------------
 
-class CountingProgress final : public ConversionProgress {
-public:
-    void Started(const QString& output, uint64_t bytes) override {
-        file = output;
-        audioBytes = bytes;
+TEST_F(ConvertJobTest, AStoppedRunLeavesTheEncoderReadyForTheNext) {
+    AddTone("Solo", 50000, 440.0);
+    input.v1 = input.v2 = false;
+    progress.onEvent = [](RecordingProgress& p) {
+        if (p.progressEvents == 3)
+            p.Stop();
+    };
+    {
+        ConvertJob job(Request(), {&encoder});
+        EXPECT_EQ(progress.RunOnWorker(job).status, JobStatus::Stopped);
     }
-    ConversionStep AfterRead() override { return ++reads == stopAt ? ConversionStep::Stop : step; }
-    void BytesDone(uint64_t bytes) override { done = bytes; }
-
-    QString file;
-    uint64_t audioBytes = 0, done = 0;
-    int reads = 0, stopAt = -1;
-    ConversionStep step = ConversionStep::Continue;
-};
-
-TEST_F(ConvertJobTest, OneFileAtATimeLeavesTheStreamReadyForTheNext) {
-    const fs::path wav = AddTone("Solo", 50000, 440.0);
-    ConversionStream stream(encoder);
-    const WavConversion task{QString::fromStdString(wav.string()),
-                             QString::fromStdString(out.string()),
-                             "Solo",
-                             false,
-                             false,
-                             4};
-
-    CountingProgress stopped;
-    stopped.stopAt = 3;
-    EXPECT_EQ(ConvertWavFile(stream, task, tags, stopped).outcome, TrackOutcome::Stopped);
     EXPECT_TRUE(Listing(out).empty());
 
-    CountingProgress progress;
-    const WavFileResult result = ConvertWavFile(stream, task, tags, progress);
-    ASSERT_EQ(result.outcome, TrackOutcome::Written) << result.reason.toStdString();
-    EXPECT_EQ(result.failure, ConversionFailure::None);
-    EXPECT_EQ(result.file, QString::fromStdString((out / "Solo.mp3").string()));
-    EXPECT_EQ(progress.audioBytes, 50000u * 4);
-    EXPECT_EQ(progress.done, 50000u * 4);
+    progress.onEvent = nullptr;
+    const JobResult result = Run();
+    ASSERT_EQ(result.status, JobStatus::Succeeded) << result.message.toStdString();
+    ASSERT_EQ(result.tracks.size(), 1u);
+    EXPECT_EQ(result.tracks[0].file, QString::fromStdString((out / "Solo.mp3").string()));
+    EXPECT_EQ(progress.currentMax, 50000 * 4 / 1024);
+    EXPECT_EQ(progress.currentPosition, 50000 * 4 / 1024);
     const test::Decoded decoded = test::decodeMp3(ReadFile(out / "Solo.mp3"));
     ASSERT_TRUE(decoded.ok);
     EXPECT_EQ(decoded.frames(), 50000u); // nothing of the stopped attempt

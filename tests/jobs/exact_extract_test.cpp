@@ -11,7 +11,7 @@
 #include "drives/drives.h"
 #include "encode/lame_enc.h"
 #include "job_test_support.h"
-#include "jobs/exact_extract.h"
+#include "jobs/extract_job.h"
 #include "local_disc_entry.h"
 #include "loopback_cddb_server.h"
 #include "recording_dialogs.h"
@@ -156,11 +156,21 @@ protected:
         input.format = OutputFormat::Wav;
         options.server.host = "127.0.0.1";
         options.server.port = server.port();
-        options.discNames = [this] { return std::pair{artist, album}; };
     }
 
     JobResult Run() {
-        return ExtractTracksExactly(input, tags, progress, {*reader, *control, encoder}, options);
+        ExtractRequest request = input.Request(fields, true);
+        request.accurateRipLookup = options.accurateRipLookup;
+        request.server = options.server;
+        request.disc = options.disc;
+        request.artist = artist;
+        request.album = album;
+        JobControl jobControl;
+        progress.control = &jobControl;
+        const JobResult result =
+            ExtractTracksExactly(request, {*reader, *control, encoder}, jobControl, progress);
+        progress.control = nullptr;
+        return result;
     }
 
     // Audio tracks of the image, in order.
@@ -212,9 +222,13 @@ protected:
     std::unique_ptr<TCDControl> control;
     TLameEnc encoder;
     test::FakeExtractInput input;
-    test::FixedTags tags;
+    TTagFields fields;
     test::RecordingProgress progress;
-    ExactRipOptions options;
+    struct {
+        bool accurateRipLookup = true;
+        accuraterip::DatabaseServer server;
+        Disc disc;
+    } options;
     QString artist, album;
     fs::path out;
 };
@@ -405,7 +419,6 @@ TEST_F(ExactExtractTest, AServerThatNeverAnswersHoldsTheJobOnlyWithinItsBounds) 
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(result.status, JobStatus::Succeeded);
     EXPECT_LT(took, 3s);
-    EXPECT_GT(progress.pumps, 0);
     const QStringList lines = Lines(result);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[1].startsWith("AccurateRip: the database could not be reached ("))
@@ -417,9 +430,9 @@ TEST_F(ExactExtractTest, AStopDoesNotWaitForTheDatabase) {
     LoopbackCddbServer::Reply silent;
     silent.silent = true;
     server.Enqueue(silent);
-    progress.onPump = [](test::RecordingProgress& p) {
+    progress.onEvent = [](test::RecordingProgress& p) {
         if (p.totalText == "2/2" && p.currentPosition >= 10)
-            p.stop = true;
+            p.Stop();
     };
     const auto start = std::chrono::steady_clock::now();
     const JobResult result = Run();

@@ -1,4 +1,4 @@
-// The extraction job over generated discs in virtual drives, driven by a recording host.
+// The extraction over generated discs in virtual drives, told to a recording front end.
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
 #include "cd/wav_file.h"
@@ -98,8 +98,15 @@ protected:
             input.rows[static_cast<std::size_t>(r)].ticked = true;
     }
 
+    // On this thread, so the recorder's presses land before the next read.
     JobResult Run(TrackObserver* observer = nullptr) {
-        return ExtractTracks(input, tags, progress, {*reader, *control, encoder}, observer);
+        JobControl jobControl;
+        progress.control = &jobControl;
+        const JobResult result =
+            ExtractTracks(input.Request(fields, false), {*reader, *control, encoder}, jobControl,
+                          progress, observer);
+        progress.control = nullptr;
+        return result;
     }
 
     // The image's bytes of row `row`.
@@ -131,7 +138,7 @@ protected:
     std::unique_ptr<TCDControl> control;
     TLameEnc encoder;
     FakeExtractInput input;
-    test::FixedTags tags;
+    TTagFields fields;
     RecordingProgress progress;
     fs::path out;
 };
@@ -156,8 +163,8 @@ TEST_P(ExtractFormats, FilesHoldTheTrackAndTheirTagsAndNothingElse) {
     input.format = c.format;
     input.v2 = c.v2;
     input.v1 = c.v1;
-    tags.fields.Artist = QStringLiteral("Ärtist");
-    tags.fields.Album = QStringLiteral("Album");
+    fields.Artist = QStringLiteral("Ärtist");
+    fields.Album = QStringLiteral("Album");
     input.rows[2].caption = QStringLiteral("Finale / Coda");
     Tick({0, 2});
 
@@ -169,7 +176,7 @@ TEST_P(ExtractFormats, FilesHoldTheTrackAndTheirTagsAndNothingElse) {
     EXPECT_EQ(progress.totalText, "2/2");
 
     for (const auto& [row, name, title] :
-         {std::tuple{0, "Track1", "Track1"}, std::tuple{2, "Finale - Coda", "Finale - Coda"}}) {
+         {std::tuple{0, "Track1", "Track1"}, std::tuple{2, "Finale - Coda", "Finale / Coda"}}) {
         const fs::path file = out / (std::string(name) + ext);
         const std::vector<uint8_t> bytes = ReadFile(file);
         const std::vector<uint8_t> audio = TrackBytes(row);
@@ -269,7 +276,7 @@ TEST_F(ExtractJobTest, VbrAndAbrFilesGiveBackTheExactSampleCount) {
     }
 }
 
-// ---- Reads, pumps and bars ---------------------------------------------------------------
+// ---- Reads and bars ---------------------------------------------------------------
 
 class ReadLog final : public TrackObserver {
 public:
@@ -289,40 +296,49 @@ public:
     std::vector<TrackResult> finished;
 };
 
-TEST_F(ExtractJobTest, ReadsFiveFramesAtATimeAndPumpsPerRowReadAndPiece) {
-    InsertDisc({12, 5});
+TEST_F(ExtractJobTest, ReadsAtMostFiveFramesAndNeverPastTheTrack) {
+    // A first track shorter than one read: its read stops at its end, so its file holds none
+    // of the next track, and the later reads still take five frames.
+    InsertDisc({3, 12, 5});
     input.format = OutputFormat::Mp3;
-    Tick({0, 1});
+    Tick({0, 1, 2});
     ReadLog log;
     const JobResult result = Run(&log);
     ASSERT_EQ(result.status, JobStatus::Succeeded);
 
-    const int start = input.table[0].StartLBA, second = input.table[1].StartLBA;
+    const int first = input.table[0].StartLBA, start = input.table[1].StartLBA,
+              third = input.table[2].StartLBA;
     std::vector<std::tuple<int, int, int>> reads;
     for (const auto& r : log.reads)
         reads.emplace_back(r.lba, r.frames, r.bytes);
-    EXPECT_EQ(reads, (std::vector<std::tuple<int, int, int>>{{start, 5, 5 * 2352},
+    EXPECT_EQ(reads, (std::vector<std::tuple<int, int, int>>{{first, 3, 3 * 2352},
+                                                             {start, 5, 5 * 2352},
                                                              {start + 5, 5, 5 * 2352},
                                                              {start + 10, 2, 2 * 2352},
-                                                             {second, 5, 5 * 2352}}));
-    // Two rows, four read steps, and one encoder piece per read (a read is under 2 x S bytes).
-    EXPECT_EQ(progress.pumps, 2 + 4 + 4);
-    ASSERT_EQ(log.finished.size(), 2u);
-    EXPECT_EQ(log.finished[0].frames, 12);
-    EXPECT_EQ(log.finished[0].unreadableFrames, 0);
-    EXPECT_EQ(log.finished[0].outcome, TrackOutcome::Written);
-    EXPECT_EQ(log.started[1].second, QString::fromStdString((out / "Track2.mp3").string()));
+                                                             {third, 5, 5 * 2352}}));
+    ASSERT_EQ(log.finished.size(), 3u);
+    EXPECT_EQ(log.finished[1].frames, 12);
+    EXPECT_EQ(log.finished[1].unreadableFrames, 0);
+    EXPECT_EQ(log.finished[1].outcome, TrackOutcome::Written);
+    EXPECT_EQ(log.started[2].second, QString::fromStdString((out / "Track3.mp3").string()));
     EXPECT_EQ(progress.currentText,
-              QString::fromStdString((out / "Track2.mp3").string()) + "      ");
+              QString::fromStdString((out / "Track3.mp3").string()) + "      ");
     EXPECT_EQ(progress.currentMax, 5);
     EXPECT_EQ(progress.currentPosition, 5);
+    const test::Decoded decoded = test::decodeMp3(ReadFile(out / "Track1.mp3"));
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(decoded.frames(), 3u * 588);
+
+    input.format = OutputFormat::Wav;
+    ASSERT_EQ(Run().status, JobStatus::Succeeded);
+    EXPECT_EQ(ReadFile(out / "Track1.wav").size(), 3u * 2352 + 44);
 }
 
 TEST_F(ExtractJobTest, TotalBarFollowsBothFormulas) {
     InsertDisc({10, 10, 10, 10});
     Tick({0, 1, 2, 3});
     std::vector<int> third; // the total bar while the third track is read
-    progress.onPump = [&](RecordingProgress& p) {
+    progress.onEvent = [&](RecordingProgress& p) {
         if (p.totalText == "3/4")
             third.push_back(p.totalPosition);
     };
@@ -333,7 +349,8 @@ TEST_F(ExtractJobTest, TotalBarFollowsBothFormulas) {
     EXPECT_NE(std::find(third.begin(), third.end(), 62), third.end());
     EXPECT_EQ(progress.totalPositions.back(), 100);
 
-    progress = RecordingProgress{};
+    progress.onEvent = nullptr;
+    progress.totalPositions.clear();
     input.rows[3].ticked = false;
     ASSERT_EQ(Run().status, JobStatus::Succeeded);
     EXPECT_EQ(progress.totalPositions.back(), 33 + 66); // the end of the last of three
@@ -364,9 +381,9 @@ TEST_P(ExtractPresses, LeaveTheFinishedFilesAndAnEarlierFileOfThatName) {
     const std::string pressedName = "Track" + std::to_string(c.track) + ".mp3";
     WriteFile(out / pressedName, "an earlier rip");
     const std::string total = std::to_string(c.track) + "/3";
-    progress.onPump = [&](RecordingProgress& p) {
+    progress.onEvent = [&](RecordingProgress& p) {
         if (p.totalText == QString::fromStdString(total) && p.currentPosition == 15)
-            (c.stop ? p.stop : p.skip) = true;
+            c.stop ? p.Stop() : p.Skip();
     };
 
     const JobResult result = Run();
@@ -377,7 +394,6 @@ TEST_P(ExtractPresses, LeaveTheFinishedFilesAndAnEarlierFileOfThatName) {
               (std::vector<uint8_t>{'a', 'n', ' ', 'e', 'a', 'r', 'l', 'i', 'e', 'r', ' ', 'r', 'i',
                                     'p'}));
     EXPECT_EQ(progress.totalText, c.lastTotal);
-    EXPECT_FALSE(progress.skip);
     EXPECT_TRUE(TrayOpens());
     EXPECT_TRUE(StreamClosed());
     // The file after a skipped one starts clean: it decodes to its own length.
@@ -406,26 +422,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "3/3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ExtractJobTest, ARefilledListEndsTheJobAfterTheTrackInProgress) {
-    InsertDisc({20, 20, 20});
-    Tick({0, 1, 2});
-    progress.onPump = [&](RecordingProgress& p) {
-        if (p.totalText == "1/3" && p.currentPosition == 10) {
-            // A disc-change notice: the rows come back unticked, and fewer.
-            input.rows = {{false, "Track1"}, {false, "Track2"}};
-        }
-    };
-    const JobResult result = Run();
-    EXPECT_EQ(result.status, JobStatus::Succeeded);
-    EXPECT_EQ(Listing(out), std::vector<std::string>{"Track1.wav"});
-    EXPECT_EQ(ReadFile(out / "Track1.wav").size(), 20u * 2352 + 44);
-}
-
 TEST_F(ExtractJobTest, TheTrayIsLockedWhileTheJobRuns) {
     InsertDisc({20});
     Tick({0});
     std::vector<bool> opened;
-    progress.onPump = [&](RecordingProgress&) { opened.push_back(control->EjectMedia()); };
+    progress.onEvent = [&](RecordingProgress&) { opened.push_back(control->EjectMedia()); };
     ASSERT_EQ(Run().status, JobStatus::Succeeded);
     ASSERT_FALSE(opened.empty());
     EXPECT_EQ(std::count(opened.begin(), opened.end(), true), 0);

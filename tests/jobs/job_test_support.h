@@ -1,88 +1,126 @@
 #pragma once
 
-// Hosts for driving the jobs without a window: a progress host that records what a dialog
-// would show and presses Skip or Stop where a test says, and the inputs a window would give.
+// A recording front end for the jobs: it keeps every event in order, shows them as the progress
+// dialog would (labels and bars), and presses Skip or Stop where a test says. It is told on the
+// job's own thread, so a press lands before the job's next read.
 
-#include "jobs/job_interfaces.h"
+#include "cd/cd_rip.h"
+#include "jobs/extract_job.h"
+#include "jobs/job.h"
 #include "tags/track_tags.h"
 
 #include <QString>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace korvala::test {
 
-class RecordingProgress final : public ProgressHost {
+class RecordingProgress final : public JobObserver {
 public:
-    void SetCurrentText(const QString& text) override { currentText = text; }
-    void SetTotalText(const QString& text) override {
-        totalText = text;
-        totalTexts.push_back(text);
+    void FileStarted(int index, int count, const QString& file) override {
+        const std::lock_guard lock(mutex);
+        events.push_back("started " + std::to_string(index));
+        currentText = file + QStringLiteral("      ");
+        totalText = QStringLiteral("%1/%2").arg(index + 1).arg(count);
+        totalTexts.push_back(totalText);
+        Hook();
     }
-    void SetCurrentRange(int minimum, int maximum) override {
-        currentMin = minimum;
-        currentMax = maximum;
+    void Progress(const JobProgress& p) override {
+        const std::lock_guard lock(mutex);
+        if (p.index >= 0) {
+            currentMin = 0;
+            currentMax = static_cast<int>(p.fileTotal);
+            currentPosition = static_cast<int>(p.fileDone);
+        }
+        totalMin = 0;
+        totalMax = static_cast<int>(p.totalTotal);
+        if (totalPositions.empty() || totalPositions.back() != p.totalDone)
+            totalPositions.push_back(static_cast<int>(p.totalDone));
+        totalPosition = static_cast<int>(p.totalDone);
+        ++progressEvents;
+        Hook();
     }
-    void SetCurrentPosition(int position) override { currentPosition = position; }
-    void SetTotalRange(int minimum, int maximum) override {
-        totalMin = minimum;
-        totalMax = maximum;
+    void Activity(const QString& text) override {
+        const std::lock_guard lock(mutex);
+        events.push_back("activity");
+        currentText = text;
     }
-    void SetTotalPosition(int position) override {
-        totalPosition = position;
-        totalPositions.push_back(position);
+    void FileFinished(const TrackResult& result) override {
+        const std::lock_guard lock(mutex);
+        static const char* const kOutcomes[] = {"written", "skipped", "stopped", "failed"};
+        events.push_back(std::string(kOutcomes[static_cast<int>(result.outcome)]) + " " +
+                         std::to_string(result.index));
+        if (result.outcome == TrackOutcome::Skipped)
+            currentPosition = 0;
+        files.push_back(result);
+        Hook();
     }
-    void Pump() override {
-        ++pumps;
-        if (onPump)
-            onPump(*this);
+    void Finished(const JobResult& r) override {
+        const std::lock_guard lock(mutex);
+        events.push_back("finished");
+        report = r;
     }
-    bool SkipRequested() const override { return skip; }
-    void ClearSkip() override { skip = false; }
-    bool StopRequested() const override { return stop; }
 
+    void Stop() { control != nullptr ? control->RequestStop() : job->Stop(); }
+    void Skip() { control != nullptr ? control->RequestSkip() : job->SkipCurrent(); }
+
+    std::recursive_mutex mutex; // workers of a conversion report at once
+    std::vector<std::string> events;
+    std::vector<TrackResult> files;
+    JobResult report;
     QString currentText, totalText;
     std::vector<QString> totalTexts;
     std::vector<int> totalPositions;
     int currentMin = 0, currentMax = 0, currentPosition = 0;
     int totalMin = 0, totalMax = 0, totalPosition = 0;
-    int pumps = 0;
-    bool skip = false, stop = false;
-    std::function<void(RecordingProgress&)> onPump;
+    int progressEvents = 0;
+    JobControl* control = nullptr; // a job run on the test's thread
+    Job* job = nullptr;            // else the job on its worker thread
+    // Runs `j` on its worker thread, told to this recorder, until it has ended.
+    JobResult RunOnWorker(Job& j) {
+        job = &j;
+        j.Start(*this);
+        j.Wait();
+        job = nullptr;
+        return report;
+    }
+    // Called after each file event and progress, on the job's thread.
+    std::function<void(RecordingProgress&)> onEvent;
+
+private:
+    void Hook() {
+        if (onEvent)
+            onEvent(*this);
+    }
 };
 
-// Fixed common fields, written around the title the job gives.
-class FixedTags final : public TrackTagWriter {
-public:
-    bool WriteID3v2Tag(const QString& path, const QString& title, int trackIndex) override {
-        return korvala::WriteID3v2Tag(path, title, fields, trackIndex);
-    }
-    bool WriteID3v1Tag(const QString& path, const QString& title, int trackIndex) override {
-        return korvala::WriteID3v1Tag(path, title, fields, trackIndex);
-    }
-    TTagFields fields;
-};
-
-class FakeExtractInput final : public ExtractInput {
-public:
+// A track list as a window would hold it, made into the request Extract takes.
+struct FakeExtractInput {
     struct Row {
         bool ticked;
         QString caption;
     };
-    int RowCount() const override { return static_cast<int>(rows.size()); }
-    bool RowTicked(int row) const override { return rows.at(row).ticked; }
-    QString RowCaption(int row) const override { return rows.at(row).caption; }
-    std::optional<TTrackInfo> TrackRecord(int row) const override {
-        if (row < 0 || row >= static_cast<int>(table.size()))
-            return std::nullopt;
-        return table[static_cast<std::size_t>(row)];
+    ExtractRequest Request(const TTagFields& fields, bool exact) const {
+        ExtractRequest request;
+        request.drive = drive;
+        request.format = format;
+        request.mp3Folder = mp3Folder;
+        request.wavFolder = wavFolder;
+        request.useID3v2 = v2;
+        request.useID3v1 = v1;
+        request.exact = exact;
+        for (std::size_t row = 0; row < rows.size() && row < table.size(); ++row) {
+            if (!rows[row].ticked)
+                continue;
+            const TTrackInfo& t = table[row];
+            const int r = static_cast<int>(row);
+            request.tracks.push_back({r, t.Number, t.StartLBA, t.Frames, rows[row].caption,
+                                      FileTags{fields, rows[row].caption, r}});
+        }
+        return request;
     }
-    int Drive() const override { return drive; }
-    OutputFormat Format() const override { return format; }
-    QString Mp3Folder() const override { return mp3Folder; }
-    QString WavFolder() const override { return wavFolder; }
-    bool UseID3v2() const override { return v2; }
-    bool UseID3v1() const override { return v1; }
 
     std::vector<Row> rows;
     std::vector<TTrackInfo> table;

@@ -1,0 +1,341 @@
+#include "jobs/pipeline.h"
+
+#include "cd/cd_rip.h"
+#include "encode/lame_enc.h"
+#include "jobs/job_steps.h"
+#include "jobs/output_file.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace korvala {
+
+namespace {
+constexpr int kFrameBytes = 2352;
+} // namespace
+
+// ---- WAV input -----------------------------------------------------------------------------
+
+std::optional<WavFormat> ReadConvertibleWav(std::istream& in, std::string& reason) {
+    std::optional<WavFormat> format = ReadWavHeader(in, reason);
+    if (!format)
+        return std::nullopt;
+    if (format->channels > 2) {
+        reason = "the audio has " + std::to_string(format->channels) +
+                 " channels; only mono and stereo can be converted";
+        return std::nullopt;
+    }
+    if (format->sampleRate < kMinInputRate || format->sampleRate > kMaxInputRate) {
+        reason = "the sample rate of " + std::to_string(format->sampleRate) +
+                 " Hz is outside 8000 to 192000 Hz";
+        return std::nullopt;
+    }
+    // A sample frame cut short at the end is not audio.
+    format->dataLength -= format->dataLength % static_cast<uint64_t>(format->blockAlign);
+    if (format->dataLength == 0) {
+        reason = "the file holds no audio";
+        return std::nullopt;
+    }
+    return format;
+}
+
+// ---- Encoder stream ------------------------------------------------------------------------
+
+ConversionStream::ConversionStream(TLameEnc& encoder)
+    : encoder_(encoder), savedChannels_(encoder.config().nInputChannels),
+      savedRate_(encoder.config().dwInputSampleRate) {}
+
+ConversionStream::~ConversionStream() {
+    stream_.reset();
+    encoder_.SetInputFormat(savedChannels_, savedRate_);
+}
+
+bool ConversionStream::Prepare(const WavFormat& format) {
+    if (stream_ && format.channels == channels_ && format.sampleRate == rate_)
+        return true;
+    Reset();
+    encoder_.SetInputFormat(static_cast<uint32_t>(format.channels), format.sampleRate);
+    stream_ = std::make_unique<EncoderStream>(encoder_);
+    ++opens_;
+    if (!stream_->Open()) {
+        stream_.reset();
+        return false;
+    }
+    channels_ = format.channels;
+    rate_ = format.sampleRate;
+    // Samples per chunk follows the channel count; 2 x that many bytes is whole sample frames.
+    input_.assign(stream_->SamplesPerChunk(), 0);
+    output_.assign(stream_->OutputBufferSize(), 0);
+    return true;
+}
+
+void ConversionStream::Reset() {
+    stream_.reset();
+    channels_ = 0;
+    rate_ = 0;
+}
+
+// ---- Sources -------------------------------------------------------------------------------
+
+CdTrackSource::CdTrackSource(TCDRip& reader, int drive, int startLba, int frames,
+                             TrackObserver* observer)
+    : reader_(reader), drive_(drive), nextLba_(startLba), frames_(std::max(frames, 0)),
+      left_(frames_), observer_(observer) {}
+
+PcmSource::Step CdTrackSource::Next(const uint8_t*& data, std::size_t& size) {
+    if (left_ <= 0)
+        return Step::End;
+    const int asked = std::min(kFramesPerRead, left_);
+    data = nullptr;
+    int bytes = reader_.ReadAudio(drive_, nextLba_, asked, data);
+    bytes = data == nullptr ? 0 : std::clamp(bytes, 0, asked * kFrameBytes);
+    // Frames that never came, and frames secure reading delivered only as a best guess.
+    unreadable_ += asked - bytes / kFrameBytes;
+    if (bytes > 0)
+        unreadable_ += reader_.LastReadUnconfirmedFrames();
+    lastShort_ = bytes < asked * kFrameBytes;
+    // A short read may mean the disc has gone: the TOC no longer reads then.
+    TOC toc{};
+    if (lastShort_ && reader_.ReadToc(drive_, toc) != static_cast<int>(kCdReadOk))
+        return Step::Failed;
+    if (observer_ != nullptr)
+        observer_->AudioRead(nextLba_, asked, data, static_cast<std::size_t>(bytes));
+    nextLba_ += asked;
+    left_ -= asked;
+    size = static_cast<std::size_t>(bytes);
+    return Step::Data;
+}
+
+struct WavFileSource::Stream {
+    std::ifstream in;
+};
+
+WavFileSource::~WavFileSource() = default;
+
+std::unique_ptr<WavFileSource> WavFileSource::Open(const QString& path, QString& reason) {
+    std::unique_ptr<WavFileSource> source(new WavFileSource);
+    source->in_ = std::make_unique<Stream>();
+    std::string why;
+    // Only a regular file: a FIFO or a device would block or never end.
+    if (!OpenWavStream(QFile::encodeName(path).toStdString(), source->in_->in, why)) {
+        reason = QString::fromStdString(why);
+        return nullptr;
+    }
+    const std::optional<WavFormat> format = ReadConvertibleWav(source->in_->in, why);
+    if (!format) {
+        reason = QString::fromStdString(why);
+        return nullptr;
+    }
+    source->format_ = *format;
+    source->in_->in.clear();
+    source->in_->in.seekg(static_cast<std::streamoff>(format->dataOffset));
+    source->buffer_.resize(4608);
+    return source;
+}
+
+PcmSource::Step WavFileSource::Next(const uint8_t*& data, std::size_t& size) {
+    if (done_ >= format_.dataLength)
+        return Step::End;
+    const auto want = static_cast<std::streamsize>(
+        std::min<uint64_t>(buffer_.size(), format_.dataLength - done_));
+    in_->in.read(reinterpret_cast<char*>(buffer_.data()), want);
+    if (in_->in.gcount() != want) {
+        // The file shrank or failed under us since its header was read.
+        error_ = QStringLiteral("the file could not be read to the end of its audio");
+        return Step::Failed;
+    }
+    done_ += static_cast<uint64_t>(want);
+    data = buffer_.data();
+    size = static_cast<std::size_t>(want);
+    return Step::Data;
+}
+
+// ---- Writers -------------------------------------------------------------------------------
+
+PcmWriter::PcmWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
+
+PcmWriter::~PcmWriter() = default;
+
+const QString& PcmWriter::FinalPath() const {
+    return file_->FinalPath();
+}
+
+bool PcmWriter::FailWrite() {
+    failure_ = Failure::Output;
+    reason_ = QStringLiteral("Can't write the file %1\n%2").arg(file_->FinalPath(), file_->Error());
+    return false;
+}
+
+bool PcmWriter::FailEncoder(const TLameEnc& encoder) {
+    failure_ = Failure::Encoder;
+    reason_ = encoder.LastFailure().message;
+    return false;
+}
+
+namespace {
+
+class WavWriter final : public PcmWriter {
+public:
+    explicit WavWriter(std::unique_ptr<OutputFile> file) : PcmWriter(std::move(file)) {}
+    bool Begin(uint64_t pcmBytes) {
+        const auto header = WavHeaderBytes(static_cast<uint32_t>(pcmBytes));
+        return file_->Append(header.data(), header.size()) || FailWrite();
+    }
+    bool Write(const uint8_t* data, std::size_t size) override {
+        return file_->Append(data, size) || FailWrite();
+    }
+    bool Finish() override { return file_->Commit() || FailWrite(); }
+    void Abandon() override {}
+};
+
+class Mp3Writer final : public PcmWriter {
+public:
+    Mp3Writer(std::unique_ptr<OutputFile> file, ConversionStream* stream, const WriterSpec& spec)
+        : PcmWriter(std::move(file)), stream_(stream), spec_(spec) {}
+
+    void Attach(ConversionStream& stream) override { stream_ = &stream; }
+
+    bool Begin() {
+        if (!spec_.useID3v2)
+            return true;
+        const QByteArray tag =
+            ID3v2TagBytes(spec_.tags.title, spec_.tags.fields, spec_.tags.trackIndex);
+        return file_->Append(tag.constData(), static_cast<std::size_t>(tag.size())) || FailWrite();
+    }
+
+    bool Write(const uint8_t* data, std::size_t size) override {
+        ConversionStream& stream = *stream_;
+        TLameEnc& encoder = stream.encoder();
+        fed_ += size;
+        const std::size_t chunk = stream.ChunkBytes();
+        for (std::size_t at = 0; at < size; at += chunk) {
+            const std::size_t piece = std::min(chunk, size - at);
+            std::memcpy(stream.input(), data + at, piece);
+            uint32_t produced = 0;
+            if (!encoder.EncodeChunk(static_cast<uint32_t>(piece / 2), stream.input(),
+                                     stream.output(), produced)) {
+                stream.Reset();
+                return FailEncoder(encoder);
+            }
+            mp3Bytes_ += produced;
+            if (!file_->Append(stream.output(), produced)) {
+                stream.Reset();
+                return FailWrite();
+            }
+        }
+        return true;
+    }
+
+    bool Finish() override {
+        ConversionStream& stream = *stream_;
+        TLameEnc& encoder = stream.encoder();
+        uint32_t produced = 0;
+        if (!encoder.DeinitStream(stream.output(), produced)) {
+            stream.Reset();
+            return FailEncoder(encoder);
+        }
+        mp3Bytes_ += produced;
+        if (!file_->Append(stream.output(), produced))
+            return FailWrite();
+        if (mp3Bytes_ > 0 && encoder.config().bWriteVBRHeader != 0 &&
+            !file_->WriteInfoFrame(encoder))
+            return FailWrite();
+        if (spec_.useID3v1) {
+            const QByteArray tag =
+                ID3v1TagBytes(spec_.tags.title, spec_.tags.fields, spec_.tags.trackIndex);
+            if (!file_->Append(tag.constData(), static_cast<std::size_t>(tag.size())))
+                return FailWrite();
+        }
+        return file_->Commit() || FailWrite();
+    }
+
+    void Abandon() override {
+        // The stream's half-made file is ended and dropped, so none of it reaches the next file.
+        uint32_t discarded = 0;
+        if (stream_ != nullptr && fed_ > 0 &&
+            !stream_->encoder().DeinitStream(stream_->output(), discarded))
+            stream_->Reset();
+    }
+
+private:
+    ConversionStream* stream_;
+    WriterSpec spec_;
+    uint64_t fed_ = 0;
+    uint64_t mp3Bytes_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<PcmWriter> OpenWriter(const WriterSpec& spec, ConversionStream* stream,
+                                      QString& reason) {
+    const bool mp3 = spec.format == OutputFormat::Mp3;
+    QString error;
+    std::unique_ptr<OutputFile> file = OutputFile::Create(
+        spec.folder, spec.name, mp3 ? QStringLiteral(".mp3") : QStringLiteral(".wav"), error);
+    if (!file) {
+        reason = QString::fromLatin1(kCannotCreateMessage) + QLatin1Char('\n') + error;
+        return nullptr;
+    }
+    if (mp3) {
+        auto writer = std::make_unique<Mp3Writer>(std::move(file), stream, spec);
+        writer->Begin();
+        return writer;
+    }
+    auto writer = std::make_unique<WavWriter>(std::move(file));
+    writer->Begin(spec.pcmBytes);
+    return writer;
+}
+
+PipelineEnd RunPipeline(PcmSource& source, PcmSink& writer, JobControl& control,
+                        const std::function<void(int64_t)>& progress) {
+    if (writer.failure() != PcmSink::Failure::None)
+        return PipelineEnd::WriterFailed;
+    for (;;) {
+        if (control.StopRequested()) {
+            writer.Abandon();
+            return PipelineEnd::Stopped;
+        }
+        if (control.TakeSkip()) {
+            writer.Abandon();
+            return PipelineEnd::Skipped;
+        }
+        const uint8_t* data = nullptr;
+        std::size_t size = 0;
+        const PcmSource::Step step = source.Next(data, size);
+        if (step == PcmSource::Step::End)
+            break;
+        if (step == PcmSource::Step::Failed) {
+            writer.Abandon();
+            return PipelineEnd::SourceFailed;
+        }
+        // A read cut short by Stop or Skip is never written.
+        if (control.StopRequested() || control.SkipPending())
+            continue;
+        if (size > 0 && !writer.Write(data, size))
+            return PipelineEnd::WriterFailed;
+        if (progress)
+            progress(source.UnitsDone());
+    }
+    return writer.Finish() ? PipelineEnd::Written : PipelineEnd::WriterFailed;
+}
+
+QString UnreadableSummary(const std::vector<TrackResult>& tracks) {
+    QString lines;
+    for (const TrackResult& track : tracks) {
+        if (track.outcome != TrackOutcome::Written || track.unreadableFrames == 0)
+            continue;
+        lines += QStringLiteral("\n%1: %2 unreadable frame%3")
+                     .arg(track.file)
+                     .arg(track.unreadableFrames)
+                     .arg(track.unreadableFrames == 1 ? "" : "s");
+    }
+    if (lines.isEmpty())
+        return {};
+    return QStringLiteral("Some audio could not be read from the disc; these files miss it:") +
+           lines;
+}
+
+} // namespace korvala
