@@ -34,7 +34,8 @@ inline void KeepBest(Run& best, const Run& run) {
     best.peakKiB = run.peakKiB > best.peakKiB ? run.peakKiB : best.peakKiB;
 }
 
-// Runs `args` (found on PATH) with its output thrown away, and waits for it.
-Run spawnAndWait(const std::vector<std::string>& args);
+// Runs `args` (found on PATH) with its output thrown away, and waits for it; in `cwd` when
+// given.
+Run spawnAndWait(const std::vector<std::string>& args, const std::filesystem::path& cwd = {});
 
 } // namespace korvala::bench
