@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -47,15 +48,24 @@ bool StoreSettings(bool secure) {
            key.WriteInteger("Original", 1); // as the lame command writes it
 }
 
-// Best of `rounds` runs of each command (in its folder), alternating which goes first. The
-// settings are stored before each run of ours.
+// A fresh, empty folder.
+fs::path Fresh(const fs::path& path) {
+    fs::remove_all(path);
+    fs::create_directories(path);
+    return path;
+}
+
+// Best of `rounds` runs of each command (in its folder), alternating which goes first. Each
+// run writes into empty folders with nothing of an earlier run still being written back, and
+// the settings are stored before each run of ours.
 struct Command {
     std::vector<std::string> args;
     fs::path cwd;
     int secure = -1; // 0 or 1: store that reading mode first; -1: a reference tool
 };
 
-std::vector<Run> Best(const std::vector<Command>& commands, int rounds) {
+std::vector<Run> Best(const std::vector<Command>& commands, const std::vector<fs::path>& outputs,
+                      int rounds) {
     std::vector<Run> out(commands.size(), korvala::bench::NoRunYet());
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t k = 0; k < commands.size(); ++k) {
@@ -65,7 +75,10 @@ std::vector<Run> Best(const std::vector<Command>& commands, int rounds) {
                 out[i].ok = false;
                 continue;
             }
-            korvala::bench::KeepBest(out[i], korvala::bench::spawnAndWait(c.args, c.cwd));
+            for (const fs::path& folder : outputs)
+                Fresh(folder);
+            ::sync();
+            korvala::bench::KeepBest(out[i], korvala::bench::spawnAndWait(c.args, c.cwd, true));
         }
     }
     return out;
@@ -94,13 +107,6 @@ void UseProfile(const fs::path& dir) {
     setenv("HOME", dir.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-}
-
-// A fresh, empty folder.
-fs::path Fresh(const fs::path& path) {
-    fs::remove_all(path);
-    fs::create_directories(path);
-    return path;
 }
 
 } // namespace
@@ -139,7 +145,7 @@ int main() {
               {{"cd-paranoia", "-Z", "-q", "-B", "-d", disc.cue.string(), "1-"}, theirs, -1},
               {rip("wav"), {}, 1},
               {{"cd-paranoia", "-q", "-B", "-d", disc.cue.string(), "1-"}, theirs, -1}},
-             kRounds);
+             {ours, theirs}, kRounds);
 
     // One track to MP3, against lame on the same audio as a WAV file.
     const fs::path trackWav = dir / "track1.wav";
@@ -149,12 +155,13 @@ int main() {
                                          "128", trackWav.string(), (theirs / "lame.mp3").string()},
                                         {},
                                         -1}},
-                                      kRounds);
+                                      {ours, theirs}, kRounds);
 
     std::printf("bench_extract: korvala-cli rip of an %d-track, 74-minute disc image in a virtual "
                 "drive, with checksums and the rip log, best of %d\n",
                 kTracks, kRounds);
-    std::printf("%-46s %9s %9s %7s\n", "comparison", "ours s", "ref s", "ratio");
+    std::printf("%-46s %9s %9s %7s %9s %9s\n", "comparison", "ours s", "ref s", "ratio", "ours cpu",
+                "ref cpu");
     const auto row = [&](const char* name, const Run& mine, const Run& ref, double limit) {
         if (!mine.ok || !ref.ok) {
             std::printf("%-46s failed (ours %s, reference %s)\n", name, mine.ok ? "ok" : "failed",
@@ -163,8 +170,8 @@ int main() {
             return;
         }
         const double ratio = mine.wall / ref.wall;
-        std::printf("%-46s %9.3f %9.3f %7.2f  (limit %.2f%s)\n", name, mine.wall, ref.wall, ratio,
-                    limit, ratio <= limit ? "" : ", OVER");
+        std::printf("%-46s %9.3f %9.3f %7.2f %9.3f %9.3f  (limit %.2f%s)\n", name, mine.wall,
+                    ref.wall, ratio, mine.cpu, ref.cpu, limit, ratio <= limit ? "" : ", OVER");
     };
     row("to WAV, single reads, against cd-paranoia -Z", wav[0], wav[1], 1.00);
     row("to WAV, secure, against cd-paranoia (paranoia)", wav[2], wav[3], 1.00);
@@ -176,7 +183,7 @@ int main() {
     korvala::tools::WriteVirtualDriveList({});
     korvala::tools::AddVirtualDisc(dir / "short.cue", {kOneMinute});
     Fresh(ours);
-    const Run shortRun = korvala::bench::spawnAndWait(rip("wav"));
+    const Run shortRun = korvala::bench::spawnAndWait(rip("wav"), {}, true);
     {
         std::ofstream cue(dir / "long.cue");
         cue << "FILE \"long.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
@@ -186,7 +193,7 @@ int main() {
                     static_cast<uintmax_t>(kDiscFrames) * korvala::tools::kFrameBytes);
     korvala::tools::WriteVirtualDriveList({dir / "long.cue"});
     Fresh(ours);
-    const Run longRun = korvala::bench::spawnAndWait(rip("wav"));
+    const Run longRun = korvala::bench::spawnAndWait(rip("wav"), {}, true);
     const double growth = static_cast<double>(longRun.peakKiB - shortRun.peakKiB) / 1024.0;
     std::printf("peak memory, to WAV: 1-minute track %.1f MiB, 74-minute track %.1f MiB, growth "
                 "%.2f MiB (limit 2%s)%s\n",

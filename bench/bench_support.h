@@ -35,7 +35,8 @@ inline void KeepBest(Run& best, const Run& run) {
 }
 
 // Runs `args` (found on PATH) with its output thrown away, and waits for it; in `cwd` when
-// given.
-Run spawnAndWait(const std::vector<std::string>& args, const std::filesystem::path& cwd = {});
+// given, and with its error output thrown away too when `quiet`.
+Run spawnAndWait(const std::vector<std::string>& args, const std::filesystem::path& cwd = {},
+                 bool quiet = false);
 
 } // namespace korvala::bench
