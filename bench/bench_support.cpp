@@ -88,7 +88,8 @@ void writeWav(const std::filesystem::path& path, int seconds) {
     out.write(block.data(), static_cast<std::streamsize>(block.size()));
 }
 
-Run spawnAndWait(const std::vector<std::string>& args) {
+Run spawnAndWait(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                 bool quiet) {
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -96,6 +97,10 @@ Run spawnAndWait(const std::vector<std::string>& args) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (!cwd.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     Run run;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;

@@ -34,7 +34,9 @@ inline void KeepBest(Run& best, const Run& run) {
     best.peakKiB = run.peakKiB > best.peakKiB ? run.peakKiB : best.peakKiB;
 }
 
-// Runs `args` (found on PATH) with its output thrown away, and waits for it.
-Run spawnAndWait(const std::vector<std::string>& args);
+// Runs `args` (found on PATH) with its output thrown away, and waits for it; in `cwd` when
+// given, and with its error output thrown away too when `quiet`.
+Run spawnAndWait(const std::vector<std::string>& args, const std::filesystem::path& cwd = {},
+                 bool quiet = false);
 
 } // namespace korvala::bench

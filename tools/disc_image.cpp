@@ -1,5 +1,6 @@
 #include "disc_image.h"
 
+#include "common/frame_time.h"
 #include "drives/drives.h"
 #include "files/atomic_file.h"
 
@@ -88,13 +89,6 @@ void DataSector(int number, int frame, int lba, uint8_t* out) {
     PatternBytes(number, frame, out + 16, 2048);
 }
 
-std::string Msf(int frames) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", frames / (kFramesPerSecond * 60),
-                  frames / kFramesPerSecond % 60, frames % kFramesPerSecond);
-    return text;
-}
-
 } // namespace
 
 std::vector<uint8_t> GenerateAudio(DiscStyle style, int number, int firstFrame, int frames) {
@@ -173,7 +167,7 @@ DiscImage WriteDiscImage(const std::filesystem::path& cue, const std::vector<int
         const auto flags = static_cast<std::size_t>(track.number - 1);
         if (!track.data && flags < options.trackFlags.size() && !options.trackFlags[flags].empty())
             sheet << "    FLAGS " << options.trackFlags[flags] << "\n";
-        sheet << "    INDEX 01 " << Msf(track.startLba) << "\n";
+        sheet << "    INDEX 01 " << FrameTime(track.startLba) << "\n";
     }
     sheet.close();
     if (!sheet)

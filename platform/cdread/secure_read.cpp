@@ -209,12 +209,23 @@ bool FrameReader::Verify(CdIo_t* cdio, lsn_t leadOut, lsn_t start) {
     return true;
 }
 
+void FrameReader::ReadAhead(CdIo_t* cdio, lsn_t leadOut, lsn_t start) {
+    const auto n = static_cast<uint32_t>(std::min<lsn_t>(kSecureWindowFrames, leadOut - start));
+    window_.resize(n * kFrame);
+    windowGuess_.assign(n, false);
+    windowStart_ = start;
+    ReadRaw(cdio, leadOut, window_.data(), start, n, okFirst_, true);
+    windowFrames_ = static_cast<uint32_t>(std::find(okFirst_.begin(), okFirst_.end(), false) -
+                                          okFirst_.begin());
+}
+
 uint32_t FrameReader::Read(CdIo_t* cdio, lsn_t leadOut, uint8_t* data, lsn_t start, uint32_t count,
                            uint32_t& unconfirmed) {
     unconfirmed = 0;
     if (count == 0)
         return 0;
-    if (!secure_) {
+    if (!secure_ && info_.faults.Any()) {
+        // A misbehaving drive answers each read anew, as a real one would.
         ReadRaw(cdio, leadOut, data, start, count, okFirst_, true);
         const auto bad = std::find(okFirst_.begin(), okFirst_.end(), false);
         return static_cast<uint32_t>(bad - okFirst_.begin());
@@ -230,8 +241,17 @@ uint32_t FrameReader::Read(CdIo_t* cdio, lsn_t leadOut, uint8_t* data, lsn_t sta
         const lsn_t lba = start + static_cast<lsn_t>(done);
         if (windowFrames_ == 0 || lba < windowStart_ ||
             lba >= windowStart_ + static_cast<lsn_t>(windowFrames_)) {
-            if (Aborted() || !Verify(cdio, leadOut, lba))
+            if (Aborted())
                 return done;
+            // Plain reads come a few frames at a time; one read of a window serves several.
+            if (secure_) {
+                if (!Verify(cdio, leadOut, lba))
+                    return done;
+            } else {
+                ReadAhead(cdio, leadOut, lba);
+            }
+            if (windowFrames_ == 0)
+                return done; // a plain read stops at the first frame the drive cannot read
         }
         const auto offset = static_cast<uint32_t>(lba - windowStart_);
         const uint32_t n = std::min(count - done, windowFrames_ - offset);

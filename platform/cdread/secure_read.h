@@ -18,7 +18,8 @@ namespace korvala::cdread {
 
 // Extra reads of a disagreeing frame when the request does not say (GETCDHAND::numJitter).
 inline constexpr int kDefaultRereads = 16;
-// Frames verified together: a whole window is read twice, then served to the caller's reads.
+// Frames read together: a whole window is read (twice when secure), then served to the
+// caller's reads.
 inline constexpr int kSecureWindowFrames = 27;
 // A read this far away pushes a frame out of a physical drive's cache (over 20 MB of audio).
 inline constexpr int kCacheBustDistance = 9000;
@@ -54,6 +55,8 @@ private:
     void BustCache(CdIo_t* cdio, lsn_t leadOut, lsn_t near);
     // False when aborted, with nothing verified.
     bool Verify(CdIo_t* cdio, lsn_t leadOut, lsn_t start);
+    // A plain read of the window from `start`, kept up to the first frame not read.
+    void ReadAhead(CdIo_t* cdio, lsn_t leadOut, lsn_t start);
     // Re-reads one frame until a reading matches an earlier one; false when none did.
     bool Resolve(CdIo_t* cdio, lsn_t leadOut, lsn_t lba, std::vector<std::vector<uint8_t>>& seen,
                  uint8_t* out);
@@ -65,7 +68,7 @@ private:
     bool secure_ = false;
     int rereads_ = kDefaultRereads;
 
-    // The verified window: frames [windowStart_, windowStart_ + windowFrames_).
+    // The window read last: frames [windowStart_, windowStart_ + windowFrames_).
     lsn_t windowStart_ = 0;
     uint32_t windowFrames_ = 0;
     unsigned windowGeneration_ = 0;

@@ -1,5 +1,6 @@
 // libkorvala_lame_enc: the stream interface of lame_enc_abi.h over libmp3lame.
 
+#include "files/unique_fd.h"
 #include "lame_enc_abi.h"
 
 #include <algorithm>
@@ -230,14 +231,6 @@ LamePtr makeEncoder(const Settings& s) {
     return flags;
 }
 
-struct FdCloser {
-    int fd;
-    ~FdCloser() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 bool readAt(int fd, unsigned char* out, std::size_t size, off_t offset) {
     std::size_t done = 0;
     while (done < size) {
@@ -269,12 +262,12 @@ bool writeAt(int fd, const unsigned char* data, std::size_t size, off_t offset) 
 BE_ERR overwriteReservedFrame(const char* path, const unsigned char* frame, std::size_t size) {
     if (path == nullptr)
         return BE_ERR_BAD_ARGUMENT;
-    FdCloser file{::open(path, O_RDWR | O_CLOEXEC)};
-    if (file.fd < 0)
+    korvala::files::UniqueFd file(::open(path, O_RDWR | O_CLOEXEC));
+    if (!file)
         return BE_ERR_FILE;
     off_t offset = 0;
     unsigned char head[10];
-    if (!readAt(file.fd, head, sizeof head, 0))
+    if (!readAt(file.get(), head, sizeof head, 0))
         return BE_ERR_NO_RESERVED_FRAME;
     if (head[0] == 'I' && head[1] == 'D' && head[2] == '3') {
         // Synchsafe size of the tag after its header, plus a footer when flagged.
@@ -283,7 +276,7 @@ BE_ERR overwriteReservedFrame(const char* path, const unsigned char* frame, std:
         offset = 10 + tagSize + ((head[5] & 0x10) != 0 ? 10 : 0);
     }
     std::vector<unsigned char> reserved(size);
-    if (!readAt(file.fd, reserved.data(), size, offset))
+    if (!readAt(file.get(), reserved.data(), size, offset))
         return BE_ERR_NO_RESERVED_FRAME;
     // LAME reserves a frame of the Info frame's header and zeros; a frame already filled is
     // filled again. Anything else is audio, and is left alone.
@@ -292,11 +285,9 @@ BE_ERR overwriteReservedFrame(const char* path, const unsigned char* frame, std:
         std::all_of(reserved.begin() + 4, reserved.end(), [](unsigned char b) { return b == 0; });
     if (!sameHeader || !(empty || std::equal(frame, frame + size, reserved.begin())))
         return BE_ERR_NO_RESERVED_FRAME;
-    if (!writeAt(file.fd, frame, size, offset))
+    if (!writeAt(file.get(), frame, size, offset))
         return BE_ERR_FILE;
-    const int fd = file.fd;
-    file.fd = -1;
-    return ::close(fd) == 0 ? BE_OK : BE_ERR_FILE;
+    return file.Close() ? BE_OK : BE_ERR_FILE;
 }
 
 class Stream {

@@ -1,5 +1,6 @@
 #include "net/route_check.h"
 
+#include "files/unique_fd.h"
 #include "net/addr_info.h"
 
 #include <arpa/inet.h>
@@ -43,12 +44,11 @@ bool IsLoopbackAddress(const sockaddr* address) {
 
 // Connecting a datagram socket only asks the kernel for a route; no packet leaves.
 Route ProbeRoute(const sockaddr* address, socklen_t length) {
-    const int fd = ::socket(address->sa_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    const files::UniqueFd fd(::socket(address->sa_family, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!fd)
         return errno == EAFNOSUPPORT ? Route::Absent : Route::Unknown;
-    const int rc = ::connect(fd, address, length);
+    const int rc = ::connect(fd.get(), address, length);
     const int error = errno;
-    ::close(fd);
     if (rc == 0)
         return Route::Present;
     if (error == ENETUNREACH || error == EHOSTUNREACH || error == EADDRNOTAVAIL ||

@@ -37,49 +37,24 @@ bool ResolveIPv4(const std::string& host, uint16_t port, sockaddr_in& address) {
     return true;
 }
 
-TcpStream::~TcpStream() {
-    Close();
-}
-
-TcpStream::TcpStream(TcpStream&& other) noexcept : fd_(other.fd_) {
-    other.fd_ = -1;
-}
-
-TcpStream& TcpStream::operator=(TcpStream&& other) noexcept {
-    if (this != &other) {
-        Close();
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-void TcpStream::Close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-}
-
 bool TcpStream::Open() {
-    Close();
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    return fd_ >= 0;
+    fd_ = files::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    return IsOpen();
 }
 
 bool TcpStream::Connect(const sockaddr_in& address, std::chrono::milliseconds timeout) {
-    if (fd_ < 0)
+    if (!fd_)
         return false;
     // A blocking connect to a silent host waits for the kernel's SYN retries (minutes), so the
     // connect runs non-blocking and is bounded by poll.
-    const int flags = fcntl(fd_, F_GETFL);
-    if (flags < 0 || fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0)
+    const int flags = fcntl(fd_.get(), F_GETFL);
+    if (flags < 0 || fcntl(fd_.get(), F_SETFL, flags | O_NONBLOCK) < 0)
         return false;
     bool connected = false;
-    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    if (::connect(fd_.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
         connected = true;
     } else if (errno == EINPROGRESS) {
-        pollfd p{fd_, POLLOUT, 0};
+        pollfd p{fd_.get(), POLLOUT, 0};
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -90,32 +65,33 @@ bool TcpStream::Connect(const sockaddr_in& address, std::chrono::milliseconds ti
             if (n == 1) {
                 int error = 0;
                 socklen_t len = sizeof error;
-                connected = getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
+                connected =
+                    getsockopt(fd_.get(), SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0;
             }
             break;
         }
     }
-    if (fcntl(fd_, F_SETFL, flags) < 0)
+    if (fcntl(fd_.get(), F_SETFL, flags) < 0)
         return false;
     if (!connected)
         return false;
     const timeval tv = ToTimeval(timeout);
-    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd_.get(), SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     return true;
 }
 
 bool TcpStream::SetReceiveTimeout(std::chrono::milliseconds timeout) {
     // A zero timeval would mean "wait for ever".
     const timeval tv = ToTimeval(std::max(timeout, std::chrono::milliseconds{1}));
-    return fd_ >= 0 && setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0;
+    return fd_ && setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) == 0;
 }
 
 bool TcpStream::SendAll(std::string_view bytes) {
-    if (fd_ < 0)
+    if (!fd_)
         return false;
     while (!bytes.empty()) {
-        const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -126,10 +102,10 @@ bool TcpStream::SendAll(std::string_view bytes) {
 }
 
 ssize_t TcpStream::Receive(char* buffer, std::size_t size) {
-    if (fd_ < 0)
+    if (!fd_)
         return -1;
     for (;;) {
-        const ssize_t n = ::recv(fd_, buffer, size, 0);
+        const ssize_t n = ::recv(fd_.get(), buffer, size, 0);
         if (n < 0 && errno == EINTR)
             continue;
         return n;
@@ -137,10 +113,10 @@ ssize_t TcpStream::Receive(char* buffer, std::size_t size) {
 }
 
 ssize_t TcpStream::ReceiveWithin(char* buffer, std::size_t size, std::chrono::milliseconds wait) {
-    if (fd_ < 0)
+    if (!fd_)
         return -1;
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    pollfd p{fd_, POLLIN, 0};
+    pollfd p{fd_.get(), POLLIN, 0};
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());

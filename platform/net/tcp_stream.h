@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/unique_fd.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -18,11 +20,6 @@ bool ResolveIPv4(const std::string& host, uint16_t port, sockaddr_in& address);
 class TcpStream {
 public:
     TcpStream() = default;
-    ~TcpStream();
-    TcpStream(TcpStream&& other) noexcept;
-    TcpStream& operator=(TcpStream&& other) noexcept;
-    TcpStream(const TcpStream&) = delete;
-    TcpStream& operator=(const TcpStream&) = delete;
 
     // Creates the socket. False when the system refuses one.
     bool Open();
@@ -44,11 +41,11 @@ public:
     // the receive timeout is shorter.
     ssize_t ReceiveWithin(char* buffer, std::size_t size, std::chrono::milliseconds wait);
 
-    bool IsOpen() const { return fd_ >= 0; }
-    void Close();
+    bool IsOpen() const { return static_cast<bool>(fd_); }
+    void Close() { fd_.Reset(); }
 
 private:
-    int fd_ = -1;
+    files::UniqueFd fd_;
 };
 
 } // namespace korvala::net

@@ -1,16 +1,15 @@
 #include "accuraterip/database_client.h"
 
-#include "net/tcp_stream.h"
+#include "net/http_exchange.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 namespace korvala::accuraterip {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 Lookup Failed(LookupStatus status, std::string detail) {
     Lookup lookup;
@@ -59,35 +58,34 @@ std::string BuildResultRequest(const DatabaseServer& server, const std::string& 
 }
 
 Lookup FetchResults(const DiscIds& ids, const DatabaseServer& server) {
-    const auto deadline = Clock::now() + server.exchangeTimeout;
-    const auto port = static_cast<uint16_t>(server.port & 0xFFFF);
-    sockaddr_in address{};
-    if (!net::ResolveIPv4(server.host, port, address))
+    // Room for one read past the largest result file, so a longer answer shows as full.
+    constexpr std::size_t kReadSize = 4096;
+    const std::size_t room =
+        server.maxReplyBytes + std::min(kReadSize, SIZE_MAX - server.maxReplyBytes);
+    const net::HttpReply answer =
+        net::ExchangeHttp(server.host, server.port, BuildResultRequest(server, ResultFilePath(ids)),
+                          {server.stepTimeout, server.exchangeTimeout}, {room, kReadSize});
+    switch (answer.end) {
+    case net::HttpEnd::NoAddress:
         return Failed(LookupStatus::Unreachable, "cannot resolve " + server.host);
-    net::TcpStream stream;
-    if (!stream.Open() ||
-        !stream.Connect(address, std::min(server.stepTimeout, server.exchangeTimeout)))
+    case net::HttpEnd::NoConnection:
         return Failed(LookupStatus::Unreachable, "cannot connect to " + server.host);
-    if (!stream.SendAll(BuildResultRequest(server, ResultFilePath(ids))))
-        return Failed(LookupStatus::Unreachable, "the connection to " + server.host + " failed");
-
-    std::string reply;
-    char buffer[4096];
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0)
-            return Failed(LookupStatus::Unreachable, server.host + " took too long to answer");
-        stream.SetReceiveTimeout(std::min(server.stepTimeout, left));
-        const ssize_t got = stream.Receive(buffer, sizeof buffer);
-        if (got == 0)
-            break;
-        if (got < 0)
-            return Failed(LookupStatus::Unreachable, server.host + " stopped answering");
-        reply.append(buffer, static_cast<std::size_t>(got));
-        if (reply.size() > server.maxReplyBytes)
-            return Failed(LookupStatus::BadReply, "the answer is too long for a result file");
+    default:
+        break;
     }
+    if (!answer.sent)
+        return Failed(LookupStatus::Unreachable, "the connection to " + server.host + " failed");
+    switch (answer.end) {
+    case net::HttpEnd::OutOfTime:
+        return Failed(LookupStatus::Unreachable, server.host + " took too long to answer");
+    case net::HttpEnd::Stalled:
+        return Failed(LookupStatus::Unreachable, server.host + " stopped answering");
+    case net::HttpEnd::Full:
+        return Failed(LookupStatus::BadReply, "the answer is too long for a result file");
+    default:
+        break;
+    }
+    const std::string& reply = answer.bytes;
 
     int status = 0;
     std::string_view body;

@@ -26,18 +26,19 @@ public:
 
     uint32_t V1() const { return v1_; }
     uint32_t V2() const { return v1_ + high_; }
-    uint32_t Crc32() const { return ~crc_; }
+    uint32_t Crc32() const { return crc_; }
     uint64_t SamplesSeen() const { return position_; }
 
 private:
-    void AddWord(uint32_t word);
+    // Sums `words` whole samples from `bytes`, numbering them on from position_.
+    void AddWords(const uint8_t* bytes, uint64_t words);
 
     uint64_t countFrom_;
     uint64_t countTo_;
     uint64_t position_ = 0; // samples seen so far
     uint32_t v1_ = 0;       // sum of the products' low halves
     uint32_t high_ = 0;     // sum of their high halves
-    uint32_t crc_ = 0xFFFFFFFFu;
+    uint32_t crc_ = 0;      // zlib's running CRC32, final after every update
     uint8_t partial_[4] = {};
     std::size_t partialSize_ = 0;
 };

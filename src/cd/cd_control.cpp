@@ -2,6 +2,7 @@
 
 #include "cd/exit_unlock.h"
 #include "drives/drives.h"
+#include "files/unique_fd.h"
 
 #include <array>
 #include <cerrno>
@@ -17,27 +18,12 @@ namespace korvala {
 
 namespace {
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // The same request as a SCSI command. The kernel refuses CDROMEJECT, and CDROM_LOCKDOOR 0
 // without admin rights, while any other handle has the drive open (the reader's, a desktop
 // daemon's); the drive itself takes the command either way.
 bool ScsiRequest(const std::string& path, const std::array<uint8_t, 6>& cdb) {
-    FileDescriptor fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0)
+    const files::UniqueFd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    if (!fd)
         return false;
     std::array<uint8_t, 6> command = cdb;
     std::array<uint8_t, 32> sense{};
@@ -58,8 +44,8 @@ bool DriveRequest(const std::string& path, unsigned long request, unsigned long 
                   const std::array<uint8_t, 6>& scsi) {
     {
         // O_NONBLOCK opens a drive without a disc, and one whose tray is open.
-        FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        if (fd.get() < 0)
+        const files::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (!fd)
             return false;
         if (::ioctl(fd.get(), request, argument) == 0)
             return true;

@@ -1,6 +1,7 @@
 #include "cd/cd_rip.h"
 
 #include "cd/wav_file.h"
+#include "common/frame_time.h"
 #include "common/runtime_library.h"
 #include "common/user_dialogs.h"
 

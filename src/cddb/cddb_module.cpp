@@ -68,6 +68,11 @@ std::string PlusEncode(std::string_view text) {
     return out;
 }
 
+void SetCddbNetworkBounds(const net::HttpBounds& bounds) {
+    auto lock = LockCddbModule();
+    LockedCddbSettings().NetworkBounds = bounds;
+}
+
 void SetCddbOption(TCddbOption option, std::string_view text, int number) {
     auto lock = LockCddbModule();
     TCddbSettings& s = LockedCddbSettings();

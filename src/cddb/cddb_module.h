@@ -16,6 +16,10 @@ namespace korvala {
 // stored plus-encoded.
 void SetCddbOption(TCddbOption option, std::string_view text, int number);
 
+// How long each exchange with the server may take (kCddbBounds until set). The program keeps
+// the default; tests shorten it so that none waits out the real bounds.
+void SetCddbNetworkBounds(const net::HttpBounds& bounds);
+
 // A copy of the settings, taken under the lock.
 TCddbSettings CddbSettings();
 

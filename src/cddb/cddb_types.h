@@ -2,7 +2,10 @@
 
 // Records shared by the whole CDDB module. Texts are ISO-8859-1 bytes (protocol level 5).
 
+#include "net/http_exchange.h"
+
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -48,6 +51,13 @@ struct TCddbMatchList {
     std::vector<TCddbMatch> Matches;
 };
 
+// How long a connect, and each wait for reply data, may last.
+inline constexpr std::chrono::milliseconds kCddbNetworkTimeout{5000};
+// How long one exchange may last as a whole, so a server that trickles its reply a few bytes
+// at a time cannot hold the lookup.
+inline constexpr std::chrono::milliseconds kCddbExchangeTimeout{30000};
+inline constexpr net::HttpBounds kCddbBounds{kCddbNetworkTimeout, kCddbExchangeTimeout};
+
 struct TCddbSettings {
     std::string ServerHost; // up to 254 characters
     std::string CgiPath;    // up to 79
@@ -56,6 +66,7 @@ struct TCddbSettings {
     std::string ClientName; // up to 59, plus-encoded
     bool UseLocalDatabase = true;
     int ProtocolLevel = 5;
+    net::HttpBounds NetworkBounds = kCddbBounds; // no option sets it; tests shorten it
 };
 
 inline constexpr char kCddbClientName[] = "Korvala 1.0";

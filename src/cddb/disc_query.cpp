@@ -57,7 +57,7 @@ int QueryDisc(const TCddbDiscInfo& info, TCddbMatchList* list) {
 
     std::vector<char> reply(kCddbReplySize);
     PostCddbCommandTo(settings.ServerHost, settings.ServerPort, settings.CgiPath, command,
-                      reply.data(), reply.size());
+                      reply.data(), reply.size(), settings.NetworkBounds);
     ParseQueryReply(std::string_view(reply.data()), list);
     if (list->Count == 0)
         return kCddbFailure;
@@ -87,7 +87,7 @@ int ReadDiscEntry(const TCddbMatch* match, char* buffer, std::size_t size) {
 
     std::vector<char> reply(size);
     PostCddbCommandTo(settings.ServerHost, settings.ServerPort, settings.CgiPath, command,
-                      reply.data(), reply.size());
+                      reply.data(), reply.size(), settings.NetworkBounds);
     std::string_view entry;
     if (size == 0 || !ExtractReadReplyEntry(std::string_view(reply.data()), entry))
         return kCddbFailure;

@@ -1,6 +1,7 @@
 #include "core/disc.h"
 
 #include "cddb/disc_id.h"
+#include "common/frame_time.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -148,11 +149,8 @@ void FillTrackInfo(TTrackInfo& info, int number, int startLba, int frames) {
     info.Frames = frames;
     info.SizeMB = static_cast<float>(frames * 2352.0 * (1.0 / 1024) * (1.0 / 1024));
     // A length past 9999 minutes (no disc has one) is cut rather than overrunning the field.
-    const int length = std::max(frames, 0);
-    const int seconds = length / 75;
-    char time[32] = {};
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", seconds / 60, seconds % 60, length % 75);
-    std::memcpy(info.Time, time, sizeof info.Time - 1);
+    const std::string time = FrameTime(frames);
+    std::memcpy(info.Time, time.data(), std::min(time.size(), sizeof info.Time - 1));
 }
 
 std::vector<TTrackInfo> TrackInfoTable(const Disc& disc) {

@@ -1,6 +1,7 @@
 #include "jobs/rip_log.h"
 
 #include "common/app_info.h"
+#include "common/frame_time.h"
 #include "jobs/output_file.h"
 
 namespace korvala {
@@ -12,11 +13,7 @@ using accuraterip::Verdict;
 
 // minutes:seconds:frames, as the track list shows lengths.
 QString Msf(int frames) {
-    frames = std::max(frames, 0);
-    return QStringLiteral("%1:%2:%3")
-        .arg(frames / 75 / 60, 2, 10, QLatin1Char('0'))
-        .arg(frames / 75 % 60, 2, 10, QLatin1Char('0'))
-        .arg(frames % 75, 2, 10, QLatin1Char('0'));
+    return QString::fromStdString(FrameTime(frames));
 }
 
 QString Hex(uint32_t value) {

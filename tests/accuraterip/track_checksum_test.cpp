@@ -6,6 +6,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
+#include <zlib.h>
 
 namespace korvala::accuraterip {
 namespace {
@@ -43,6 +44,25 @@ TEST(TrackChecksum, CrcIsTheZipCrc) {
     TrackChecksum sum(3, false, false);
     sum.Update(bytes, 9);
     EXPECT_EQ(sum.Crc32(), 0xCBF43926u);
+}
+
+// zlib's CRC is the independent reference: every length and alignment around the block sizes
+// of the fast path, continued across pieces.
+TEST(TrackChecksum, CrcMatchesZlibAtEveryLengthAndAlignment) {
+    const auto bytes = tools::GenerateAudio(tools::DiscStyle::Pattern, 1, 0, 3);
+    const auto zlibCrc = [](const uint8_t* p, std::size_t n, uLong crc = 0) {
+        return static_cast<uint32_t>(::crc32(crc, p, static_cast<uInt>(n)));
+    };
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+        for (std::size_t size = 0; size <= 300; ++size) {
+            ASSERT_EQ(Crc32(bytes.data() + offset, size), zlibCrc(bytes.data() + offset, size))
+                << "offset " << offset << ", size " << size;
+        }
+    }
+    const std::size_t whole = bytes.size() - 5;
+    EXPECT_EQ(Crc32(bytes.data() + 5, whole), zlibCrc(bytes.data() + 5, whole));
+    const uint32_t first = Crc32(bytes.data(), 1000);
+    EXPECT_EQ(Crc32(bytes.data() + 1000, 3001, first), zlibCrc(bytes.data(), 4001));
 }
 
 struct EdgeCase {

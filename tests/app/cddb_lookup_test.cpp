@@ -105,6 +105,8 @@ class CddbLookupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetCddbModule();
+        // A silent server costs a step, not the program's 5 s.
+        SetCddbNetworkBounds({1000ms, 10s});
         std::vector<int> frames;
         for (int i = 0; i < kTracks; ++i)
             frames.push_back(300 + 25 * i);
@@ -463,6 +465,8 @@ TEST_F(CddbLookupTest, ClosingDuringAnExchangeNeitherHangsNorShowsAnything) {
     LoopbackCddbServer::Reply silent;
     silent.silent = true;
     server.Enqueue(silent);
+    // A step longer than closing waits (2 s), so the exchange outlives the window.
+    SetCddbNetworkBounds({3000ms, 10s});
     auto window = OpenWindow();
     Child<QPushButton>(*window, "btnCDDB")->click();
     QElapsedTimer timer;
@@ -473,9 +477,9 @@ TEST_F(CddbLookupTest, ClosingDuringAnExchangeNeitherHangsNorShowsAnything) {
 
     timer.restart();
     window.reset();
-    EXPECT_LT(timer.elapsed(), 3000) << "closing waited past its bound";
-    // The exchange ends on its own 5 s bound; nothing of it may reach the gone window.
-    SettleAbandonedLookup(6s);
+    EXPECT_LT(timer.elapsed(), 2600) << "closing waited past its bound";
+    // The exchange ends on its own step bound; nothing of it may reach the gone window.
+    SettleAbandonedLookup(3500ms);
     EXPECT_TRUE(dialogs.messages.empty());
 
     // The module is not left wedged: the next window looks up as usual.

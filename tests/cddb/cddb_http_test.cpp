@@ -16,6 +16,10 @@ namespace {
 
 using test::LoopbackCddbServer;
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Short bounds, so that no test waits out the real ones (5 s and 30 s).
+constexpr net::HttpBounds kShort{milliseconds(300), milliseconds(30000)};
 
 struct Exchange {
     int received = 0;
@@ -24,10 +28,11 @@ struct Exchange {
 };
 
 Exchange Post(const std::string& host, int port, std::string_view command,
-              std::size_t size = kCddbReplySize) {
+              std::size_t size = kCddbReplySize, const net::HttpBounds& bounds = kCddbBounds) {
     Exchange e;
     e.reply.assign(size, 'x'); // cleared by the exchange
-    e.received = PostCddbCommandTo(host, port, "/~cddb/cddb.cgi", command, e.reply.data(), size);
+    e.received =
+        PostCddbCommandTo(host, port, "/~cddb/cddb.cgi", command, e.reply.data(), size, bounds);
     return e;
 }
 
@@ -101,53 +106,39 @@ TEST(CddbHttp, ReplyBeyondTheBufferIsCutAtTheLastFull128ByteRead) {
     EXPECT_EQ(Post("127.0.0.1", small.port(), "cmd=x", 2048).received, 1920);
 }
 
-TEST(CddbHttp, SilentServerReleasesTheCallerAfterFiveSeconds) {
+TEST(CddbHttp, SilentServerReleasesTheCallerAfterOneStep) {
     LoopbackCddbServer server;
     LoopbackCddbServer::Reply silent;
     silent.silent = true;
     server.Enqueue(silent);
     const auto start = Clock::now();
-    const Exchange e = Post("127.0.0.1", server.port(), "cmd=x");
+    const Exchange e = Post("127.0.0.1", server.port(), "cmd=x", kCddbReplySize, kShort);
     const auto waited = Clock::now() - start;
     EXPECT_EQ(e.received, 0);
     EXPECT_EQ(e.Text(), "");
-    EXPECT_GE(waited, std::chrono::milliseconds(4500));
-    EXPECT_LT(waited, std::chrono::milliseconds(8000));
+    EXPECT_GE(waited, milliseconds(280));
+    EXPECT_LT(waited, milliseconds(2500));
 }
 
 // Each piece comes well within the wait for data, so only the bound on the whole exchange
-// ends it; what arrived by then is kept.
+// ends it; what arrived by then is kept. 3 bytes every 50 ms: the reply alone would take over
+// 6 seconds.
 TEST(CddbHttp, TricklingServerIsCutOffWhenTheExchangeRunsOut) {
-    const std::string reply = LoopbackCddbServer::Http(std::string(2000, 'c'));
+    const std::string reply = LoopbackCddbServer::Http(std::string(400, 'c'));
     LoopbackCddbServer server;
-    server.Enqueue({reply, 5, std::chrono::milliseconds(100)});
-    std::vector<char> buffer(kCddbReplySize);
+    server.Enqueue({reply, 3, milliseconds(50)});
     const auto start = Clock::now();
-    const int received =
-        PostCddbCommandTo("127.0.0.1", server.port(), "/cgi", "cmd=x", buffer.data(), buffer.size(),
-                          std::chrono::milliseconds(1500));
+    const Exchange e = Post("127.0.0.1", server.port(), "cmd=x", kCddbReplySize,
+                            {milliseconds(1000), milliseconds(600)});
     const auto waited = Clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(1400));
-    EXPECT_LT(waited, std::chrono::milliseconds(2500));
-    EXPECT_GT(received, 0);
-    EXPECT_LT(received, static_cast<int>(reply.size()));
-    EXPECT_EQ(std::string(buffer.data()), reply.substr(0, static_cast<std::size_t>(received)));
-}
-
-TEST(CddbHttp, NoExchangeOutlastsThirtySeconds) {
-    // 3 bytes every half second: the reply alone would take over a minute.
-    LoopbackCddbServer server;
-    server.Enqueue(
-        {LoopbackCddbServer::Http(std::string(400, 'd')), 3, std::chrono::milliseconds(500)});
-    const auto start = Clock::now();
-    const Exchange e = Post("127.0.0.1", server.port(), "cmd=x");
-    const auto waited = Clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(29500));
-    EXPECT_LT(waited, std::chrono::milliseconds(33000));
+    EXPECT_GE(waited, milliseconds(580));
+    EXPECT_LT(waited, milliseconds(2500));
     EXPECT_GT(e.received, 0);
+    EXPECT_LT(e.received, static_cast<int>(reply.size()));
+    EXPECT_EQ(e.Text(), reply.substr(0, static_cast<std::size_t>(e.received)));
 }
 
-TEST(CddbHttp, HostThatNeverCompletesTheConnectionReleasesTheCallerAfterFiveSeconds) {
+TEST(CddbHttp, HostThatNeverCompletesTheConnectionReleasesTheCallerAfterOneStep) {
     // A listener whose queue is full drops further handshakes, as a silent host does.
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -160,15 +151,15 @@ TEST(CddbHttp, HostThatNeverCompletesTheConnectionReleasesTheCallerAfterFiveSeco
     std::vector<net::TcpStream> filling(3);
     for (net::TcpStream& s : filling) {
         s.Open();
-        s.Connect(address, std::chrono::milliseconds(300));
+        s.Connect(address, milliseconds(300));
     }
     const auto start = Clock::now();
-    const Exchange e = Post("127.0.0.1", ntohs(address.sin_port), "cmd=x");
+    const Exchange e = Post("127.0.0.1", ntohs(address.sin_port), "cmd=x", kCddbReplySize, kShort);
     const auto waited = Clock::now() - start;
     ::close(listener);
     EXPECT_EQ(e.received, 0);
-    EXPECT_GE(waited, std::chrono::milliseconds(4500));
-    EXPECT_LT(waited, std::chrono::milliseconds(8000));
+    EXPECT_GE(waited, milliseconds(280));
+    EXPECT_LT(waited, milliseconds(2500));
 }
 
 TEST(CddbHttp, UnreachableServersGiveAnEmptyReply) {

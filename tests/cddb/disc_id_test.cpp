@@ -45,6 +45,9 @@ TEST(CddbPlusEncode, ReplacesAtAndSpaceAfterTheFirstCharacter) {
 TEST_F(CddbDiscId, SetCddbOptionCutsAndEncodes) {
     EXPECT_TRUE(CddbSettings().UseLocalDatabase);
     EXPECT_EQ(CddbSettings().ProtocolLevel, 5);
+    // The bounds users get: 5 s for a connect and each wait, 30 s for a whole exchange.
+    EXPECT_EQ(CddbSettings().NetworkBounds.step, std::chrono::milliseconds(5000));
+    EXPECT_EQ(CddbSettings().NetworkBounds.whole, std::chrono::milliseconds(30000));
     SetCddbOption(TCddbOption::ServerHost, std::string(300, 'h'), 7);
     SetCddbOption(TCddbOption::CgiPath, std::string(100, 'p'), 7);
     SetCddbOption(TCddbOption::HelloEmail, "me@example.org" + std::string(60, 'e'), 7);

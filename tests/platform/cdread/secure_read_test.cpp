@@ -149,13 +149,17 @@ TEST_F(MisbehavingDrive, NoTwoReadsAgreeWithinTheBound) {
 }
 
 TEST_F(MisbehavingDrive, SwappedDiscIsReadAnew) {
-    MakeDrive({12}, "flip=0");
-    const HCDROM secure = Open(true);
-    EXPECT_EQ(ReadFrames(secure, 0, kStep).data, Image(0, kStep));
-    ASSERT_TRUE(drives::VirtualEject(image_.cue.string()));
-    image_ = tools::WriteDiscImage(image_.cue, {3, 9}); // another disc in the tray
-    ASSERT_TRUE(drives::VirtualLoad(image_.cue.string()));
-    EXPECT_EQ(ReadFrames(secure, 0, kStep).data, Image(0, kStep));
+    // Both kinds of read keep a window of frames read ahead; none of it may outlive the disc.
+    for (const bool secure : {true, false}) {
+        SCOPED_TRACE(secure ? "secure" : "plain");
+        MakeDrive({12}, "flip=0");
+        const HCDROM cd = Open(secure);
+        EXPECT_EQ(ReadFrames(cd, 0, kStep).data, Image(0, kStep));
+        ASSERT_TRUE(drives::VirtualEject(image_.cue.string()));
+        image_ = tools::WriteDiscImage(image_.cue, {3, 9}); // another disc in the tray
+        ASSERT_TRUE(drives::VirtualLoad(image_.cue.string()));
+        EXPECT_EQ(ReadFrames(cd, 0, kStep).data, Image(0, kStep));
+    }
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "loopback_cddb_server.h"
+#include "net/http_exchange.h"
 #include "net/route_check.h"
 #include "net/tcp_stream.h"
 
@@ -129,6 +131,109 @@ TEST(NetTcpStream, SendToAClosedPeerFailsWithoutASignal) {
     for (int i = 0; i < 100 && !failed; ++i)
         failed = !stream.SendAll(chunk);
     EXPECT_TRUE(failed); // and the process is still here
+}
+
+// How each exchange ends, with the bytes it keeps; no case waits more than a few hundred ms.
+TEST(NetHttpExchange, EveryEndIsAnOutcome) {
+    using test::LoopbackCddbServer;
+    const std::string answer = LoopbackCddbServer::Http(std::string(1000, 'a'));
+    const HttpBounds quick{300ms, 5s};
+    const HttpRoom ample{64 * 1024, 100};
+    Listener closed;
+    const uint16_t closedPort = ntohs(closed.address.sin_port);
+    ::close(closed.fd);
+    closed.fd = ::socket(AF_INET, SOCK_STREAM, 0); // the port now has no listener
+    struct Case {
+        const char* name;
+        std::vector<LoopbackCddbServer::Reply> replies;
+        std::string host;
+        int port; // 0: the server's
+        HttpBounds bounds;
+        HttpRoom room;
+        HttpEnd end;
+        bool sent;
+        std::size_t kept; // bytes kept; SIZE_MAX: some, fewer than the answer
+    };
+    const Case cases[] = {
+        {"whole answer in pieces",
+         {{answer, 7, 0ms}},
+         "127.0.0.1",
+         0,
+         quick,
+         ample,
+         HttpEnd::Closed,
+         true,
+         answer.size()},
+        {"room for 5 reads of 100",
+         {{answer}},
+         "127.0.0.1",
+         0,
+         quick,
+         {599, 100},
+         HttpEnd::Full,
+         true,
+         500},
+        {"silent peer",
+         {{"", 0, 0ms, true}},
+         "127.0.0.1",
+         0,
+         quick,
+         ample,
+         HttpEnd::Stalled,
+         true,
+         0},
+        {"trickling peer",
+         {{answer, 3, 40ms}},
+         "127.0.0.1",
+         0,
+         {300ms, 400ms},
+         ample,
+         HttpEnd::Stalled,
+         true,
+         SIZE_MAX},
+        {"no time at all",
+         {{answer}},
+         "127.0.0.1",
+         0,
+         {300ms, 0ms},
+         ample,
+         HttpEnd::OutOfTime,
+         false,
+         0},
+        {"unresolvable",
+         {},
+         "no-such-host.invalid",
+         80,
+         quick,
+         ample,
+         HttpEnd::NoAddress,
+         false,
+         0},
+        {"refused", {}, "127.0.0.1", closedPort, quick, ample, HttpEnd::NoConnection, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackCddbServer server;
+        for (const auto& reply : c.replies)
+            server.Enqueue(reply);
+        const auto start = Clock::now();
+        const HttpReply reply = ExchangeHttp(c.host, c.port != 0 ? c.port : server.port(),
+                                             "GET / HTTP/1.0\r\n\r\n", c.bounds, c.room);
+        EXPECT_LT(Clock::now() - start, 2s);
+        EXPECT_EQ(reply.end, c.end);
+        EXPECT_EQ(reply.sent, c.sent);
+        if (c.kept == SIZE_MAX) {
+            EXPECT_GT(reply.bytes.size(), 0u);
+            EXPECT_LT(reply.bytes.size(), answer.size());
+            EXPECT_EQ(reply.bytes, answer.substr(0, reply.bytes.size()));
+        } else {
+            EXPECT_EQ(reply.bytes, answer.substr(0, c.kept));
+        }
+        if (c.replies.size() == 1 && !c.replies[0].silent && c.sent) {
+            ASSERT_EQ(server.Requests().size(), 1u);
+            EXPECT_EQ(server.Requests()[0], "GET / HTTP/1.0\r\n\r\n");
+        }
+    }
 }
 
 TEST(NetRoute, LoopbackIsAlwaysReachable) {
