@@ -266,7 +266,7 @@ TEST_F(CddbLocalDb, ServerTextCannotAddLinesToTheFile) {
 
 // Only the disc's own tracks are stored, however many titles an entry lists.
 TEST_F(CddbLocalDb, OnlyTheDiscsOwnTracksAreStored) {
-    ComputeDiscId(test::WorkedExampleToc());
+    RememberQueriedDisc(test::DiscInfo(test::WorkedExampleToc()));
     std::string entry = "DTITLE=A / T\r\n";
     for (int i = 0; i < 1000; ++i)
         entry += "TTITLE" + std::to_string(i) + "=Song " + std::to_string(i + 1) + "\r\n";
@@ -281,7 +281,7 @@ TEST_F(CddbLocalDb, OnlyTheDiscsOwnTracksAreStored) {
 // A read-only cdplayer.ini is left as it is and the failure is said; a symlinked one is written
 // through to its target and stays a link.
 TEST_F(CddbLocalDb, ReadOnlyDatabaseIsLeftAndSaidSymlinkIsWrittenThrough) {
-    ComputeDiscId(test::WorkedExampleToc());
+    RememberQueriedDisc(test::DiscInfo(test::WorkedExampleToc()));
     const TCddbMatch match{"rock", "0a01ac02", "A", "T"};
     const std::string entry = "DTITLE=A / T\r\nTTITLE0=x\r\n";
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
