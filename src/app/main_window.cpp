@@ -3,7 +3,6 @@
 #include "app/about_banner.h"
 #include "app/convert_dialog.h"
 #include "app/help_page.h"
-#include "cddb/get_cddb.h"
 #include "common/user_dialogs.h"
 #include "drives/drives.h"
 #include "media/media_monitor.h"
@@ -17,7 +16,7 @@
 namespace korvala {
 
 TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
-    : QWidget(parent), engine_(std::make_unique<Engine>(dialogs)),
+    : QWidget(parent), session_(std::make_unique<Session>(dialogs)), engine_(&session_->engine()),
       CurrentDrive(engine_->CurrentDrive), TrackTable(engine_->TrackTable),
       TrackCount(engine_->TrackCount), ui_(std::make_unique<Ui::TfrmMain>()), dialogs_(dialogs) {
     ui_->setupUi(this);
@@ -65,7 +64,7 @@ TfrmMain::~TfrmMain() {
     if (virtualMediaListener_ >= 0)
         drives::RemoveMediaListener(virtualMediaListener_);
     mediaNotifier_.reset();
-    engine_.reset();
+    session_.reset();
 }
 
 void TfrmMain::EncoderFailed() {

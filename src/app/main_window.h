@@ -2,6 +2,7 @@
 
 #include "accuraterip/database_client.h"
 #include "core/engine.h"
+#include "core/session.h"
 #include "jobs/convert_job.h"
 #include "jobs/extract_job.h"
 #include "tags/track_tags.h"
@@ -24,7 +25,6 @@ struct CddbPageState;
 class TfrmConvert;
 struct JobResult;
 class HelpViewer;
-class TGetCDDB;
 
 // The main window: holds the engine (reader, encoder binding, drive controller) and shows it;
 // fills the device box and the track list, and follows drive changes, Refresh and disc
@@ -33,7 +33,8 @@ class TfrmMain : public QWidget {
     Q_OBJECT
 
     // Declared first: the views below refer into it.
-    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<Session> session_;
+    Engine* engine_; // the session's
 
 public:
     explicit TfrmMain(UserDialogs& dialogs, QWidget* parent = nullptr);
@@ -49,9 +50,9 @@ public:
     void WriteID3v1Tag(const QString& fileName, int trackIndex);
     void WriteID3v2Tag(const QString& fileName, int trackIndex);
 
-    // Writes a disc entry (xmcd text, ISO-8859-1) into the track captions and the common tag
-    // fields; tracks without a title keep their captions.
-    void ApplyDiscRecord(const std::string& text);
+    // Writes a disc's metadata into the track captions and the common tag fields; tracks
+    // without a title keep their captions.
+    void ApplyDiscMetadata(const DiscMetadata& metadata);
 
     // Views of the engine's state.
     int& CurrentDrive;
@@ -76,6 +77,7 @@ public:
     TLameEnc* LameEnc() const { return &engine_->LameEnc(); }
     TCDControl* CDControl() const { return &engine_->CDControl(); }
     Engine& engine() const { return *engine_; }
+    Session& session() const { return *session_; }
     // The progress dialog every job runs under (created after the window).
     void SetProgressDialog(TfrmConvert* dialog);
     // What Extract asks of the extraction job: the ticked rows and the settings as they are now.
@@ -132,9 +134,9 @@ private:
     void ShowCddbPage(const CddbPageState& page);
     // Names the rows from the local disc database; silent on every path.
     void ApplyLocalDiscEntry();
-    // Takes back the lookup thread once it has given its last step.
-    void ReleaseCddbLookup();
-    // At close: drops the lookup's remaining steps and waits for it a bounded time.
+    // The lookup's result, on this thread: its messages first, then the button returns.
+    void CddbLookupDone();
+    // At close: drops the lookup's result and waits for it a bounded time.
     void StopCddbLookup();
 
     std::unique_ptr<Ui::TfrmMain> ui_;
@@ -145,7 +147,7 @@ private:
     QString settingsError_;
     TfrmConvert* frmConvert_ = nullptr;
     std::unique_ptr<HelpViewer> helpViewer_;
-    std::unique_ptr<TGetCDDB> cddbLookup_;
+    std::unique_ptr<LookupTask> cddbLookup_;
     bool accurateRipLookup_ = true;
     bool mediaChangedDuringJob_ = false; // the list is refilled once the job has ended
     accuraterip::DatabaseServer accurateRipServer_;

@@ -17,7 +17,7 @@ QString FormatSizeMB(float sizeMB, const QLocale& locale) {
 
 void TfrmMain::FillTrackList() {
     // With no drive at all there is nothing to read; the list just empties.
-    engine_->ReadTrackTable();
+    session_->ReadDisc();
     ui_->lvTrack->clear();
     if (TrackCount == 0)
         return;

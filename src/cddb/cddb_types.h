@@ -19,6 +19,9 @@ namespace korvala {
 inline constexpr int kCddbSuccess = 1;
 inline constexpr int kCddbFailure = 4;      // failure or nothing found
 inline constexpr int kCddbNoConnection = 8; // no route to the server
+// The server refused the connection, could not be reached or sent nothing: no answer about the
+// disc at all, so not the same as an unknown disc.
+inline constexpr int kCddbUnreachable = 16;
 
 // Size of every buffer that holds a reply or an entry text. Real entries with their offset
 // comments run to several KiB, so this leaves ample room.

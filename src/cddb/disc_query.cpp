@@ -56,8 +56,12 @@ int QueryDisc(const TCddbDiscInfo& info, TCddbMatchList* list) {
                    settings.ClientName + "&proto=" + std::to_string(settings.ProtocolLevel));
 
     std::vector<char> reply(kCddbReplySize);
-    PostCddbCommandTo(settings.ServerHost, settings.ServerPort, settings.CgiPath, command,
-                      reply.data(), reply.size(), settings.NetworkBounds);
+    // No byte at all is no answer about the disc.
+    if (PostCddbCommandTo(settings.ServerHost, settings.ServerPort, settings.CgiPath, command,
+                          reply.data(), reply.size(), settings.NetworkBounds) == 0) {
+        list->Count = 0;
+        return kCddbUnreachable;
+    }
     ParseQueryReply(std::string_view(reply.data()), list);
     if (list->Count == 0)
         return kCddbFailure;
@@ -73,8 +77,9 @@ int QueryDisc(const TCddbDiscInfo& info, TCddbMatchList* list) {
     return kCddbSuccess;
 }
 
-int ReadDiscEntry(const TCddbMatch* match, char* buffer, std::size_t size) {
-    if (match == nullptr || buffer == nullptr)
+int ReadDiscEntry(const TCddbMatch* match, char* buffer, std::size_t size,
+                  std::string* storeProblem) {
+    if (match == nullptr || buffer == nullptr || size == 0)
         return kCddbFailure;
     if (match->Category == kLocalCategory)
         return ReadLocalEntry(match, buffer, size);
@@ -86,15 +91,19 @@ int ReadDiscEntry(const TCddbMatch* match, char* buffer, std::size_t size) {
                    "&proto=" + std::to_string(settings.ProtocolLevel));
 
     std::vector<char> reply(size);
-    PostCddbCommandTo(settings.ServerHost, settings.ServerPort, settings.CgiPath, command,
-                      reply.data(), reply.size(), settings.NetworkBounds);
+    if (PostCddbCommandTo(settings.ServerHost, settings.ServerPort, settings.CgiPath, command,
+                          reply.data(), reply.size(), settings.NetworkBounds) == 0)
+        return kCddbUnreachable;
     std::string_view entry;
-    if (size == 0 || !ExtractReadReplyEntry(std::string_view(reply.data()), entry))
+    if (!ExtractReadReplyEntry(std::string_view(reply.data()), entry))
         return kCddbFailure;
     std::memcpy(buffer, entry.data(), entry.size());
     buffer[entry.size()] = '\0';
-    if (settings.UseLocalDatabase && !entry.empty())
-        StoreLocalEntry(*match, entry);
+    if (settings.UseLocalDatabase && !entry.empty()) {
+        std::string problem = StoreLocalEntry(*match, entry);
+        if (storeProblem != nullptr)
+            *storeProblem = std::move(problem);
+    }
     return kCddbSuccess;
 }
 

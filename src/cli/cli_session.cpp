@@ -9,7 +9,7 @@
 namespace korvala::cli {
 
 Session::Session(std::ostream& out, std::ostream& err)
-    : out_(out), err_(err), dialogs_(err), engine_(std::make_unique<Engine>(dialogs_)) {}
+    : out_(out), err_(err), dialogs_(err), core_(std::make_unique<korvala::Session>(dialogs_)) {}
 
 Session::~Session() = default;
 
@@ -25,10 +25,7 @@ int Session::UsageError(const ParsedCommand& command, const std::string& text) {
 }
 
 int Session::DriveCount() {
-    int readerCount = 0;
-    engine_->CDRip().GetDriveList(readerCount);
-    const std::vector<std::string>* labels = nullptr;
-    return std::min(readerCount, engine_->CDControl().GetDriveLabels(labels));
+    return core_->DriveCount();
 }
 
 namespace {
@@ -69,8 +66,7 @@ std::optional<int> Session::SelectDrive(const ParsedCommand& command, int& statu
                       " (see 'korvala-cli drives')");
         return std::nullopt;
     }
-    engine_->CurrentDrive = drive;
-    engine_->CDControl().SelectDrive(drive);
+    core_->SelectDrive(drive);
     return drive;
 }
 
@@ -78,9 +74,8 @@ std::optional<int> Session::ReadDisc(const ParsedCommand& command, int& status) 
     const auto drive = SelectDrive(command, status);
     if (!drive)
         return std::nullopt;
-    engine_->ReadTrackTable();
-    if (engine_->TrackCount == 0) {
-        status = Fail("Insert a Audio CD,Then Try Again! (no disc in drive " +
+    if (!core_->ReadDisc()) {
+        status = Fail(std::string(kInsertDiscMessage) + " (no disc in drive " +
                       std::to_string(*drive) + ")");
         return std::nullopt;
     }

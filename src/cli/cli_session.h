@@ -3,6 +3,7 @@
 #include "cli/command_line.h"
 #include "cli/terminal_dialogs.h"
 #include "core/engine.h"
+#include "core/session.h"
 
 #include <memory>
 #include <optional>
@@ -10,7 +11,7 @@
 
 namespace korvala::cli {
 
-// What one run of a command works with: its streams, the message seam and the engine.
+// What one run of a command works with: its streams, the message seam and the core session.
 class Session {
 public:
     Session(std::ostream& out, std::ostream& err);
@@ -21,7 +22,8 @@ public:
     std::ostream& out() { return out_; }
     std::ostream& err() { return err_; }
     UserDialogs& dialogs() { return dialogs_; }
-    Engine& engine() { return *engine_; }
+    Engine& engine() { return core_->engine(); }
+    korvala::Session& core() { return *core_; }
 
     // Prints "korvala-cli: error: <text>" and gives kExitFailure.
     int Fail(const std::string& text);
@@ -44,7 +46,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     TerminalDialogs dialogs_;
-    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<korvala::Session> core_;
 };
 
 // "sr0: " -> "sr0"

@@ -1,11 +1,11 @@
 #include "cli/disc_commands.h"
 
 #include "cddb/cddb_reply.h"
-#include "cddb/get_cddb.h"
 #include "cli/disc_lookup.h"
 #include "cli/help_text.h"
 #include "cli/stored_settings.h"
 #include "core/disc_metadata.h"
+#include "core/session.h"
 #include "drives/drives.h"
 
 #include <QJsonArray>
@@ -172,19 +172,22 @@ int RunLookup(Session& session, const ParsedCommand& command) {
     if (!drive)
         return status;
     Engine& engine = session.engine();
-    const LookupOutcome outcome =
-        LookUpDisc(engine.Disc(), engine.TrackCount, *settings, command.Has("local-only"));
-    if (outcome.code == kCddbNoConnection) {
-        session.dialogs().warning(QString::fromStdString(outcome.message));
+    const LookupResult outcome = session.core().LookUp(*settings, command.Has("local-only"));
+    if (outcome.status == LookupStatus::NoConnection) {
+        session.dialogs().warning(outcome.message);
         return kExitNoConnection;
     }
-    if (outcome.code != kCddbSuccess)
-        return session.Fail(outcome.message);
+    if (!outcome.found())
+        return session.Fail(outcome.message.toStdString());
+    // Found, but the next lookup would have to ask the server again.
+    if (!outcome.storeProblem.isEmpty())
+        session.dialogs().warning(outcome.storeProblem);
 
     // A server's titles may hold escape sequences a terminal would obey; JSON escapes its own.
-    const DiscMetadata metadata = DiscMetadata::FromDiscRecord(
-        command.Has("json") ? outcome.record : WithControlsEscaped(outcome.record));
-    const bool local = outcome.match.Category == kLocalCategory;
+    const DiscMetadata metadata =
+        command.Has("json") ? outcome.metadata
+                            : DiscMetadata::FromDiscRecord(WithControlsEscaped(outcome.record));
+    const bool local = outcome.local();
     if (command.Has("json")) {
         QJsonArray tracks;
         for (int i = 0; i < engine.TrackCount; ++i) {

@@ -1,36 +1,25 @@
 #pragma once
 
-// A disc lookup as the window's CDDB button makes it, run on the calling thread.
+// The session's lookup in the shape the rip command takes it.
 
-#include "cddb/cddb_types.h"
+#include "core/session.h"
 
 #include <string>
 
-namespace korvala {
-class Disc;
-}
-
 namespace korvala::cli {
 
-struct LookupSettings {
-    std::string server;
-    int port = 80;
-    std::string cgi;
-    std::string email;
-    bool useLocalDatabase = true;
-};
+using LookupSettings = CddbLookupSettings;
 
 struct LookupOutcome {
-    int code = kCddbFailure; // kCddbSuccess, kCddbFailure or kCddbNoConnection
+    int code = kCddbFailure; // kCddbSuccess, kCddbFailure, kCddbNoConnection or kCddbUnreachable
     TCddbMatch match;
     TCddbDiscRecord record; // one title slot per track of the table
     // The message the window shows for a failed lookup; empty on success.
     std::string message;
 };
 
-// Sets the CDDB module's settings, asks the local database or the server for the disc in
-// `disc` and reads the first match. With `localOnly` only the local database is asked, whatever
-// `settings.useLocalDatabase` says, and nothing goes to the network.
+// The session's lookup of `disc` on its worker, waited for. A found entry that could not be
+// kept in the local database is said on stderr.
 LookupOutcome LookUpDisc(const Disc& disc, int trackCount, const LookupSettings& settings,
                          bool localOnly);
 

@@ -1,7 +1,5 @@
 #include "cli/stored_settings.h"
 
-#include "cddb/get_cddb.h"
-
 #include <iostream>
 
 namespace korvala::cli {
@@ -24,23 +22,10 @@ std::optional<StoredSettings> LoadStoredSettings(TLameEnc& encoder, std::string&
 }
 
 std::optional<LookupSettings> LookupSettingsOf(const CddbPageState& page, std::string& error) {
-    const auto port = ParseServerPort(page.port.toStdString());
-    if (!port) {
-        error = "The HTTP port is not valid. Enter a number from 1 to 65535.";
-        return std::nullopt;
-    }
-    // A server refuses a hello without a usable address, and would only say it failed.
-    if (!IsUsableHelloEmail(page.email.toStdString())) {
-        error = "Your e-mail address is not valid. CDDB servers need one of the form "
-                "name@example.org, without spaces.";
-        return std::nullopt;
-    }
-    LookupSettings settings;
-    settings.server = page.server.toLatin1().toStdString();
-    settings.cgi = page.cgi.toLatin1().toStdString();
-    settings.email = page.email.toLatin1().toStdString();
-    settings.port = *port;
-    settings.useLocalDatabase = page.useCdPlayerIni;
+    QString message;
+    auto settings = LookupSettingsOfPage(page, message);
+    if (!settings)
+        error = message.toStdString();
     return settings;
 }
 

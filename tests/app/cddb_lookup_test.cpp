@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <discid/discid.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -279,7 +280,7 @@ TEST_F(CddbLookupTest, EntriesAreAppliedAsTheyRead) {
     }
 }
 
-TEST_F(CddbLookupTest, FailedLookupsSayNothingWasFoundAndChangeNothing) {
+TEST_F(CddbLookupTest, FailedLookupsSayWhyAndChangeNothing) {
     int closedPort = 0;
     {
         LoopbackCddbServer gone;
@@ -288,20 +289,33 @@ TEST_F(CddbLookupTest, FailedLookupsSayNothingWasFoundAndChangeNothing) {
     LoopbackCddbServer::Reply silent;
     silent.silent = true;
     const std::string exact = LoopbackCddbServer::Http(CrLf("200 rock " + id + " A / B\n"));
+    const QString notFound = "Can't get current CD's infomation from CDDB";
+    // A server that gives no byte says nothing about the disc, so it is not told as unknown.
+    const auto unreachable = [](int port) {
+        return QString("The CDDB server 127.0.0.1:%1 refused the connection or could not be "
+                       "reached.")
+            .arg(port);
+    };
     const struct {
         const char* name;
         std::vector<LoopbackCddbServer::Reply> replies;
         int port;
+        QString message;
     } cases[] = {
-        {"not found", {{LoopbackCddbServer::Http(CrLf("202 No match found\n"))}}, 0},
-        {"server error", {{LoopbackCddbServer::Http(CrLf("500 Internal error\n"))}}, 0},
-        {"HTTP error page", {{LoopbackCddbServer::Http("<html>gone</html>", "404 Not Found")}}, 0},
-        {"garbage", {{std::string("\x01\x02garbage\xff\r\n\r\n")}}, 0},
+        {"not found", {{LoopbackCddbServer::Http(CrLf("202 No match found\n"))}}, 0, notFound},
+        {"server error", {{LoopbackCddbServer::Http(CrLf("500 Internal error\n"))}}, 0, notFound},
+        {"HTTP error page",
+         {{LoopbackCddbServer::Http("<html>gone</html>", "404 Not Found")}},
+         0,
+         notFound},
+        {"garbage", {{std::string("\x01\x02garbage\xff\r\n\r\n")}}, 0, notFound},
         {"read fails",
          {{exact}, {LoopbackCddbServer::Http(CrLf("401 rock " + id + " No such CD entry\n"))}},
-         0},
-        {"silent server", {silent}, 0},
-        {"refused connection", {}, closedPort},
+         0,
+         notFound},
+        {"silent server", {silent}, 0, unreachable(server.port())},
+        {"refused connection", {}, closedPort, unreachable(closedPort)},
+        {"read refused", {{exact}}, 0, unreachable(server.port())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,11 +329,31 @@ TEST_F(CddbLookupTest, FailedLookupsSayNothingWasFoundAndChangeNothing) {
         RunLookup(*window);
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].kind, LookupDialogs::Kind::Information);
-        EXPECT_EQ(dialogs.messages[0].text, "Can't get current CD's infomation from CDDB");
+        EXPECT_EQ(dialogs.messages[0].text, c.message);
         EXPECT_FALSE(dialogs.messages[0].buttonEnabled) << "enabled before the message closed";
         EXPECT_TRUE(dialogs.messages[0].onUiThread);
         EXPECT_EQ(Look(*window), before);
     }
+}
+
+// A found entry that cannot be kept in cdplayer.ini is still shown, and the failure is said.
+TEST_F(CddbLookupTest, DatabaseThatCannotBeStoredIsSaid) {
+    std::filesystem::create_directories(std::filesystem::path(LocalDatabasePath()).parent_path());
+    WriteLocalDatabase("[other]\r\nkey=value\r\n");
+    std::filesystem::permissions(LocalDatabasePath(), std::filesystem::perms::owner_read);
+    auto window = OpenWindow(true);
+    server.Enqueue(LoopbackCddbServer::Http(CrLf("200 rock " + id + " A / B\n")));
+    server.Enqueue(ReadReply(id, Entry(kTracks)));
+    RunLookup(*window);
+    EXPECT_EQ(Look(*window).captions[0], "Song 1");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, LookupDialogs::Kind::Information);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith("The disc could not be stored in " +
+                                                    QString::fromStdString(LocalDatabasePath())))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_FALSE(dialogs.messages[0].buttonEnabled);
+    std::ifstream file(LocalDatabasePath(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "[other]\r\nkey=value\r\n");
 }
 
 TEST_F(CddbLookupTest, LocalDatabaseServesTheTickedBoxWithoutTheServer) {

@@ -95,7 +95,6 @@ TEST_F(CddbQuery, RepliesWithoutAMatchFail) {
         {"403", LoopbackCddbServer::Http(CrLf("403 Database entry is corrupt.\n"))},
         {"HTTP 404 page",
          LoopbackCddbServer::Http("<html><body>Not here</body></html>\r\n", "404 Not Found")},
-        {"closed without a byte", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,10 +188,18 @@ TEST_F(CddbQuery, EntryWithAnotherDiscIdIsStoredUnderTheQueriedDisc) {
     EXPECT_NE(file.find("[32519]"), std::string::npos) << file;
 }
 
-TEST_F(CddbQuery, UnresolvableHostFails) {
-    test::UseServer("no-such-host.invalid", 80);
+// No byte from the server is no answer about the disc: it is not told as an unknown disc.
+TEST_F(CddbQuery, ServerThatGivesNoByteIsUnreachable) {
     TCddbMatchList list{1, {TCddbMatch{}}};
-    EXPECT_EQ(Query(list), kCddbFailure);
+    EXPECT_EQ(Query(list), kCddbUnreachable) << "closed without a byte";
+    EXPECT_EQ(list.Count, 0);
+    const TCddbMatch match{"rock", "0a01ac02", "A", "T"};
+    std::strcpy(buffer.data(), "untouched");
+    EXPECT_EQ(ReadDiscEntry(&match, buffer.data(), buffer.size()), kCddbUnreachable);
+    EXPECT_STREQ(buffer.data(), "untouched");
+
+    test::UseServer("no-such-host.invalid", 80);
+    EXPECT_EQ(Query(list), kCddbUnreachable) << "unresolvable";
 }
 
 // Runs `body` in a child process inside a new network namespace, which has no route at all
@@ -218,7 +225,7 @@ TEST_F(CddbQuery, NoRouteGivesNoConnection) {
     } cases[] = {
         {"198.51.100.7", kCddbNoConnection},
         {"cddb.example.org", kCddbNoConnection},
-        {"127.0.0.1", kCddbFailure}, // loopback is always reachable; nothing listens there
+        {"127.0.0.1", kCddbUnreachable}, // loopback is always reachable; nothing listens there
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.host);

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <discid/discid.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
@@ -285,6 +286,36 @@ TEST_F(CliLookup, FailuresAsTheWindowReportsThem) {
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(server.ConnectionCount() - before, c.connections);
     }
+}
+
+// A refused connection is not an unknown disc; a found entry that cdplayer.ini cannot keep is
+// printed, and the failure is said.
+TEST_F(CliLookup, RefusedServerAndUnstorableDatabaseAreSaid) {
+    int closedPort = 0;
+    {
+        LoopbackCddbServer gone;
+        closedPort = gone.port();
+    }
+    std::vector<std::string> args = Args({});
+    args[6] = std::to_string(closedPort);
+    const CliProcess::Result refused = CliProcess::Run(args);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "korvala-cli: error: The CDDB server 127.0.0.1:" + std::to_string(closedPort) +
+                  " refused the connection or could not be reached.\n");
+
+    const std::string ini = (home.dataDir() + "/cdplayer.ini").toStdString();
+    fs::create_directories(fs::path(ini).parent_path());
+    std::ofstream(ini) << "[other]\r\n";
+    fs::permissions(ini, fs::perms::owner_read);
+    server.Enqueue(LoopbackCddbServer::Http(CrLf("200 rock " + discId + " A / B\n")));
+    server.Enqueue(ReadReply("DTITLE=A / B\nTTITLE0=Aamu\n"));
+    const CliProcess::Result stored = CliProcess::Run(Args({}));
+    EXPECT_EQ(stored.status, 0) << stored.err;
+    EXPECT_NE(stored.out.find("    1  Aamu\n"), std::string::npos) << stored.out;
+    EXPECT_EQ(stored.err.rfind("korvala-cli: warning: The disc could not be stored in " + ini, 0),
+              0u)
+        << stored.err;
 }
 
 TEST_F(CliLookup, NoRouteToTheServer) {

@@ -1,0 +1,206 @@
+#include "core/session.h"
+
+#include "cddb/cddb_module.h"
+#include "cddb/cddb_reply.h"
+#include "cddb/disc_query.h"
+#include "cddb/local_disc_db.h"
+#include "settings/settings_store.h"
+
+#include <QDeadlineTimer>
+#include <algorithm>
+#include <vector>
+
+namespace korvala {
+
+namespace {
+
+LookupResult Failed(LookupStatus status, const CddbLookupSettings& settings) {
+    LookupResult result;
+    result.status = status;
+    switch (status) {
+    case LookupStatus::NoConnection:
+        result.message = kNoConnectionMessage;
+        break;
+    case LookupStatus::Unreachable:
+        result.message = QString("The CDDB server %1:%2 refused the connection or could not be "
+                                 "reached.")
+                             .arg(QString::fromLatin1(settings.server))
+                             .arg(settings.port);
+        break;
+    default:
+        result.message = kNotFoundMessage;
+        break;
+    }
+    return result;
+}
+
+LookupStatus StatusOf(int code) {
+    switch (code) {
+    case kCddbSuccess:
+        return LookupStatus::Found;
+    case kCddbNoConnection:
+        return LookupStatus::NoConnection;
+    case kCddbUnreachable:
+        return LookupStatus::Unreachable;
+    default:
+        return LookupStatus::NotFound;
+    }
+}
+
+} // namespace
+
+std::optional<int> ParseServerPort(std::string_view text) {
+    if (text.empty() || text.size() > 5 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    int port = 0;
+    for (const char c : text)
+        port = port * 10 + (c - '0');
+    if (port < 1 || port > 65535)
+        return std::nullopt;
+    return port;
+}
+
+bool IsUsableHelloEmail(std::string_view email) {
+    const std::size_t at = email.find('@');
+    if (at == std::string_view::npos || at == 0 || at + 1 == email.size() ||
+        email.find('@', at + 1) != std::string_view::npos)
+        return false;
+    return std::all_of(email.begin(), email.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte > 0x20 && byte < 0x7F && c != '+' && c != '&' && c != '=' && c != '%';
+    });
+}
+
+std::optional<CddbLookupSettings> LookupSettingsOfPage(const CddbPageState& page,
+                                                       QString& message) {
+    const auto port = ParseServerPort(page.port.toStdString());
+    if (!port) {
+        message = kBadPortMessage;
+        return std::nullopt;
+    }
+    if (!IsUsableHelloEmail(page.email.toStdString())) {
+        message = kBadEmailMessage;
+        return std::nullopt;
+    }
+    CddbLookupSettings settings;
+    settings.server = page.server.toLatin1().toStdString();
+    settings.cgi = page.cgi.toLatin1().toStdString();
+    settings.email = page.email.toLatin1().toStdString();
+    settings.port = *port;
+    settings.useLocalDatabase = page.useCdPlayerIni;
+    return settings;
+}
+
+LookupResult RunDiscLookup(const Disc& disc, int trackCount, const CddbLookupSettings& settings,
+                           bool localOnly) {
+    SetCddbOption(TCddbOption::ServerHost, settings.server, 0);
+    SetCddbOption(TCddbOption::CgiPath, settings.cgi, 0);
+    SetCddbOption(TCddbOption::HelloEmail, settings.email, 0);
+    SetCddbOption(TCddbOption::ClientName, kCddbClientName, 0);
+    SetCddbOption(TCddbOption::ServerPort, "", settings.port);
+    SetCddbOption(TCddbOption::UseLocalDatabase, "",
+                  localOnly || settings.useLocalDatabase ? 1 : 0);
+
+    const TCddbDiscInfo info = disc.CddbInfo();
+    TCddbMatchList list{1, {TCddbMatch{}}};
+    const int query = localOnly ? FindLocalDisc(info, &list) : QueryDisc(info, &list);
+    if (query != kCddbSuccess || list.Count < 1)
+        return Failed(query == kCddbSuccess ? LookupStatus::NotFound : StatusOf(query), settings);
+
+    std::vector<char> entry(kCddbReplySize, '\0');
+    std::string storeProblem;
+    const int read = ReadDiscEntry(&list.Matches[0], entry.data(), entry.size(), &storeProblem);
+    if (read != kCddbSuccess)
+        return Failed(StatusOf(read), settings);
+    LookupResult result;
+    result.status = LookupStatus::Found;
+    result.match = list.Matches[0];
+    result.record = ParseDiscEntry(entry.data(), trackCount);
+    result.metadata = DiscMetadata::FromDiscRecord(result.record);
+    result.storeProblem = QString::fromStdString(storeProblem);
+    return result;
+}
+
+std::optional<DiscMetadata> LocalDiscMetadata(const Disc& disc, int trackCount) {
+    TCddbMatchList list{1, {TCddbMatch{}}};
+    if (disc.Empty() || FindLocalDisc(disc.CddbInfo(), &list) != kCddbSuccess)
+        return std::nullopt;
+    std::vector<char> entry(kCddbReplySize);
+    if (ReadLocalEntry(&list.Matches[0], entry.data(), entry.size()) != kCddbSuccess)
+        return std::nullopt;
+    return DiscMetadata::FromDiscRecord(ParseDiscEntry(entry.data(), trackCount));
+}
+
+LookupTask::LookupTask(Disc disc, int trackCount, CddbLookupSettings settings, bool localOnly)
+    : disc_(std::move(disc)), trackCount_(trackCount), settings_(std::move(settings)),
+      localOnly_(localOnly) {
+    start();
+}
+
+LookupTask::~LookupTask() {
+    wait();
+}
+
+bool LookupTask::Wait(std::chrono::milliseconds limit) {
+    return wait(QDeadlineTimer(limit.count()));
+}
+
+void LookupTask::run() {
+    result_ = RunDiscLookup(disc_, trackCount_, settings_, localOnly_);
+    if (!abandoned_)
+        emit Done();
+}
+
+Session::Session(UserDialogs& dialogs, const char* cdReadLibrary, const char* encoderLibrary)
+    : engine_(std::make_unique<Engine>(dialogs, cdReadLibrary, encoderLibrary)) {}
+
+Session::~Session() = default;
+
+int Session::DriveCount() const {
+    int readerCount = 0;
+    engine_->CDRip().GetDriveList(readerCount);
+    const std::vector<std::string>* labels = nullptr;
+    return std::min(readerCount, engine_->CDControl().GetDriveLabels(labels));
+}
+
+void Session::SelectDrive(int drive) {
+    engine_->CurrentDrive = drive;
+    engine_->CDControl().SelectDrive(drive);
+}
+
+bool Session::ReadDisc() {
+    engine_->ReadTrackTable();
+    metadata_ = DiscMetadata{};
+    return engine_->TrackCount > 0;
+}
+
+std::unique_ptr<LookupTask> Session::StartLookup(const CddbLookupSettings& settings, bool localOnly,
+                                                 QString& message) const {
+    if (engine_->TrackCount == 0) {
+        message = kInsertDiscMessage;
+        return nullptr;
+    }
+    return std::make_unique<LookupTask>(engine_->Disc(), engine_->TrackCount, settings, localOnly);
+}
+
+LookupResult Session::LookUp(const CddbLookupSettings& settings, bool localOnly) {
+    QString message;
+    const std::unique_ptr<LookupTask> task = StartLookup(settings, localOnly, message);
+    if (!task) {
+        LookupResult result;
+        result.message = message;
+        return result;
+    }
+    task->wait();
+    LookupResult result = task->Result();
+    Apply(result);
+    return result;
+}
+
+void Session::Apply(const LookupResult& result) {
+    if (result.found())
+        metadata_ = result.metadata;
+}
+
+} // namespace korvala

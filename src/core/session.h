@@ -1,0 +1,158 @@
+#pragma once
+
+// What both front ends drive: the engine with its drives, the current disc and what it is
+// called, and the CDDB lookup of that disc (its checks, query, read, the entry applied, the
+// local store), written once with the texts the window shows.
+
+#include "cddb/cddb_types.h"
+#include "core/disc.h"
+#include "core/disc_metadata.h"
+#include "core/engine.h"
+
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvala {
+
+struct CddbPageState;
+
+// The lookup's texts, as the window shows them.
+inline constexpr char kInsertDiscMessage[] = "Insert a Audio CD,Then Try Again!";
+inline constexpr char kBadPortMessage[] =
+    "The HTTP port is not valid. Enter a number from 1 to 65535.";
+// A server refuses a hello without a usable address, and would only say it failed.
+inline constexpr char kBadEmailMessage[] = "Your e-mail address is not valid. CDDB servers need "
+                                           "one of the form name@example.org, without spaces.";
+inline constexpr char kNoConnectionMessage[] = "Don't have a internet connection currently!";
+inline constexpr char kNotFoundMessage[] = "Can't get current CD's infomation from CDDB";
+
+// The server settings of a lookup; texts are the module's ISO-8859-1 bytes.
+struct CddbLookupSettings {
+    std::string server;
+    int port = 80;
+    std::string cgi;
+    std::string email;
+    bool useLocalDatabase = true;
+};
+
+// The "HTTP Port" text as a port: decimal digits only, 1 to 65535.
+std::optional<int> ParseServerPort(std::string_view text);
+
+// Whether `email` (UTF-8) can stand in the hello of a CDDB command: printable ASCII with one
+// "@" between non-empty parts, and none of " ", "+", "&", "=" or "%", which would change the
+// command's words or parameters (a server answers such a hello with an error).
+bool IsUsableHelloEmail(std::string_view email);
+
+// The lookup settings of the CDDB page; nothing, with the window's text in `message`, when its
+// port or e-mail address cannot work.
+std::optional<CddbLookupSettings> LookupSettingsOfPage(const CddbPageState& page, QString& message);
+
+enum class LookupStatus {
+    Found,
+    NotFound,     // the disc is not known, or the reply could not be used
+    NoConnection, // certainly no route: the front end warns
+    Unreachable,  // the server refused the connection, could not be reached or said nothing
+};
+
+struct LookupResult {
+    LookupStatus status = LookupStatus::NotFound;
+    TCddbMatch match;
+    TCddbDiscRecord record; // one title slot per track of the disc
+    DiscMetadata metadata;  // made from `record`
+    // The text for a failed lookup; empty when found.
+    QString message;
+    // Why the entry read from the server could not be kept in the local database; a lookup
+    // that found the disc still reports it.
+    QString storeProblem;
+
+    bool found() const { return status == LookupStatus::Found; }
+    bool local() const { return match.Category == kLocalCategory; }
+};
+
+// One lookup, run on any thread: sets the module's settings, asks the local database (when
+// used) and then the server, and reads the first match. With `localOnly` only the local
+// database is asked and nothing goes to the network.
+LookupResult RunDiscLookup(const Disc& disc, int trackCount, const CddbLookupSettings& settings,
+                           bool localOnly = false);
+
+// The entry the local database holds for `disc`, when the module's last settings use it;
+// nothing is shown and nothing goes to the network.
+std::optional<DiscMetadata> LocalDiscMetadata(const Disc& disc, int trackCount);
+
+// A lookup on a worker thread the session starts. Done is emitted from the worker and so
+// reaches receivers on their own thread (queued); a front end without an event loop waits.
+class LookupTask final : public QThread {
+    Q_OBJECT
+
+public:
+    // Starts at once. Delete only once the thread has finished.
+    LookupTask(Disc disc, int trackCount, CddbLookupSettings settings, bool localOnly);
+    ~LookupTask() override;
+
+    // Once Done has come, or Wait has returned true.
+    const LookupResult& Result() const { return result_; }
+    // Waits at most `limit` for the result.
+    bool Wait(std::chrono::milliseconds limit);
+    // Done is no longer emitted; an exchange under way runs on to its own bound.
+    void Abandon() { abandoned_ = true; }
+    bool Abandoned() const { return abandoned_; }
+
+signals:
+    void Done();
+
+protected:
+    void run() override;
+
+private:
+    const Disc disc_;
+    const int trackCount_;
+    const CddbLookupSettings settings_;
+    const bool localOnly_;
+    LookupResult result_; // written by the worker before Done
+    std::atomic<bool> abandoned_{false};
+};
+
+// The session of one front end.
+class Session {
+public:
+    explicit Session(UserDialogs& dialogs, const char* cdReadLibrary = kCdReadLibraryName,
+                     const char* encoderLibrary = LAME_ENC_LIBRARY_NAME);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Engine& engine() const { return *engine_; }
+
+    // The usable drives: those both the reader and the drive controller list.
+    int DriveCount() const;
+    // Makes `drive` the current one of the reader and the controller.
+    void SelectDrive(int drive);
+    // Reads the current drive's disc; its metadata starts empty. False when there is none.
+    bool ReadDisc();
+    const Disc& CurrentDisc() const { return engine_->Disc(); }
+    int TrackCount() const { return engine_->TrackCount; }
+
+    DiscMetadata& Metadata() { return metadata_; }
+    const DiscMetadata& Metadata() const { return metadata_; }
+
+    // Starts the lookup of the current disc; nothing, with the text to show in `message`,
+    // when there is no disc.
+    std::unique_ptr<LookupTask> StartLookup(const CddbLookupSettings& settings, bool localOnly,
+                                            QString& message) const;
+    // The lookup on the worker, waited for. A found entry becomes the disc's metadata.
+    LookupResult LookUp(const CddbLookupSettings& settings, bool localOnly = false);
+    // Takes a found lookup's metadata as the disc's.
+    void Apply(const LookupResult& result);
+
+private:
+    std::unique_ptr<Engine> engine_;
+    DiscMetadata metadata_;
+};
+
+} // namespace korvala
