@@ -117,8 +117,33 @@ bool OutputFile::FailErrno() {
     return false;
 }
 
+namespace {
+// A rip appends a fifteenth of a second at a time; one write per this many bytes instead keeps
+// the system calls of a WAV rip well below the reading's.
+constexpr std::size_t kGatherBytes = std::size_t{256} * 1024;
+} // namespace
+
 bool OutputFile::Append(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const char*>(data);
+    if (pending_.size() + size > kGatherBytes && !Flush())
+        return false;
+    if (size >= kGatherBytes)
+        return WriteAll(bytes, size);
+    if (pending_.capacity() < kGatherBytes)
+        pending_.reserve(kGatherBytes);
+    pending_.insert(pending_.end(), bytes, bytes + size);
+    return true;
+}
+
+bool OutputFile::Flush() {
+    if (pending_.empty())
+        return true;
+    const bool written = WriteAll(pending_.data(), pending_.size());
+    pending_.clear();
+    return written;
+}
+
+bool OutputFile::WriteAll(const char* bytes, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd_.get(), bytes, size);
         if (n < 0 && errno == EINTR)
@@ -135,6 +160,8 @@ bool OutputFile::Append(const void* data, std::size_t size) {
 }
 
 bool OutputFile::WriteInfoFrame(TLameEnc& encoder) {
+    if (!Flush())
+        return false;
     if (encoder.WriteInfoTag(tempPath_.toUtf8().constData()))
         return true;
     error_ = QStringLiteral("the Info frame could not be written");
@@ -145,6 +172,8 @@ bool OutputFile::Commit() {
     // No fsync, nor a push of the writeback: either holds the window while the disk stores a
     // whole track. The rename alone makes the file appear complete or not at all, whatever
     // happens to the program.
+    if (!Flush())
+        return false;
     if (!fd_.Close())
         return FailErrno();
     if (::rename(tempPath_.toUtf8().constData(), finalPath_.toUtf8().constData()) != 0)

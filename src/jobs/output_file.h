@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace korvala {
 
@@ -37,8 +38,8 @@ public:
     // The final file name less its extension: what the tags call the track.
     QString Title() const;
 
-    // Appends at the file's end (after anything other writers appended by path). False, with
-    // Error() set, when the bytes did not all reach the file.
+    // Appends at the file's end. Bytes are gathered into large writes, so a failure may show on
+    // a later call: false, with Error() set, when bytes did not all reach the file.
     bool Append(const void* data, std::size_t size);
     // Fills the reserved Info frame from the encoder's last finished file.
     bool WriteInfoFrame(TLameEnc& encoder);
@@ -53,12 +54,16 @@ public:
 private:
     OutputFile(QString finalPath, QString tempPath, files::UniqueFd fd);
     bool FailErrno();
+    // Writes the gathered bytes; before anything reads or patches the file by its path.
+    bool Flush();
+    bool WriteAll(const char* bytes, std::size_t size);
 
     QString finalPath_;
     QString tempPath_;
     files::UniqueFd fd_;
     bool committed_ = false;
     QString error_;
+    std::vector<char> pending_;
 };
 
 } // namespace korvala
