@@ -119,11 +119,11 @@ tsan: deps
 	cd $(BUILD_TSAN) && QT_QPA_PLATFORM=offscreen \
 		TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1" \
 		ctest --output-on-failure -j $(JOBS) --timeout 600 -R '$(TSAN_TESTS)' -E '$(TSAN_SKIP)'
-TSAN_TESTS ?= Engine|Cddb|Convert|Pool|Exact
+TSAN_TESTS ?= Engine|Cddb|Convert|Pool|Exact|Extract|Job|Session|Cli
 # The window tests are left out for now: Qt Gui's image thread pool and Qt's queued calls hand
 # data over through Qt's futexes, and TSan reports those from its own interceptors, which no
 # suppression can tell apart from ours (the window's CDDB lookup thread shows one such report).
-TSAN_SKIP ?= DesktopTest|ConvertWindowTest|CddbLookupTest
+TSAN_SKIP ?= DesktopTest|ConvertWindowTest|CddbLookupTest|ExtractWindowTest|MainWindowTest|SettingsPageTest
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
