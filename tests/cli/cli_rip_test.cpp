@@ -167,6 +167,7 @@ TEST_F(CliRip, Refusals) {
     tools::DiscOptions options;
     options.dataTrackFrames = 300;
     tools::AddVirtualDisc(Path("disc.cue"), {300, 300}, options);
+    std::ofstream(root / "a-file") << "not a folder";
     const struct {
         std::vector<std::string> args;
         int status;
@@ -177,6 +178,7 @@ TEST_F(CliRip, Refusals) {
         {{"--tracks", "1,7"}, 1, "error: the disc has no track 7"},
         {{"--tracks", "3"}, 1, "error: track 3 is a data track, not audio"},
         {{"--output", (root / "missing").string()}, 1, "does not exist"},
+        {{"--output", (root / "a-file").string()}, 1, "a-file is not a folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
