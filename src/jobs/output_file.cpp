@@ -92,7 +92,9 @@ QString JobFileNames::Claim(const QString& caption, const QString& fallback,
 int RemoveStaleTemporaryFiles(const QString& folder) {
     static const QRegularExpression kOurs(
         QStringLiteral("^\\.korvala-([0-9]{1,10})-[0-9a-f]{1,8}\\.part$"));
-    DIR* dir = ::opendir(folder.isEmpty() ? "." : folder.toUtf8().constData());
+    if (folder.isEmpty())
+        return 0; // never the current folder by default
+    DIR* dir = ::opendir(folder.toUtf8().constData());
     if (dir == nullptr)
         return 0;
     const int dirFd = ::dirfd(dir);

@@ -192,6 +192,18 @@ TEST_F(CliRip, Refusals) {
     }
 }
 
+TEST_F(CliRip, ADiscOfDataAloneSaysItHoldsNoAudio) {
+    std::ofstream(Path("data.bin"), std::ios::binary) << std::string(300 * 2352, '\0');
+    std::ofstream(Path("data.cue")) << "FILE \"data.bin\" BINARY\n  TRACK 01 MODE1/2352\n"
+                                       "    INDEX 01 00:00:00\n";
+    std::ofstream(drives::VirtualDrivesFile()) << Path("data.cue").string() << "\n";
+    const CliProcess::Result result =
+        CliProcess::Run({"rip", "--drive", Drive(), "--no-lookup", "--output", out.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("the disc holds no audio tracks"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("No tracks selected"), std::string::npos) << result.err;
+}
+
 // The stored CDDB page is checked as the window checks it before a lookup.
 TEST_F(CliRip, StoredSettingsThatCannotServeALookup) {
     tools::AddVirtualDisc(Path("disc.cue"), {300});
