@@ -137,10 +137,12 @@ TEST_F(CliRip, Mp3NamedAndTaggedFromTheLookupWithTheStoredSettings) {
              "TTITLE0=Opening/Close\nTTITLE1=..\n.\n")));
 
     const CliProcess::Result result = CliProcess::Run({"rip", "--drive", Drive()});
-    ASSERT_NE(result.status, 0) << "a caption that cannot name a file must fail the rip";
-    // The first title's '/' becomes '-'; the second (".." names no file) ends the job.
-    EXPECT_EQ(FilesIn(out), std::vector<std::string>{"Opening-Close.mp3"});
-    EXPECT_NE(result.err.find("Access File Raise Error!Maybe the directory doesn't exist"),
+    ASSERT_EQ(result.status, 0) << result.err;
+    // The first title's '/' becomes '-'; the second (".." names no file) keeps its default name
+    // and the message says so.
+    EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"Opening-Close.mp3", "Track2.mp3"}));
+    EXPECT_NE(result.err.find("Track 2 was written as " + (out / "Track2.mp3").string() +
+                              ": its title cannot name a file."),
               std::string::npos)
         << result.err;
 
