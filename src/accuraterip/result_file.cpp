@@ -102,6 +102,10 @@ std::string Describe(const TrackResult& result, const Lookup& lookup) {
     case Verdict::Unavailable:
         break;
     }
+    // The database answered, with something that is not a result file.
+    if (lookup.status == LookupStatus::BadReply)
+        return "The AccurateRip database's reply could not be read" +
+               (lookup.detail.empty() ? std::string() : " (" + lookup.detail + ")");
     return "AccurateRip database not reachable" +
            (lookup.detail.empty() ? std::string() : " (" + lookup.detail + ")");
 }

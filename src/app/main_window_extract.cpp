@@ -5,6 +5,8 @@
 #include "common/user_dialogs.h"
 #include "ui_main_window.h"
 
+#include <algorithm>
+
 namespace korvala {
 
 void TfrmMain::SetProgressDialog(TfrmConvert* dialog) {
@@ -51,7 +53,13 @@ ExtractRequest TfrmMain::ExtractRequestFromWindow() const {
 
 void TfrmMain::btnExtractClick() {
     if (CountTicked() == 0) {
-        dialogs_.information(QStringLiteral("No tracks selected,please seleced some then try"));
+        const auto& tracks = engine_->Disc().Tracks();
+        const bool dataOnly =
+            !tracks.empty() &&
+            std::all_of(tracks.begin(), tracks.end(), [](const auto& t) { return t.data(); });
+        dialogs_.information(
+            dataOnly ? QStringLiteral("The disc holds no audio tracks, only data.")
+                     : QStringLiteral("No tracks selected,please seleced some then try"));
         return;
     }
     if (frmConvert_ == nullptr)

@@ -12,6 +12,7 @@
 #include "tags/track_tags.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <set>
 
@@ -48,7 +49,10 @@ int RunRip(Session& session, const ParsedCommand& command) {
     QString wavFolder = QDir::cleanPath(stored->encode.wavPath);
     if (const auto output = command.Value("output")) {
         mp3Folder = wavFolder = QDir::cleanPath(QString::fromStdString(*output));
-        if (!QDir(mp3Folder).exists())
+        const QFileInfo info(mp3Folder);
+        if (info.exists() && !info.isDir())
+            return session.Fail("the output path " + *output + " is not a folder");
+        if (!info.isDir())
             return session.Fail("the output folder " + *output + " does not exist");
     }
 
@@ -80,6 +84,9 @@ int RunRip(Session& session, const ParsedCommand& command) {
                 return session.Fail("the disc has no track " + std::to_string(number));
         }
     }
+    if (rows.empty() && !disc.Tracks().empty() &&
+        std::ranges::all_of(disc.Tracks(), [](const Disc::Track& t) { return t.data(); }))
+        return session.Fail("the disc holds no audio tracks, only data");
     if (rows.empty())
         return session.Fail("No tracks selected,please seleced some then try");
 

@@ -30,6 +30,8 @@ std::string OutcomeText(const TrackResult& result) {
         std::string text = "written: " + file;
         if (result.unreadableFrames > 0)
             text += " (" + std::to_string(result.unreadableFrames) + " frames unreadable)";
+        if (result.unconfirmedFrames > 0)
+            text += " (" + std::to_string(result.unconfirmedFrames) + " frames unconfirmed)";
         return text;
     }
     case TrackOutcome::Skipped:

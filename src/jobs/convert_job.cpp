@@ -239,6 +239,8 @@ FileOutcome ConvertOne(RunState& state, ConversionStream& stream, std::size_t in
 } // namespace
 
 JobResult ConvertJob::Run(JobControl& control, JobObserver& observer) {
+    // Left by a run of ours that was killed: nobody else ever clears them.
+    RemoveStaleTemporaryFiles(request_.folder);
     RunState state(request_, control, observer);
     const std::size_t count = std::min(encoders_.size(), request_.files.size());
     {

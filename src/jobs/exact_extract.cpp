@@ -268,20 +268,52 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
         track.v2 = t.v2;
         track.unconfirmedFrames = t.unconfirmed;
         track.unreadableFrames = t.unreadable;
+        track.startLba = t.result.startLba;
+        track.unconfirmed = t.result.unconfirmed;
+        track.unreadable = t.result.unreadable;
+        track.sameNameAs = t.result.sameNameAs;
+        track.nameAsked = t.result.nameAsked;
         if (request.accurateRipLookup && !t.data)
             track.accurateRip = accuraterip::CompareTrack(log.lookup, t.audioIndex, t.v1, t.v2);
         log.tracks.push_back(std::move(track));
     }
 
     const QString folder = QFileInfo(firstWritten->result.file).absolutePath();
-    const QString path = folder + QLatin1Char('/') +
-                         RipLogFileName(log.artist, log.album, ids.cddb, FileNameMax(folder));
+    // The log is written under a temporary name that adds ".tmp-<pid>-<n>": the whole of that
+    // must fit the folder's name limit too.
+    constexpr std::size_t kTemporaryExtra = 32;
+    const std::size_t nameMax = FileNameMax(folder);
+    const QString path =
+        folder + QLatin1Char('/') +
+        RipLogFileName(log.artist, log.album, ids.cddb,
+                       nameMax > kTemporaryExtra + 8 ? nameMax - kTemporaryExtra : nameMax);
     const files::FileResult written =
         files::WriteFileAtomically(path.toStdString(), FormatRipLog(log).toStdString());
     const QString logLine = written ? QStringLiteral("Rip log: ") + path
                                     : QStringLiteral("The rip log could not be written: %1\n%2")
                                           .arg(path, QString::fromStdString(written.error));
-
+    // Files named otherwise than asked, so the user finds them.
+    QString renamed;
+    for (const auto& t : verified) {
+        if (t.result.outcome != TrackOutcome::Written || t.result.nameAsked.isNull())
+            continue;
+        renamed += QLatin1Char('\n') +
+                   (t.result.sameNameAs > 0
+                        ? QStringLiteral("Track %1 was written as %2: track %3 has the same name.")
+                              .arg(t.number)
+                              .arg(t.result.file)
+                              .arg(t.result.sameNameAs)
+                        : QStringLiteral("Track %1 was written as %2: its title cannot name a "
+                                         "file.")
+                              .arg(t.number)
+                              .arg(t.result.file));
+    }
+    // A rip whose log is lost is no success: the log is its proof.
+    if (!written && result.status == JobStatus::Succeeded) {
+        result.status = JobStatus::Failed;
+        result.message =
+            QStringLiteral("Every track was read without error, but the rip log is missing.");
+    }
     switch (result.status) {
     case JobStatus::Succeeded:
         result.message = QLatin1String(kCompleteSuccessMessage);
@@ -295,7 +327,8 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
     case JobStatus::EncoderFailed:
         return result;
     }
-    result.message += QLatin1Char('\n') + AccurateRipSummary(log) + QLatin1Char('\n') + logLine;
+    result.message +=
+        renamed + QLatin1Char('\n') + AccurateRipSummary(log) + QLatin1Char('\n') + logLine;
     return result;
 }
 

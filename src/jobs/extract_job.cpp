@@ -3,6 +3,7 @@
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
 #include "encode/lame_enc.h"
+#include "jobs/output_file.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -93,11 +94,17 @@ public:
     }
 
     // Reader: the track's audio has all been read, or reading it ended early.
-    void End(TrackWork& work, TrackWork::End end, PipelineEnd readEnd, int unreadable) {
+    void End(TrackWork& work, TrackWork::End end, PipelineEnd readEnd,
+             const CdTrackSource* source) {
         const std::lock_guard lock(mutex_);
         work.end = end;
         work.readEnd = readEnd;
-        work.result.unreadableFrames = unreadable;
+        if (source != nullptr) {
+            work.result.unreadableFrames = source->UnreadableFrames();
+            work.result.unreadable = source->UnreadableRanges();
+            work.result.unconfirmedFrames = source->UnconfirmedFrames();
+            work.result.unconfirmed = source->UnconfirmedRanges();
+        }
         changed_.notify_all();
     }
 
@@ -295,7 +302,9 @@ void EncodeTracks(Conveyor& conveyor, ConversionStream* stream) {
             switch (end == TrackWork::End::Abandoned ? readEnd : PipelineEnd::Stopped) {
             case PipelineEnd::Skipped:
                 result.outcome = TrackOutcome::Skipped;
-                result.unreadableFrames = 0;
+                result.unreadableFrames = result.unconfirmedFrames = 0;
+                result.unreadable.clear();
+                result.unconfirmed.clear();
                 break;
             case PipelineEnd::SourceFailed:
                 result.outcome = TrackOutcome::Failed;
@@ -344,6 +353,13 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
         }
     }
 
+    const QString folder = mp3 ? request.mp3Folder : request.wavFolder;
+    // Left by a run of ours that was killed: nobody else ever clears them.
+    RemoveStaleTemporaryFiles(folder);
+    JobFileNames names;
+    const QString extension = OutputExtension(request.format);
+    const std::size_t nameMax = FileNameMax(folder);
+
     const TrayLock lock(devices.control);
     const ReaderAbort abort(devices.reader, control);
     // Sized before a short first track could size it smaller than later reads.
@@ -365,8 +381,12 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
             control.TakeSkip(); // a Skip between two files skips nothing
 
             WriterSpec spec;
-            spec.folder = mp3 ? request.mp3Folder : request.wavFolder;
-            spec.name = track.name;
+            spec.folder = folder;
+            // A title that names no file takes the track's default name; a name the job has
+            // already written takes a number, so no file of this job replaces another.
+            int sameNameAs = 0;
+            spec.name = names.Claim(track.name, QStringLiteral("Track%1").arg(track.number),
+                                    extension, nameMax, track.number, sameNameAs);
             spec.format = request.format;
             spec.useID3v2 = request.useID3v2;
             spec.useID3v1 = request.useID3v1;
@@ -384,6 +404,10 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
             current.row = track.row;
             current.file = writer->FinalPath();
             current.frames = track.frames;
+            current.startLba = track.startLba;
+            current.sameNameAs = sameNameAs;
+            if (spec.name != track.name)
+                current.nameAsked = track.name;
             const PcmSink::Failure headFailure = writer->failure();
             const QString headReason = writer->Reason();
             TrackWork& work = conveyor.Add(std::move(writer), current);
@@ -404,7 +428,7 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
                 // The file's head could not be written: the worker reports it.
                 work.failure = headFailure;
                 work.result.reason = headReason;
-                conveyor.End(work, TrackWork::End::Complete, PipelineEnd::WriterFailed, 0);
+                conveyor.End(work, TrackWork::End::Complete, PipelineEnd::WriterFailed, nullptr);
                 break;
             }
             CdTrackSource source(devices.reader, request.drive, track.startLba, track.frames,
@@ -414,7 +438,7 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
             conveyor.End(work,
                          end == PipelineEnd::Written ? TrackWork::End::Complete
                                                      : TrackWork::End::Abandoned,
-                         end, source.UnreadableFrames());
+                         end, &source);
             if (end == PipelineEnd::Stopped || end == PipelineEnd::SourceFailed ||
                 end == PipelineEnd::WriterFailed)
                 break;

@@ -31,6 +31,13 @@ enum class TrackOutcome {
     Failed,  // an error of its own ended the job; nothing of it is on disk
 };
 
+// Frames `first` to `last` (LBAs, both included).
+struct FrameRange {
+    int first = 0;
+    int last = 0;
+    bool operator==(const FrameRange&) const = default;
+};
+
 // What became of one output file.
 struct TrackResult {
     int index = 0;            // the file's place in the job
@@ -40,6 +47,15 @@ struct TrackResult {
     QString reason;           // for a failure of its own: what the user is told
     int frames = 0;           // CD frames the track holds (extraction); 0 for a conversion
     int unreadableFrames = 0; // frames the drive could not deliver; written short
+    std::vector<FrameRange> unreadable; // where they are
+    // Frames secure reading delivered only as its best guess (no two reads agreed, or none
+    // came); written.
+    int unconfirmedFrames = 0;
+    // The reads that held them (the reader counts them per read, it does not place them).
+    std::vector<FrameRange> unconfirmed;
+    int startLba = 0;   // the track's first frame (extraction)
+    int sameNameAs = 0; // the earlier track whose file took this track's name; 0 when none
+    QString nameAsked;  // the name the track was given, when the file is called otherwise
     TrackOutcome outcome = TrackOutcome::Failed;
 };
 

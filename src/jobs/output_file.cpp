@@ -4,12 +4,17 @@
 #include "tags/track_tags.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,7 +33,7 @@ std::size_t NameMaxOf(const QByteArray& folder) {
 }
 
 // A short name of our own, never a track's name, so a crash leaves nothing that looks like a
-// finished file.
+// finished file. The pid says whose it is once the process has gone.
 QByteArray TemporaryName() {
     static std::atomic<unsigned> counter{0};
     static const unsigned seed = std::random_device{}();
@@ -37,7 +42,95 @@ QByteArray TemporaryName() {
            QByteArray::number(n, 16) + ".part";
 }
 
+// A file this young may belong to a writer that has created it but not yet locked it.
+constexpr time_t kStaleAfterSeconds = 10;
+
+// Cuts UTF-8 `bytes` to at most `size` bytes without splitting a character.
+QByteArray CutUtf8(QByteArray bytes, std::size_t size) {
+    if (static_cast<std::size_t>(bytes.size()) <= size)
+        return bytes;
+    std::size_t cut = size;
+    while (cut > 0 &&
+           (static_cast<unsigned char>(bytes[static_cast<qsizetype>(cut)]) & 0xC0) == 0x80)
+        --cut;
+    bytes.truncate(static_cast<qsizetype>(cut));
+    return bytes;
+}
+
 } // namespace
+
+QString JobFileNames::Claim(const QString& caption, const QString& fallback,
+                            const QString& extension, std::size_t nameMax, int owner,
+                            int& clashedWith) {
+    clashedWith = 0;
+    QString use = caption;
+    QString name = OutputFileName(use, extension, nameMax);
+    if (name.isEmpty()) {
+        use = fallback;
+        name = OutputFileName(use, extension, nameMax);
+    }
+    if (name.isEmpty())
+        return use; // creating the file says why
+    const auto [it, fresh] = owners_.emplace(name, owner);
+    if (fresh)
+        return use;
+    clashedWith = it->second;
+    const QByteArray stem = name.left(name.size() - extension.size()).toUtf8();
+    const auto extBytes = static_cast<std::size_t>(extension.toUtf8().size());
+    for (int n = 2;; ++n) {
+        const QByteArray suffix = " (" + QByteArray::number(n) + ")";
+        const std::size_t fixed = extBytes + static_cast<std::size_t>(suffix.size());
+        if (nameMax <= fixed)
+            return use;
+        const QString candidate = QString::fromUtf8(CutUtf8(stem, nameMax - fixed) + suffix);
+        const QString candidateName = OutputFileName(candidate, extension, nameMax);
+        if (owners_.emplace(candidateName, owner).second)
+            return candidate;
+    }
+}
+
+int RemoveStaleTemporaryFiles(const QString& folder) {
+    static const QRegularExpression kOurs(
+        QStringLiteral("^\\.korvala-([0-9]{1,10})-[0-9a-f]{1,8}\\.part$"));
+    if (folder.isEmpty())
+        return 0; // never the current folder by default
+    DIR* dir = ::opendir(folder.toUtf8().constData());
+    if (dir == nullptr)
+        return 0;
+    const int dirFd = ::dirfd(dir);
+    int removed = 0;
+    const time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString name = QString::fromUtf8(entry->d_name);
+        const QRegularExpressionMatch match = kOurs.match(name);
+        if (!match.hasMatch())
+            continue;
+        bool parsed = false;
+        const qlonglong pid = match.captured(1).toLongLong(&parsed);
+        if (!parsed || pid <= 0 || pid > INT_MAX || pid == ::getpid())
+            continue;
+        // Alive, or alive under another user: its file.
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        const files::UniqueFd fd(::openat(
+            dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat opened {};
+        if (!fd || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            opened.st_uid != ::geteuid() || now - opened.st_mtime < kStaleAfterSeconds)
+            continue;
+        // A writer in another pid namespace holds its lock: its pid means nothing here.
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        struct stat named {};
+        if (::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+            continue;
+        if (::unlinkat(dirFd, entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 std::size_t FileNameMax(const QString& folder) {
     return NameMaxOf(folder.toUtf8());
@@ -95,6 +188,8 @@ std::unique_ptr<OutputFile> OutputFile::Create(const QString& folder, const QStr
         error = finalPath + QStringLiteral(": ") + SystemReason(errno);
         return nullptr;
     }
+    // Held while the file is ours: RemoveStaleTemporaryFiles leaves a locked file alone.
+    ::flock(fd.get(), LOCK_EX | LOCK_NB);
     return std::unique_ptr<OutputFile>(
         new OutputFile(finalPath, QString::fromUtf8(temp), std::move(fd)));
 }

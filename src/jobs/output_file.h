@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -18,10 +19,32 @@ QString OutputFileName(const QString& caption, const QString& extension, std::si
 // The longest file name `folder` takes, in bytes.
 std::size_t FileNameMax(const QString& folder);
 
+// The file names one job has given out in one folder, so no file of the job replaces another
+// of the same job. Not for sharing between threads.
+class JobFileNames {
+public:
+    // The caption to create `caption`'s file with: `fallback` (the track's default name) when
+    // the caption cannot name a file, and " (2)", " (3)" ... before the extension when the job
+    // already gave out that file name, the name cut so the number always fits `nameMax`.
+    // `owner` names the claim (a track number); `clashedWith` gets the owner of the earlier file
+    // when the name was taken, else 0.
+    QString Claim(const QString& caption, const QString& fallback, const QString& extension,
+                  std::size_t nameMax, int owner, int& clashedWith);
+
+private:
+    std::map<QString, int> owners_; // by file name
+};
+
+// Removes the hidden temporary files that a process of ours, killed before it could clean up,
+// left in `folder`. Only files named like ours, owned by this user, whose process is gone and
+// that no one holds open for writing are removed. Returns how many went.
+int RemoveStaleTemporaryFiles(const QString& folder);
+
 // One output file of a job, written under a temporary name in the target folder and renamed
 // over its final name only when complete. Until Commit() succeeds, the final name is never
 // touched, and the destructor removes the temporary file: Stop, Skip and every error leave an
-// earlier file of that name as it was. A crash can leave only a hidden ".korvala-*.part" file.
+// earlier file of that name as it was. A crash can leave only a hidden ".korvala-<pid>-*.part"
+// file, locked while its writer lives; RemoveStaleTemporaryFiles clears it later.
 class OutputFile {
 public:
     // Final path folder + "/" + the name from `caption`; the temporary file is created empty.

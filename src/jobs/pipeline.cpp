@@ -1,11 +1,13 @@
 #include "jobs/pipeline.h"
 
 #include "cd/cd_rip.h"
+#include "common/frame_time.h"
 #include "encode/lame_enc.h"
 #include "jobs/job_steps.h"
 #include "jobs/output_file.h"
 
 #include <QFile>
+#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +17,20 @@ namespace korvala {
 
 namespace {
 constexpr int kFrameBytes = 2352;
+
+// Appends `range`, joined to the last one when they touch.
+void AddFrameRange(std::vector<FrameRange>& ranges, FrameRange range) {
+    if (!ranges.empty() && ranges.back().last + 1 >= range.first) {
+        ranges.back().last = std::max(ranges.back().last, range.last);
+        return;
+    }
+    ranges.push_back(range);
+}
+
+QString Frames(int n, const char* what) {
+    return QStringLiteral("%1 %2 frame%3").arg(n).arg(QLatin1String(what)).arg(n == 1 ? "" : "s");
+}
+
 } // namespace
 
 // ---- WAV input -----------------------------------------------------------------------------
@@ -92,10 +108,19 @@ PcmSource::Step CdTrackSource::Next(const uint8_t*& data, std::size_t& size) {
     data = nullptr;
     int bytes = reader_.ReadAudio(drive_, nextLba_, asked, data);
     bytes = data == nullptr ? 0 : std::clamp(bytes, 0, asked * kFrameBytes);
-    // Frames that never came, and frames secure reading delivered only as a best guess.
-    unreadable_ += asked - bytes / kFrameBytes;
-    if (bytes > 0)
-        unreadable_ += reader_.LastReadUnconfirmedFrames();
+    // Frames that never came (the end of the read), and apart from them frames that secure
+    // reading delivered only as a best guess.
+    const int delivered = bytes / kFrameBytes;
+    if (delivered < asked) {
+        unreadable_ += asked - delivered;
+        AddFrameRange(unreadableRanges_, {nextLba_ + delivered, nextLba_ + asked - 1});
+    }
+    if (bytes > 0) {
+        const int unconfirmed = std::clamp(reader_.LastReadUnconfirmedFrames(), 0, delivered);
+        unconfirmed_ += unconfirmed;
+        if (unconfirmed > 0)
+            AddFrameRange(unconfirmedRanges_, {nextLba_, nextLba_ + delivered - 1});
+    }
     lastShort_ = bytes < asked * kFrameBytes;
     // A short read may mean the disc has gone: the TOC no longer reads then.
     TOC toc{};
@@ -269,12 +294,16 @@ private:
 
 } // namespace
 
+QString OutputExtension(OutputFormat format) {
+    return format == OutputFormat::Mp3 ? QStringLiteral(".mp3") : QStringLiteral(".wav");
+}
+
 std::unique_ptr<PcmWriter> OpenWriter(const WriterSpec& spec, ConversionStream* stream,
                                       QString& reason) {
     const bool mp3 = spec.format == OutputFormat::Mp3;
     QString error;
-    std::unique_ptr<OutputFile> file = OutputFile::Create(
-        spec.folder, spec.name, mp3 ? QStringLiteral(".mp3") : QStringLiteral(".wav"), error);
+    std::unique_ptr<OutputFile> file =
+        OutputFile::Create(spec.folder, spec.name, OutputExtension(spec.format), error);
     if (!file) {
         reason = QString::fromLatin1(kCannotCreateMessage) + QLatin1Char('\n') + error;
         return nullptr;
@@ -322,20 +351,59 @@ PipelineEnd RunPipeline(PcmSource& source, PcmSink& writer, JobControl& control,
     return writer.Finish() ? PipelineEnd::Written : PipelineEnd::WriterFailed;
 }
 
-QString UnreadableSummary(const std::vector<TrackResult>& tracks) {
-    QString lines;
-    for (const TrackResult& track : tracks) {
-        if (track.outcome != TrackOutcome::Written || track.unreadableFrames == 0)
-            continue;
-        lines += QStringLiteral("\n%1: %2 unreadable frame%3")
-                     .arg(track.file)
-                     .arg(track.unreadableFrames)
-                     .arg(track.unreadableFrames == 1 ? "" : "s");
+QString FramePositions(const std::vector<FrameRange>& ranges, int trackStart, std::size_t limit) {
+    QStringList parts;
+    const auto time = [trackStart](int lba) {
+        return QString::fromStdString(FrameTime(lba - trackStart));
+    };
+    for (std::size_t i = 0; i < ranges.size() && i < limit; ++i) {
+        const FrameRange& r = ranges[i];
+        parts << (r.first == r.last ? QStringLiteral("%1 (LBA %2)").arg(time(r.first)).arg(r.first)
+                                    : QStringLiteral("%1-%2 (LBA %3-%4)")
+                                          .arg(time(r.first), time(r.last))
+                                          .arg(r.first)
+                                          .arg(r.last));
     }
-    if (lines.isEmpty())
-        return {};
-    return QStringLiteral("Some audio could not be read from the disc; these files miss it:") +
-           lines;
+    if (ranges.size() > limit)
+        parts << QStringLiteral("and %1 more").arg(ranges.size() - limit);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString UnreadableSummary(const std::vector<TrackResult>& tracks) {
+    // A message box shows this: a badly damaged track names its first places only.
+    constexpr std::size_t kShownRanges = 8;
+    QString missing;
+    QString guessed;
+    for (const TrackResult& track : tracks) {
+        if (track.outcome != TrackOutcome::Written)
+            continue;
+        if (track.unreadableFrames > 0) {
+            missing += QStringLiteral("\n%1: %2")
+                           .arg(track.file, Frames(track.unreadableFrames, "unreadable"));
+            if (!track.unreadable.empty())
+                missing += QStringLiteral(" at ") +
+                           FramePositions(track.unreadable, track.startLba, kShownRanges);
+        }
+        if (track.unconfirmedFrames > 0) {
+            guessed += QStringLiteral("\n%1: %2")
+                           .arg(track.file, Frames(track.unconfirmedFrames, "unconfirmed"));
+            if (!track.unconfirmed.empty())
+                guessed += QStringLiteral(" within ") +
+                           FramePositions(track.unconfirmed, track.startLba, kShownRanges);
+        }
+    }
+    QString text;
+    if (!missing.isEmpty())
+        text = QStringLiteral("Some audio could not be read from the disc; these files miss it:") +
+               missing;
+    if (!guessed.isEmpty()) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += QStringLiteral("Some audio was never confirmed (no two reads of it agreed, or "
+                               "it never read); these files hold the drive's best guess:") +
+                guessed;
+    }
+    return text;
 }
 
 } // namespace korvala

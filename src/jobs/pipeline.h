@@ -88,9 +88,9 @@ public:
 };
 
 // A CD track, read min(5, frames left) frames at a time so no read crosses the track's end.
-// Frames the drive never delivered are left out and counted, as are frames that secure reading
-// gave only as a best guess. `observer` sees every read as it came off the disc. A short read
-// from a drive whose disc is gone fails the source.
+// Frames the drive never delivered are left out and counted, and frames that secure reading
+// gave only as a best guess apart from them, each with where they are. `observer` sees every
+// read as it came off the disc. A short read from a drive whose disc is gone fails the source.
 class CdTrackSource final : public PcmSource {
 public:
     CdTrackSource(TCDRip& reader, int drive, int startLba, int frames, TrackObserver* observer);
@@ -98,6 +98,9 @@ public:
     int64_t UnitsTotal() const override { return frames_; }
     int64_t UnitsDone() const override { return frames_ - left_; }
     int UnreadableFrames() const { return unreadable_; }
+    const std::vector<FrameRange>& UnreadableRanges() const { return unreadableRanges_; }
+    int UnconfirmedFrames() const { return unconfirmed_; }
+    const std::vector<FrameRange>& UnconfirmedRanges() const { return unconfirmedRanges_; }
     // The last read came back short.
     bool LastReadShort() const { return lastShort_; }
 
@@ -109,6 +112,9 @@ private:
     int left_;
     TrackObserver* observer_;
     int unreadable_ = 0;
+    int unconfirmed_ = 0;
+    std::vector<FrameRange> unreadableRanges_;
+    std::vector<FrameRange> unconfirmedRanges_;
     bool lastShort_ = false;
 };
 
@@ -181,6 +187,9 @@ struct WriterSpec {
     uint64_t pcmBytes = 0; // a WAV file's header announces these
 };
 
+// The output file's extension for `format`: ".mp3".
+QString OutputExtension(OutputFormat format);
+
 // Creates the output file and writes what comes before the audio. For MP3 `stream` must be
 // prepared for the input, or attached before the first Write. Nothing, with `reason`
 // (kCannotCreateMessage and why), when the file cannot be created or its head not written.
@@ -194,7 +203,13 @@ enum class PipelineEnd { Written, Skipped, Stopped, SourceFailed, WriterFailed }
 PipelineEnd RunPipeline(PcmSource& source, PcmSink& writer, JobControl& control,
                         const std::function<void(int64_t)>& progress);
 
-// One line per written track that misses audio the drive could not deliver; empty when none.
+// One line per written track that misses audio the drive could not deliver, then one per written
+// track holding frames never confirmed, each with where they are; empty when none.
 QString UnreadableSummary(const std::vector<TrackResult>& tracks);
+
+// Where `ranges` lie: "00:00:12 (LBA 52), 00:01:00-00:01:04 (LBA 4552-4556)", times from the
+// start of the track that begins at `trackStart`; at most `limit` ranges, then how many more.
+QString FramePositions(const std::vector<FrameRange>& ranges, int trackStart,
+                       std::size_t limit = SIZE_MAX);
 
 } // namespace korvala

@@ -3,6 +3,7 @@
 #include "common/app_info.h"
 #include "common/frame_time.h"
 #include "jobs/output_file.h"
+#include "jobs/pipeline.h"
 
 namespace korvala {
 
@@ -151,6 +152,14 @@ QString FormatRipLog(const RipLog& log) {
         line();
         line(QStringLiteral("Track %1").arg(t.number));
         field("File", t.file);
+        if (t.sameNameAs > 0)
+            field("Renamed", QStringLiteral("from \"%1\": the file of track %2 of this rip has "
+                                            "that name")
+                                 .arg(t.nameAsked)
+                                 .arg(t.sameNameAs));
+        else if (!t.nameAsked.isNull())
+            field("Renamed",
+                  QStringLiteral("from \"%1\": that title cannot name a file").arg(t.nameAsked));
         field("Result", OutcomeText(t.outcome));
         if (t.outcome != TrackOutcome::Written)
             continue;
@@ -168,6 +177,10 @@ QString FormatRipLog(const RipLog& log) {
         }
         field("Unconfirmed frames", QString::number(t.unconfirmedFrames));
         field("Unreadable frames", QString::number(t.unreadableFrames));
+        if (!t.unconfirmed.empty())
+            field("Unconfirmed within", FramePositions(t.unconfirmed, t.startLba));
+        if (!t.unreadable.empty())
+            field("Unreadable at", FramePositions(t.unreadable, t.startLba));
     }
 
     line();

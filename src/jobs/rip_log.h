@@ -29,6 +29,11 @@ struct RipLogTrack {
     accuraterip::TrackResult accurateRip;
     int unconfirmedFrames = 0; // delivered as the reader's best guess
     int unreadableFrames = 0;  // never delivered: the file is short by these
+    int startLba = 0;
+    std::vector<FrameRange> unconfirmed; // the reads that held unconfirmed frames
+    std::vector<FrameRange> unreadable;
+    int sameNameAs = 0; // the earlier track whose file took this one's name
+    QString nameAsked;  // the name asked for, when the file is called otherwise
 };
 
 struct RipLog {

@@ -119,6 +119,11 @@ TEST(ResultFile, ComparingATrack) {
     offline.detail = "cannot connect to www.accuraterip.com";
     EXPECT_EQ(Describe(CompareTrack(offline, 0, v1, v2), offline),
               "AccurateRip database not reachable (cannot connect to www.accuraterip.com)");
+    // It answered, with garbage: never called unreachable.
+    garbled.detail = "the reply is not a result file";
+    EXPECT_EQ(Describe(CompareTrack(garbled, 0, v1, v2), garbled),
+              "The AccurateRip database's reply could not be read (the reply is not a result "
+              "file)");
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -119,6 +120,27 @@ private:
 TEST_F(ExtractWindowTest, NothingTickedShowsTheNoticeAndNoDialog) {
     Child<QPushButton>(*window, "btnExtract")->click();
     EXPECT_EQ(Texts(), std::vector<QString>{"No tracks selected,please seleced some then try"});
+    EXPECT_FALSE(frmConvert->isVisible());
+}
+
+TEST_F(ExtractWindowTest, ADiscOfDataAloneSaysItHoldsNoAudio) {
+    const std::string folder = home.path().toStdString();
+    std::ofstream(folder + "/data.bin", std::ios::binary) << std::string(300 * 2352, '\0');
+    std::ofstream(folder + "/data.cue") << "FILE \"data.bin\" BINARY\n  TRACK 01 MODE1/2352\n"
+                                           "    INDEX 01 00:00:00\n";
+    std::ofstream(drives::VirtualDrivesFile()) << folder << "/data.cue\n";
+    frmConvert.reset();
+    window = std::make_unique<TfrmMain>(dialogs);
+    frmConvert = std::make_unique<TfrmConvert>(dialogs, window.get());
+    window->SetProgressDialog(frmConvert.get());
+    if (const int physical = PhysicalDriveCount(); physical > 0) {
+        auto* box = Child<QComboBox>(*window, "cbDevice");
+        box->setCurrentIndex(physical);
+        emit box->activated(physical);
+    }
+    dialogs.messages.clear();
+    Child<QPushButton>(*window, "btnExtract")->click();
+    EXPECT_EQ(Texts(), std::vector<QString>{"The disc holds no audio tracks, only data."});
     EXPECT_FALSE(frmConvert->isVisible());
 }
 

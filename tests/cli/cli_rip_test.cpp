@@ -137,10 +137,12 @@ TEST_F(CliRip, Mp3NamedAndTaggedFromTheLookupWithTheStoredSettings) {
              "TTITLE0=Opening/Close\nTTITLE1=..\n.\n")));
 
     const CliProcess::Result result = CliProcess::Run({"rip", "--drive", Drive()});
-    ASSERT_NE(result.status, 0) << "a caption that cannot name a file must fail the rip";
-    // The first title's '/' becomes '-'; the second (".." names no file) ends the job.
-    EXPECT_EQ(FilesIn(out), std::vector<std::string>{"Opening-Close.mp3"});
-    EXPECT_NE(result.err.find("Access File Raise Error!Maybe the directory doesn't exist"),
+    ASSERT_EQ(result.status, 0) << result.err;
+    // The first title's '/' becomes '-'; the second (".." names no file) keeps its default name
+    // and the message says so.
+    EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"Opening-Close.mp3", "Track2.mp3"}));
+    EXPECT_NE(result.err.find("Track 2 was written as " + (out / "Track2.mp3").string() +
+                              ": its title cannot name a file."),
               std::string::npos)
         << result.err;
 
@@ -167,6 +169,7 @@ TEST_F(CliRip, Refusals) {
     tools::DiscOptions options;
     options.dataTrackFrames = 300;
     tools::AddVirtualDisc(Path("disc.cue"), {300, 300}, options);
+    std::ofstream(root / "a-file") << "not a folder";
     const struct {
         std::vector<std::string> args;
         int status;
@@ -177,6 +180,7 @@ TEST_F(CliRip, Refusals) {
         {{"--tracks", "1,7"}, 1, "error: the disc has no track 7"},
         {{"--tracks", "3"}, 1, "error: track 3 is a data track, not audio"},
         {{"--output", (root / "missing").string()}, 1, "does not exist"},
+        {{"--output", (root / "a-file").string()}, 1, "a-file is not a folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -188,6 +192,18 @@ TEST_F(CliRip, Refusals) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_TRUE(FilesIn(out).empty());
     }
+}
+
+TEST_F(CliRip, ADiscOfDataAloneSaysItHoldsNoAudio) {
+    std::ofstream(Path("data.bin"), std::ios::binary) << std::string(300 * 2352, '\0');
+    std::ofstream(Path("data.cue")) << "FILE \"data.bin\" BINARY\n  TRACK 01 MODE1/2352\n"
+                                       "    INDEX 01 00:00:00\n";
+    std::ofstream(drives::VirtualDrivesFile()) << Path("data.cue").string() << "\n";
+    const CliProcess::Result result =
+        CliProcess::Run({"rip", "--drive", Drive(), "--no-lookup", "--output", out.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("the disc holds no audio tracks"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("No tracks selected"), std::string::npos) << result.err;
 }
 
 // The stored CDDB page is checked as the window checks it before a lookup.

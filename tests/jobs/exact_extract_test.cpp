@@ -19,6 +19,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <arpa/inet.h>
 #include <chrono>
@@ -260,11 +261,15 @@ TEST_F(ExactExtractTest, AFrameThatNeverReadsIsReportedCountedAndLogged) {
     const QString file2 = QString::fromStdString((out / "Track2.wav").string());
     const QStringList lines = Lines(result);
     ASSERT_EQ(lines.size(), 4) << result.message.toStdString();
-    EXPECT_EQ(lines[0], "Some audio could not be read from the disc; these files miss it:");
-    EXPECT_EQ(lines[1], file2 + ": 1 unreadable frame");
+    // Secure reading gave its best guess: counted apart from frames missing from the file, and
+    // placed by the read that held it (LBA 50-54, 10 to 14 frames into the track).
+    EXPECT_EQ(lines[0], "Some audio was never confirmed (no two reads of it agreed, or it never "
+                        "read); these files hold the drive's best guess:");
+    EXPECT_EQ(lines[1], file2 + ": 1 unconfirmed frame within 00:00:10-00:00:14 (LBA 50-54)");
     EXPECT_EQ(lines[2], "AccurateRip: the disc is not in the database");
     ASSERT_EQ(result.tracks.size(), 3u);
-    EXPECT_EQ(result.tracks[1].unreadableFrames, 1);
+    EXPECT_EQ(result.tracks[1].unreadableFrames, 0);
+    EXPECT_EQ(result.tracks[1].unconfirmedFrames, 1);
 
     // The rest of the track is exact; the frame itself is the reader's best guess.
     const auto audio = AudioTracks();
@@ -283,6 +288,8 @@ TEST_F(ExactExtractTest, AFrameThatNeverReadsIsReportedCountedAndLogged) {
     ASSERT_NE(track2, nullptr);
     EXPECT_EQ(ParsedLog::Field(*track2, "Unconfirmed frames"), "1");
     EXPECT_EQ(ParsedLog::Field(*track2, "Unreadable frames"), "0");
+    EXPECT_EQ(ParsedLog::Field(*track2, "Unconfirmed within"), "00:00:10-00:00:14 (LBA 50-54)");
+    EXPECT_EQ(ParsedLog::Field(*track2, "Unreadable at"), "");
     EXPECT_EQ(ParsedLog::Field(*log.Block("Track 1"), "Unconfirmed frames"), "0");
     const QStringList* summary = log.Block("Summary");
     ASSERT_NE(summary, nullptr);
@@ -302,7 +309,10 @@ TEST_F(ExactExtractTest, WithoutSecureReadingAFailingFrameCutsTheReadShort) {
     ASSERT_NE(track, nullptr);
     // The read of frames 5..9 stops at frame 7: frames 7, 8 and 9 never arrive.
     EXPECT_EQ(ParsedLog::Field(*track, "Unreadable frames"), "3");
+    EXPECT_EQ(ParsedLog::Field(*track, "Unreadable at"), "00:00:07-00:00:09 (LBA 7-9)");
     EXPECT_EQ(ParsedLog::Field(*track, "Unconfirmed frames"), "0");
+    EXPECT_TRUE(result.message.contains(": 3 unreadable frames at 00:00:07-00:00:09 (LBA 7-9)"))
+        << result.message.toStdString();
     EXPECT_EQ(server.ConnectionCount(), 0) << "lookups off asks nobody";
 }
 
@@ -590,6 +600,57 @@ TEST_F(ExactExtractTest, TheLogIsNamedAfterTheDiscIdWhenTheTagsCannotNameIt) {
         LogOf(Run(), &path);
         EXPECT_EQ(path, QString::fromStdString((out / name).string())) << b.toStdString();
     }
+}
+
+TEST_F(ExactExtractTest, ALogThatCannotBeWrittenIsNoSuccess) {
+    InsertDisc({30});
+    options.accurateRipLookup = false;
+    artist = "Artist";
+    album = "Album";
+    fs::create_directory(out / "Artist - Album.log"); // a folder where the log goes
+    const JobResult result = Run();
+    EXPECT_EQ(result.status, JobStatus::Failed);
+    const QStringList lines = Lines(result);
+    ASSERT_EQ(lines.size(), 4) << result.message.toStdString();
+    EXPECT_EQ(lines[0], "Every track was read without error, but the rip log is missing.");
+    EXPECT_EQ(lines[2], "The rip log could not be written: " +
+                            QString::fromStdString((out / "Artist - Album.log").string()));
+    EXPECT_FALSE(lines[3].isEmpty());
+    EXPECT_TRUE(fs::is_directory(out / "Artist - Album.log"));
+    EXPECT_TRUE(fs::exists(out / "Track1.wav"));
+}
+
+TEST_F(ExactExtractTest, LongNamesAreCutSoTheLogAndItsTemporaryNameFit) {
+    InsertDisc({30});
+    options.accurateRipLookup = false;
+    artist = QString(200, 'a');
+    album = QString(200, 'b');
+    QString path;
+    const JobResult result = Run();
+    EXPECT_EQ(Lines(result).front(), kCompleteSuccessMessage) << result.message.toStdString();
+    LogOf(result, &path);
+    const QString name = QFileInfo(path).fileName();
+    EXPECT_TRUE(name.startsWith(QString(200, 'a') + " - b")) << name.toStdString();
+    EXPECT_TRUE(name.endsWith(".log"));
+    EXPECT_LE(name.toUtf8().size() + 32, 255);
+}
+
+TEST_F(ExactExtractTest, ATrackRenamedForAnEarlierOneIsNamedInTheMessageAndTheLog) {
+    InsertDisc({20, 21});
+    options.accurateRipLookup = false;
+    input.rows[0].caption = input.rows[1].caption = "Interlude";
+    const JobResult result = Run();
+    ASSERT_EQ(result.status, JobStatus::Succeeded) << result.message.toStdString();
+    const QString second = QString::fromStdString((out / "Interlude (2).wav").string());
+    EXPECT_EQ(Lines(result)[1],
+              "Track 2 was written as " + second + ": track 1 has the same name.");
+    const ParsedLog log = LogOf(result);
+    const QStringList* track2 = log.Block("Track 2");
+    ASSERT_NE(track2, nullptr);
+    EXPECT_EQ(ParsedLog::Field(*track2, "File"), second);
+    EXPECT_EQ(ParsedLog::Field(*track2, "Renamed"),
+              "from \"Interlude\": the file of track 1 of this rip has that name");
+    EXPECT_EQ(ParsedLog::Field(*log.Block("Track 1"), "Renamed"), "");
 }
 
 } // namespace

@@ -16,13 +16,17 @@
 #include <QDir>
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <taglib/id3v1tag.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <unistd.h>
 
 namespace korvala {
 namespace {
@@ -461,14 +465,110 @@ TEST_F(ExtractJobTest, AFolderThatCannotTakeTheFileEndsTheJob) {
     EXPECT_EQ(Listing(out), std::vector<std::string>{"not-a-folder"});
 }
 
-TEST_F(ExtractJobTest, ACaptionThatCannotNameAFileIsReportedLikeAFolder) {
-    InsertDisc({20, 20});
-    Tick({0, 1});
-    input.rows[1].caption = QStringLiteral("..");
+TEST_F(ExtractJobTest, NamesThatCleanAlikeOrNameNoFileNeverCostAFile) {
+    InsertDisc({12, 13, 14, 15, 16, 17});
+    Tick({0, 1, 2, 3, 4, 5});
+    const std::vector<QString> captions{"Interlude",     "Interlude", "..",
+                                        "Interlude (2)", "",          "Inter/lude"};
+    for (std::size_t i = 0; i < captions.size(); ++i)
+        input.rows[i].caption = captions[i];
+    WriteFile(out / "Inter-lude.wav", "an earlier rip's file"); // replaced as before
     const JobResult result = Run();
-    EXPECT_EQ(result.status, JobStatus::Failed);
-    EXPECT_TRUE(result.message.startsWith(QString::fromLatin1(kCannotCreateMessage) + "\n"));
-    EXPECT_EQ(Listing(out), std::vector<std::string>{"Track1.wav"}); // the first one stays
+    ASSERT_EQ(result.status, JobStatus::Succeeded) << result.message.toStdString();
+    const std::vector<std::string> files{"Interlude.wav", "Interlude (2).wav",
+                                         "Track3.wav",    "Interlude (2) (2).wav",
+                                         "Track5.wav",    "Inter-lude.wav"};
+    std::vector<std::string> sorted = files;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(Listing(out), sorted);
+    ASSERT_EQ(result.tracks.size(), files.size());
+    const std::vector<int> sameNameAs{0, 1, 0, 2, 0, 0};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        EXPECT_EQ(result.tracks[i].file.toStdString(), (out / files[i]).string());
+        EXPECT_EQ(result.tracks[i].sameNameAs, sameNameAs[i]);
+        const std::vector<uint8_t> bytes = ReadFile(out / files[i]);
+        const std::vector<uint8_t> expected = TrackBytes(static_cast<int>(i));
+        ASSERT_EQ(bytes.size(), expected.size() + 44);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin() + 44));
+    }
+}
+
+// A pid no process has: a child that has ended and been reaped.
+pid_t GonePid() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST(StaleTemporaryFiles, OnlyOursWhoseProcessIsGoneAreRemoved) {
+    test::TempHome home;
+    const fs::path dir = fs::path(home.path().toStdString()) / "out";
+    fs::create_directories(dir);
+    const std::string gone = std::to_string(GonePid());
+    const std::string live = std::to_string(::getppid());
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const auto make = [&](const std::string& name) {
+        WriteFile(dir / name, "partial audio");
+        fs::last_write_time(dir / name, old);
+    };
+    make(".korvala-" + gone + "-1a2b.part");      // stale: removed
+    make(".korvala-" + live + "-1a2c.part");      // its process lives
+    make(".korvala-" + gone + "-xyz.part");       // not our name
+    make("korvala-" + gone + "-1a2d.part");       // not hidden: not ours
+    make(".korvala-" + gone + "-1a2e.part.keep"); // not ours
+    make("target");
+    fs::create_symlink("target", dir / (".korvala-" + gone + "-1a2f.part"));
+    fs::create_directory(dir / (".korvala-" + gone + "-1a30.part"));
+    WriteFile(dir / (".korvala-" + gone + "-1a31.part"), "just created"); // maybe not yet locked
+    make(".korvala-" + gone + "-1a32.part");
+    ASSERT_EQ(::chown((dir / (".korvala-" + gone + "-1a32.part")).c_str(), 65534, 65534), 0);
+    // Locked by a writer whose pid means nothing here (another pid namespace).
+    make(".korvala-" + gone + "-1a33.part");
+    const int held = ::open((dir / (".korvala-" + gone + "-1a33.part")).c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    if (::geteuid() == 0)
+        EXPECT_EQ(RemoveStaleTemporaryFiles(QString::fromStdString(dir.string())), 1);
+    else // the foreign-owned file could not be made: it is still there, ours
+        EXPECT_GE(RemoveStaleTemporaryFiles(QString::fromStdString(dir.string())), 1);
+    ::close(held);
+    EXPECT_FALSE(fs::exists(dir / (".korvala-" + gone + "-1a2b.part")));
+    for (const std::string& kept :
+         {".korvala-" + live + "-1a2c.part", ".korvala-" + gone + "-xyz.part",
+          "korvala-" + gone + "-1a2d.part", ".korvala-" + gone + "-1a2e.part.keep",
+          std::string("target"), ".korvala-" + gone + "-1a30.part",
+          ".korvala-" + gone + "-1a31.part", ".korvala-" + gone + "-1a33.part"})
+        EXPECT_TRUE(fs::exists(dir / kept)) << kept;
+    EXPECT_TRUE(fs::is_symlink(dir / (".korvala-" + gone + "-1a2f.part")));
+}
+
+TEST_F(ExtractJobTest, ARipClearsTheTemporaryFilesOfAKilledRun) {
+    InsertDisc({10});
+    Tick({0});
+    const std::string stale = ".korvala-" + std::to_string(GonePid()) + "-beef.part";
+    WriteFile(out / stale, std::string(4096, 'x'));
+    fs::last_write_time(out / stale, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    ASSERT_EQ(Run().status, JobStatus::Succeeded);
+    EXPECT_EQ(Listing(out), std::vector<std::string>{"Track1.wav"});
+}
+
+TEST(JobFileNames, ANumberedNameStillFitsTheFolder) {
+    JobFileNames names;
+    int clash = -1;
+    const QString longName = QString(40, QChar(u'é')); // 80 bytes
+    EXPECT_EQ(names.Claim(longName, "Track1", ".mp3", 30, 1, clash),
+              longName); // cut when the file is created
+    EXPECT_EQ(clash, 0);
+    const QString second = names.Claim(longName, "Track2", ".mp3", 30, 2, clash);
+    EXPECT_EQ(clash, 1);
+    EXPECT_EQ(second, QString(11, QChar(u'é')) + " (2)"); // 22 + 4 + 4 bytes
+    EXPECT_EQ(OutputFileName(second, ".mp3", 30), second + ".mp3");
+    EXPECT_EQ(names.Claim(".", "Track3", ".mp3", 30, 3, clash), "Track3");
+    EXPECT_EQ(names.Claim("Track3", "Track4", ".mp3", 30, 4, clash), "Track3 (2)");
+    EXPECT_EQ(clash, 3);
 }
 
 TEST_F(ExtractJobTest, AReadOnlyFolderEndsTheJob) {
@@ -517,12 +617,14 @@ TEST_F(ExtractJobTest, ShortReadsAreWrittenButNotASuccess) {
     input.format = OutputFormat::Mp3;
     const JobResult result = Run();
     EXPECT_EQ(result.status, JobStatus::Failed);
+    // Secure reading gives its best guess for the lost frames: unconfirmed, and where they are.
     EXPECT_TRUE(result.message.contains(QString::fromStdString((out / "Track2.mp3").string()) +
-                                        ": 10 unreadable frames"))
+                                        ": 10 unconfirmed frames within 00:00:30-00:00:39 "
+                                        "(LBA 60-69)"))
         << result.message.toStdString();
     EXPECT_FALSE(result.message.contains("Track1.mp3"));
     ASSERT_EQ(result.tracks.size(), 2u);
-    EXPECT_EQ(result.tracks[1].unreadableFrames, 10);
+    EXPECT_EQ(result.tracks[1].unconfirmedFrames, 10);
     EXPECT_EQ(Listing(out), (std::vector<std::string>{"Track1.mp3", "Track2.mp3"}));
     EXPECT_TRUE(TrayOpens());
     EXPECT_TRUE(StreamClosed());

@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                               JobStatus::Failed,
                               {"started 0", "written 0", "started 1", "written 1", "finished"},
                               {"Track1.wav", "Track2.wav"},
-                              "Some audio could not be read from the disc"},
+                              "Some audio was never confirmed"},
                       RunCase{"WriteError",
                               "",
                               OutputFormat::Wav,
