@@ -146,8 +146,17 @@ bool LookupTask::Wait(std::chrono::milliseconds limit) {
     return wait(QDeadlineTimer(limit.count()));
 }
 
+LookupResult LookupTask::Result() const {
+    const std::lock_guard lock(resultMutex_);
+    return result_;
+}
+
 void LookupTask::run() {
-    result_ = RunDiscLookup(disc_, trackCount_, settings_, localOnly_);
+    LookupResult result = RunDiscLookup(disc_, trackCount_, settings_, localOnly_);
+    {
+        const std::lock_guard lock(resultMutex_);
+        result_ = std::move(result);
+    }
     if (!abandoned_)
         emit Done();
 }

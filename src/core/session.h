@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,7 +97,7 @@ public:
     ~LookupTask() override;
 
     // Once Done has come, or Wait has returned true.
-    const LookupResult& Result() const { return result_; }
+    LookupResult Result() const;
     // Waits at most `limit` for the result.
     bool Wait(std::chrono::milliseconds limit);
     // Done is no longer emitted; an exchange under way runs on to its own bound.
@@ -114,7 +115,10 @@ private:
     const int trackCount_;
     const CddbLookupSettings settings_;
     const bool localOnly_;
-    LookupResult result_; // written by the worker before Done
+    // Written by the worker before Done. Its own lock, because the hand-over through QThread's
+    // wait or a queued signal happens inside Qt, where a thread checker cannot see it.
+    mutable std::mutex resultMutex_;
+    LookupResult result_;
     std::atomic<bool> abandoned_{false};
 };
 
