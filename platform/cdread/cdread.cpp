@@ -126,15 +126,23 @@ void CopyCut(const std::string& text, char* buf, std::size_t size) {
     buf[n] = '\0';
 }
 
-std::string Identification(Drive& drive) {
-    if (drive.info.kind == DriveKind::Virtual)
-        return "Virtual CD"; // the drive's label names the image already
+// The drive's vendor, model and (with `revision`) firmware revision, as the drive names them.
+std::string Identification(Drive& drive, bool revision = true) {
+    if (drive.info.kind == DriveKind::Virtual) {
+        // The device box's label names the image already; drives of one kind share a model,
+        // and every image is a drive of its own kind (its own read offset).
+        if (revision)
+            return "Virtual CD";
+        return "Virtual CD " + std::filesystem::path(drive.info.path).filename().string();
+    }
     CdioPtr cdio = OpenSource(drive.info);
     cdio_hwinfo_t hw{};
     if (!cdio || !cdio_get_hwinfo(cdio.get(), &hw))
         return drive.info.path;
     std::string id;
-    for (const char* part : {hw.psz_vendor, hw.psz_model, hw.psz_revision}) {
+    const char* last = revision ? hw.psz_revision : "";
+    for (const char* part :
+         {static_cast<const char*>(hw.psz_vendor), static_cast<const char*>(hw.psz_model), last}) {
         std::string field(part);
         const auto last = field.find_last_not_of(' ');
         field.erase(last == std::string::npos ? 0 : last + 1);
@@ -267,9 +275,31 @@ KORVALA_CDREAD_EXPORT uint32_t GetCDId(HCDROM handle, char* buf, int maxLen) {
     return kCdReadOk;
 }
 
+KORVALA_CDREAD_EXPORT uint32_t GetCDDriveModel(HCDROM handle, char* buf, int maxLen) {
+    if (buf == nullptr || maxLen <= 0)
+        return kCdReadError;
+    buf[0] = '\0';
+    const std::shared_ptr<Drive> drive = FindDrive(handle);
+    if (drive == nullptr)
+        return kCdReadError;
+    std::lock_guard lock(drive->mutex);
+    CopyCut(Identification(*drive, false), buf, static_cast<std::size_t>(maxLen));
+    return kCdReadOk;
+}
+
 KORVALA_CDREAD_EXPORT uint32_t ModifyCDParms(HCDROM handle, int which, uint32_t value) {
     const std::shared_ptr<Drive> drive = FindDrive(handle);
-    if (drive == nullptr || which != kCdParmAddressForm || value > 1)
+    if (drive == nullptr)
+        return kCdReadError;
+    if (which == kCdParmReadOffset) {
+        const auto samples = static_cast<int32_t>(value);
+        if (samples < -kMaxReadOffsetCorrection || samples > kMaxReadOffsetCorrection)
+            return kCdReadError;
+        std::lock_guard lock(drive->mutex);
+        drive->reader.SetReadOffset(samples);
+        return kCdReadOk;
+    }
+    if (which != kCdParmAddressForm || value > 1)
         return kCdReadError;
     std::lock_guard lock(drive->mutex);
     drive->msf = value == 1;

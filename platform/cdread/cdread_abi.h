@@ -20,7 +20,12 @@ inline constexpr uint8_t kTocCopyPermittedBit = 0x02;
 inline constexpr uint8_t kTocDataTrackBit = 0x04;
 inline constexpr uint8_t kTocFourChannelBit = 0x08;
 inline constexpr int kCdParmAddressForm = 36; // ModifyCDParms: 0 = LBA, 1 = MSF
-inline constexpr uint32_t kCdReadOk = 1;      // results of the entry points
+// ModifyCDParms: the drive's read offset correction in samples (an int32_t passed as its bits):
+// a read of frame f delivers the disc's samples from f * 588 + correction on, silence where
+// that lies outside the disc. At most kMaxReadOffsetCorrection either way.
+inline constexpr int kCdParmReadOffset = 37;
+inline constexpr int kMaxReadOffsetCorrection = 5 * 588;
+inline constexpr uint32_t kCdReadOk = 1; // results of the entry points
 inline constexpr uint32_t kCdReadError = 4;
 
 extern "C" {
@@ -130,6 +135,9 @@ using CloseCDHandleFn = uint32_t (*)(HCDROM cd);
 // Optional. While `*flag` (read atomically) is non-zero, a read gives up between two attempts
 // and returns what it has; nullptr removes the flag. The flag must outlive its use.
 using SetCDAbortFlagFn = uint32_t (*)(HCDROM cd, const int32_t* flag);
+// Optional. The drive's vendor and model, zero-terminated and cut to fit: what drives of one
+// kind share (a read offset), without the firmware revision GetCDId adds.
+using GetCDDriveModelFn = uint32_t (*)(HCDROM cd, char* buf, int maxLen);
 
 } // extern "C"
 

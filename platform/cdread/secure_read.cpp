@@ -81,11 +81,9 @@ void FrameReader::ApplyFaults(CdIo_t* cdio, lsn_t leadOut, uint8_t* frame, lsn_t
     }
 }
 
-void FrameReader::ReadRaw(CdIo_t* cdio, lsn_t leadOut, uint8_t* data, lsn_t start, uint32_t count,
-                          std::vector<bool>& ok, bool stopAtFailure) {
+void FrameReader::ReadImage(CdIo_t* cdio, uint8_t* data, lsn_t start, uint32_t count,
+                            std::vector<bool>& ok, bool stopAtFailure) {
     ok.assign(count, true);
-    if (info_.faults.delayMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(info_.faults.delayMs));
     bool whole = ReadSectors(cdio, data, start, count);
     // An image cut short answers a read that crosses its end as if it were whole; its last
     // frame, read alone, fails there.
@@ -104,6 +102,46 @@ void FrameReader::ReadRaw(CdIo_t* cdio, lsn_t leadOut, uint8_t* data, lsn_t star
                 }
             }
         }
+    }
+}
+
+void FrameReader::ReadRaw(CdIo_t* cdio, lsn_t leadOut, uint8_t* data, lsn_t start, uint32_t count,
+                          std::vector<bool>& ok, bool stopAtFailure) {
+    if (info_.faults.delayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(info_.faults.delayMs));
+    if (const int early = info_.faults.offsetSamples; early == 0) {
+        ReadImage(cdio, data, start, count, ok, stopAtFailure);
+    } else {
+        // Frame f comes back as the disc's samples from f * 588 - early on; the drive reads
+        // nothing outside the disc, which sounds as silence.
+        constexpr std::ptrdiff_t frame = kFrame;
+        const std::ptrdiff_t from = std::ptrdiff_t{start} * frame - std::ptrdiff_t{early} * 4;
+        const std::ptrdiff_t to = from + std::ptrdiff_t{count} * frame;
+        const std::ptrdiff_t first =
+            std::max<std::ptrdiff_t>(0, (from >= 0 ? from : from - frame + 1) / frame);
+        const std::ptrdiff_t last = std::min<std::ptrdiff_t>(leadOut, (to + frame - 1) / frame);
+        const auto n = static_cast<uint32_t>(std::max<std::ptrdiff_t>(0, last - first));
+        unshifted_.assign(std::size_t{n} * kFrame, 0);
+        if (n > 0)
+            ReadImage(cdio, unshifted_.data(), static_cast<lsn_t>(first), n, okUnshifted_, false);
+        ok.assign(count, true);
+        std::memset(data, 0, std::size_t{count} * kFrame);
+        const std::ptrdiff_t base = first * frame;
+        const std::ptrdiff_t limit = base + std::ptrdiff_t{n} * frame;
+        for (uint32_t i = 0; i < count; ++i) {
+            const std::ptrdiff_t at = from + std::ptrdiff_t{i} * frame;
+            const std::ptrdiff_t begin = std::max(at, base);
+            const std::ptrdiff_t end = std::min(at + frame, limit);
+            if (begin >= end)
+                continue;
+            std::memcpy(data + std::size_t{i} * kFrame + (begin - at),
+                        unshifted_.data() + (begin - base), static_cast<std::size_t>(end - begin));
+            for (std::ptrdiff_t f = (begin - base) / frame; f <= (end - 1 - base) / frame; ++f)
+                ok[i] = ok[i] && okUnshifted_[static_cast<std::size_t>(f)];
+        }
+        if (stopAtFailure)
+            if (const auto bad = std::find(ok.begin(), ok.end(), false); bad != ok.end())
+                std::fill(bad, ok.end(), false);
     }
     if (!info_.faults.Any())
         return;
@@ -221,6 +259,37 @@ void FrameReader::ReadAhead(CdIo_t* cdio, lsn_t leadOut, lsn_t start) {
 
 uint32_t FrameReader::Read(CdIo_t* cdio, lsn_t leadOut, uint8_t* data, lsn_t start, uint32_t count,
                            uint32_t& unconfirmed) {
+    unconfirmed = 0;
+    if (correction_ == 0 || count == 0)
+        return ReadFrames(cdio, leadOut, data, start, count, unconfirmed);
+    // The samples asked for lie `correction_` samples later in what the drive delivers: read
+    // the drive's frames around them, inside the disc, and fill the rest with silence.
+    const std::ptrdiff_t frame = std::ptrdiff_t{kFrame};
+    const std::ptrdiff_t from = std::ptrdiff_t{start} * frame + std::ptrdiff_t{correction_} * 4;
+    const std::ptrdiff_t to = from + std::ptrdiff_t{count} * frame;
+    const std::ptrdiff_t disc = std::ptrdiff_t{leadOut} * frame;
+    const std::ptrdiff_t first = std::max<std::ptrdiff_t>(0, from >= 0 ? from / frame : -1);
+    const std::ptrdiff_t last = std::min<std::ptrdiff_t>(leadOut, (to + frame - 1) / frame);
+    const auto n = static_cast<uint32_t>(std::max<std::ptrdiff_t>(0, last - first));
+    uncorrected_.assign(std::size_t{n} * kFrame, 0);
+    const uint32_t got = n == 0 ? 0
+                                : ReadFrames(cdio, leadOut, uncorrected_.data(),
+                                             static_cast<lsn_t>(first), n, unconfirmed);
+    std::memset(data, 0, std::size_t{count} * kFrame);
+    const std::ptrdiff_t begin = std::max<std::ptrdiff_t>(from, first * frame);
+    const std::ptrdiff_t end = std::min<std::ptrdiff_t>(to, (first + got) * frame);
+    if (begin < end)
+        std::memcpy(data + (begin - from), uncorrected_.data() + (begin - first * frame),
+                    static_cast<std::size_t>(end - begin));
+    if (got == n)
+        return count;
+    // Delivered up to the first sample the drive did not give, within the disc.
+    const std::ptrdiff_t missing = std::min(disc, (first + got) * frame);
+    return static_cast<uint32_t>(std::clamp<std::ptrdiff_t>((missing - from) / frame, 0, count));
+}
+
+uint32_t FrameReader::ReadFrames(CdIo_t* cdio, lsn_t leadOut, uint8_t* data, lsn_t start,
+                                 uint32_t count, uint32_t& unconfirmed) {
     unconfirmed = 0;
     if (count == 0)
         return 0;

@@ -31,6 +31,11 @@ public:
 
     bool Secure() const { return secure_; }
 
+    // The read offset correction (see kCdParmReadOffset); reads from then on deliver the
+    // corrected samples.
+    void SetReadOffset(int samples) { correction_ = samples; }
+    int ReadOffset() const { return correction_; }
+
     // Reads frames [start, start + count) into `data`; the range lies before `leadOut`.
     // Returns the frames delivered (all of them in a secure read); `unconfirmed` is the
     // number of delivered frames whose data is a best guess.
@@ -46,6 +51,12 @@ public:
     void SetAbortSlot(const std::atomic<const int32_t*>* slot) { abort_ = slot; }
 
 private:
+    // Frames [start, start + count) as the drive delivers them, before any correction.
+    uint32_t ReadFrames(CdIo_t* cdio, lsn_t leadOut, uint8_t* data, lsn_t start, uint32_t count,
+                        uint32_t& unconfirmed);
+    // The plain read of ReadRaw before a virtual drive's read offset is applied.
+    void ReadImage(CdIo_t* cdio, uint8_t* data, lsn_t start, uint32_t count, std::vector<bool>& ok,
+                   bool stopAtFailure);
     // One read of [start, start + count) as the drive gives it, faults applied; ok[i] says
     // whether frame i was read (a frame not read is zeros). With `stopAtFailure` nothing after
     // the first failing frame is read.
@@ -66,6 +77,10 @@ private:
     drives::DriveInfo info_;
     const std::atomic<const int32_t*>* abort_ = nullptr;
     bool secure_ = false;
+    int correction_ = 0;
+    std::vector<uint8_t> uncorrected_; // the drive's frames around a corrected read
+    std::vector<uint8_t> unshifted_;   // the image's frames around a virtual drive's read
+    std::vector<bool> okUnshifted_;
     int rereads_ = kDefaultRereads;
 
     // The window read last: frames [windowStart_, windowStart_ + windowFrames_).

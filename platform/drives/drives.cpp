@@ -151,11 +151,15 @@ std::string ParseFaults(const std::string& options, DriveFaults& faults) {
         } else if (name == "shift") {
             if (!ParseInt(value, -588, 588, faults.shiftSamples))
                 return "\"" + word + "\": shift= takes a number of samples from -588 to 588";
+        } else if (name == "offset") {
+            if (!ParseInt(value, -kMaxReadOffset, kMaxReadOffset, faults.offsetSamples))
+                return "\"" + word + "\": offset= takes a number of samples from -" +
+                       std::to_string(kMaxReadOffset) + " to " + std::to_string(kMaxReadOffset);
         } else if (name == "delay") {
             if (!ParseInt(value, 0, 10000, faults.delayMs))
                 return "\"" + word + "\": delay= takes milliseconds from 0 to 10000";
         } else {
-            return "unknown option \"" + word + "\" (known: fail=, flip=, shift=, delay=)";
+            return "unknown option \"" + word + "\" (known: fail=, flip=, shift=, offset=, delay=)";
         }
     }
     return {};

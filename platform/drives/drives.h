@@ -11,7 +11,11 @@
 //   "/discs/name with .cue inside.cue" flip=5
 // fail=   frames (LBAs, single or first-last ranges, comma separated) that never read;
 // flip=   percentage (0-100) of frame reads that come back with a few bits flipped;
-// shift=  samples (-588..588) by which the first read of each frame comes back displaced;
+// shift=  samples (-588..588) by which the first read of each frame comes back displaced
+//         (jitter: a second read disagrees, so secure reading catches it);
+// offset= samples (-2940..2940) by which every read comes back early, as a real drive's fixed
+//         read offset: the drive needs that read offset correction, and reads nothing beyond
+//         the disc (silence there);
 // delay=  milliseconds (0-10000) every read of the drive takes, like a slow or struggling drive.
 
 #include <cstddef>
@@ -21,6 +25,9 @@
 #include <vector>
 
 namespace korvala::drives {
+
+// The largest read offset, either way, a drive is given or corrected by: five frames.
+inline constexpr int kMaxReadOffset = 5 * 588;
 
 // The drive list of the reading library holds eight drives; later ones cannot be offered.
 inline constexpr int kMaxDrives = 8;
@@ -32,7 +39,8 @@ struct DriveFaults {
     std::vector<std::pair<int, int>> failingFrames; // inclusive LBA ranges
     int flipPercent = 0;
     int shiftSamples = 0;
-    int delayMs = 0; // added to every read; not a fault of the data
+    int offsetSamples = 0; // the read offset correction the drive needs
+    int delayMs = 0;       // added to every read; not a fault of the data
 
     bool Any() const { return !failingFrames.empty() || flipPercent > 0 || shiftSamples != 0; }
     bool Fails(int lba) const;

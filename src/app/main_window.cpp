@@ -92,6 +92,7 @@ void TfrmMain::FillDeviceBox() {
     }
     ui_->cbDevice->setCurrentIndex(0);
     CurrentDrive = 0;
+    ShowReadOffset();
     FillTrackList();
 }
 
@@ -113,6 +114,7 @@ void TfrmMain::StartMediaWatch() {
 
 void TfrmMain::cbDeviceChange(int index) {
     CurrentDrive = index;
+    ShowReadOffset();
     FillTrackList();
     CDControl()->SelectDrive(CurrentDrive);
     SelectAllState = false;

@@ -130,6 +130,10 @@ private:
     void ShowEncodePage(const EncodePageState& page);
     // The reading group as stored: secure reading for the reader, lookups for the next rip.
     void UseReadingSettings(const EncodePageState& page);
+    // The read offset stored for the current drive's model: shown, and given to the reader.
+    void ShowReadOffset();
+    // Stores the shown read offset for the current drive's model; false after the message.
+    bool ApplyReadOffset();
     CddbPageState CddbPage() const;
     void ShowCddbPage(const CddbPageState& page);
     // Names the rows from the local disc database; silent on every path.

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "common/user_dialogs.h"
 #include "settings/open_dir_dialog.h"
+#include "settings/read_offsets.h"
 #include "settings/settings_store.h"
 #include "ui_main_window.h"
 
@@ -143,6 +144,32 @@ void TfrmMain::ShowEncodePage(const EncodePageState& page) {
     ui_->chbAccurateRip->setChecked(page.accurateRip);
 }
 
+void TfrmMain::ShowReadOffset() {
+    const QString model = QString::fromStdString(CDRip()->DriveModel(CurrentDrive));
+    QString error;
+    const std::optional<int> offset = StoredReadOffset(model, &error);
+    if (!offset) {
+        dialogs_.error(error);
+        return;
+    }
+    ui_->spnReadOffset->setValue(*offset);
+    CDRip()->SetReadOffset(CurrentDrive, *offset);
+}
+
+bool TfrmMain::ApplyReadOffset() {
+    if (CurrentDrive < 0 || CurrentDrive >= CDRip()->DriveCount())
+        return true; // no drive to keep it for
+    const int offset = ui_->spnReadOffset->value();
+    const SettingsResult stored =
+        StoreReadOffset(QString::fromStdString(CDRip()->DriveModel(CurrentDrive)), offset);
+    if (!stored) {
+        dialogs_.error(stored.error);
+        return false;
+    }
+    CDRip()->SetReadOffset(CurrentDrive, offset);
+    return true;
+}
+
 void TfrmMain::UseReadingSettings(const EncodePageState& page) {
     CDRip()->SetSecureReading(page.secureReading);
     accurateRipLookup_ = page.accurateRip;
@@ -196,7 +223,9 @@ bool TfrmMain::ApplyEncodeSettings() {
         dialogs_.warning(result.notice);
     else
         UseReadingSettings(page); // stored last: a failure before them leaves them as they were
-    return static_cast<bool>(result);
+    if (result && !result.notice.isEmpty()) // nothing is stored: the offset is only used
+        CDRip()->SetReadOffset(CurrentDrive, ui_->spnReadOffset->value());
+    return result && (!result.notice.isEmpty() || ApplyReadOffset());
 }
 
 void TfrmMain::cbEncodeMethodChange(int index) {

@@ -31,6 +31,7 @@ struct TCDRip::Library {
     ReadTOCFn ReadTOC = nullptr;
     ReadCDAudioLBAFn ReadCDAudioLBA = nullptr;
     SetCDAbortFlagFn SetCDAbortFlag = nullptr;
+    GetCDDriveModelFn GetCDDriveModel = nullptr;
     void* QueryCDParms = nullptr;
     ModifyCDParmsFn ModifyCDParms = nullptr;
     GetCDHandleFn GetCDHandle = nullptr;
@@ -69,6 +70,7 @@ TCDRip::TCDRip(UserDialogs& dialogs, const char* libraryName) {
     fetch(lib->CDDBGetDiskInfo, "CDDBGetDiskInfo", false);
     fetch(lib->CDDBSetOption, "CDDBSetOption", false);
     fetch(lib->SetCDAbortFlag, "SetCDAbortFlag", false);
+    fetch(lib->GetCDDriveModel, "GetCDDriveModel", false);
     if (!missing.isEmpty()) {
         dialogs.error(
             QStringLiteral("Can't find %1 in %2")
@@ -80,6 +82,7 @@ TCDRip::TCDRip(UserDialogs& dialogs, const char* libraryName) {
     list_.max = kCdListCapacity;
     lib_->GetCDList(&list_);
     driveCount_ = std::min<int>(list_.num, kCdListCapacity);
+    readOffsets_.assign(static_cast<std::size_t>(driveCount_), 0);
     OpenHandles();
 }
 
@@ -97,6 +100,8 @@ void TCDRip::OpenHandles() {
         request.lun = list_.cd[i].lun;
         request.jitterCorr = secure_ ? 1 : 0;
         handles_.push_back(lib_->GetCDHandle(&request));
+        if (const int offset = readOffsets_[static_cast<std::size_t>(i)]; offset != 0)
+            lib_->ModifyCDParms(handles_.back(), kCdParmReadOffset, static_cast<uint32_t>(offset));
     }
     ApplyAbortFlag();
 }
@@ -114,6 +119,37 @@ void TCDRip::SetSecureReading(bool secure) {
     secure_ = secure;
     CloseHandles();
     OpenHandles();
+}
+
+bool TCDRip::SetReadOffset(int drive, int samples) {
+    if (drive < 0 || drive >= driveCount_ || samples < -kMaxReadOffsetCorrection ||
+        samples > kMaxReadOffsetCorrection)
+        return false;
+    if (lib_->ModifyCDParms(handles_[static_cast<std::size_t>(drive)], kCdParmReadOffset,
+                            static_cast<uint32_t>(samples)) != kCdReadOk)
+        return false;
+    readOffsets_[static_cast<std::size_t>(drive)] = samples;
+    return true;
+}
+
+int TCDRip::ReadOffset(int drive) const {
+    return drive >= 0 && drive < driveCount_ ? readOffsets_[static_cast<std::size_t>(drive)] : 0;
+}
+
+std::string TCDRip::DriveModel(int drive) {
+    if (drive < 0 || drive >= driveCount_)
+        return {};
+    if (lib_->GetCDDriveModel != nullptr) {
+        char model[128] = {};
+        if (lib_->GetCDDriveModel(handles_[static_cast<std::size_t>(drive)], model, sizeof model) ==
+                kCdReadOk &&
+            model[0] != '\0')
+            return model;
+    }
+    int count = 0;
+    const std::vector<std::string>& ids = GetDriveList(count);
+    return static_cast<std::size_t>(drive) < ids.size() ? ids[static_cast<std::size_t>(drive)]
+                                                        : std::string();
 }
 
 int TCDRip::LastReadUnconfirmedFrames() const {

@@ -57,6 +57,16 @@ public:
     void SetSecureReading(bool secure);
     bool SecureReading() const { return secure_; }
 
+    // The drive's read offset correction in samples (kMaxReadOffsetCorrection either way):
+    // later reads deliver the disc's samples that many later than the drive gives them, with
+    // silence where that lies outside the disc. False, and nothing changed, when the library
+    // refuses it. Kept when secure reading reopens the handles.
+    bool SetReadOffset(int drive, int samples);
+    int ReadOffset(int drive) const;
+    // The drive's vendor and model (no firmware revision), what a stored read offset is kept
+    // by; the identification of GetDriveList when the library cannot say.
+    std::string DriveModel(int drive);
+
     // Frames of the last ReadAudio that secure reading could not confirm; their data is the
     // reader's best guess.
     int LastReadUnconfirmedFrames() const;
@@ -73,6 +83,7 @@ private:
     bool secure_ = true;
     CDLIST list_{};
     std::vector<HCDROM> handles_;
+    std::vector<int> readOffsets_; // per drive
     std::vector<std::string> driveIds_;
     std::vector<uint8_t> readBuffer_; // a TRACKBUF: header, then the data
 };

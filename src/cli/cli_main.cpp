@@ -5,6 +5,8 @@
 #include "cli/convert_command.h"
 #include "cli/disc_commands.h"
 #include "cli/help_text.h"
+#include "cli/log_command.h"
+#include "cli/offset_command.h"
 #include "cli/rip_command.h"
 
 namespace korvala::cli {
@@ -40,6 +42,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         return RunRip(session, command);
     if (command.command == "convert")
         return RunConvert(session, command);
+    if (command.command == "offset")
+        return RunOffset(session, command);
+    if (command.command == "verify-log")
+        return RunVerifyLog(session, command);
     return session.Fail(command.command + " is not a command");
 }
 

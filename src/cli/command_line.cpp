@@ -23,6 +23,8 @@ const std::vector<CommandSpec>& Commands() {
          {{"drive", true}, {"tracks", true}, {"format", true}, {"output", true}, {"no-lookup"}},
          false},
         {"convert", {{"jobs", true}, {"output", true}}, true},
+        {"offset", {{"drive", true}, {"store"}, {"server", true}, {"port", true}}, true},
+        {"verify-log", {}, true},
     };
     return commands;
 }
@@ -90,7 +92,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     bool optionsEnded = false;
     for (++i; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (optionsEnded || !arg.starts_with("-") || arg == "-") {
+        // A negative number ("-30 samples") is an operand: no option starts with a digit.
+        const bool negative = arg.size() > 1 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
+        if (optionsEnded || !arg.starts_with("-") || arg == "-" || negative) {
             if (!described->takesOperands)
                 return Fail(parsed.command + ": unexpected argument '" + arg + "'");
             parsed.operands.push_back(arg);

@@ -90,6 +90,7 @@ int RunToc(Session& session, const ParsedCommand& command) {
     Engine& engine = session.engine();
     const Disc& disc = engine.Disc();
     const TCddbDiscInfo info = disc.CddbInfo();
+    const accuraterip::DiscIds ids = disc.AccurateRipIds();
 
     if (command.Has("json")) {
         QJsonArray tracks;
@@ -113,6 +114,10 @@ int RunToc(Session& session, const ParsedCommand& command) {
                               {"lastTrack", disc.LastTrack()},
                               {"leadOut", disc.LeadOutLba()},
                               {"lengthSeconds", info.LengthSeconds},
+                              {"accurateRipId1", QString::fromStdString(HexId(ids.id1))},
+                              {"accurateRipId2", QString::fromStdString(HexId(ids.id2))},
+                              {"accurateRipAudioTracks", ids.audioTracks},
+                              {"accurateRipPath", QString::fromStdString(disc.AccurateRipPath())},
                               {"tracks", tracks}});
         return kExitOk;
     }
@@ -130,6 +135,8 @@ int RunToc(Session& session, const ParsedCommand& command) {
                   disc.LeadOutLba() / 75 % 60);
     out << "CDDB disc id " << HexId(info.DiscId) << ", cdplayer.ini section ["
         << disc.LocalDiscSection() << "]\n";
+    out << "AccurateRip ids " << HexId(ids.id1) << '-' << HexId(ids.id2) << '-' << HexId(ids.cddb)
+        << " (" << ids.audioTracks << " audio), result " << disc.AccurateRipPath() << '\n';
     return kExitOk;
 }
 

@@ -17,6 +17,8 @@ Commands:
   lookup     look a disc up in the local disc database or on a CDDB server
   rip        copy tracks of a disc to MP3 or WAV files
   convert    convert WAV files to MP3, several at once
+  offset     show or set the read offset of a drive's model
+  verify-log check that a rip log is as it was written
 
 Options:
   -h, --help     show this help, or a command's help after the command
@@ -41,7 +43,8 @@ constexpr std::string_view kToc = R"(Usage: korvala-cli toc [--drive N] [--json]
 
 Show the table of contents of the disc in a drive: each track's number, first
 frame, length in frames, time (mm:ss:ff) and size in MiB, then the disc's CDDB
-disc id and the key of its entry in the local disc database.
+disc id, the key of its entry in the local disc database, its AccurateRip ids
+(id1-id2-cddb) and the path of its result file in the AccurateRip database.
 
 Options:
       --drive N  the drive's index in 'korvala-cli drives', or its device or
@@ -75,8 +78,9 @@ constexpr std::string_view kRip = R"(Usage: korvala-cli rip [--drive N] [OPTIONS
 Copy tracks of a disc to files named after the tracks, with the stored encoder,
 reading and tag settings. Each frame is read until two reads agree (unless
 secure reading is switched off on the window's "Encode Setting" page), each
-track is checked against the AccurateRip database, and a rip log goes beside
-the files. Progress and the outcome go to standard error; Ctrl+C stops: the
+track is checked against the AccurateRip database, and a rip log, a CUE sheet
+and an M3U playlist go beside the files. The read offset stored for the drive's
+model corrects every read (see 'korvala-cli offset --help'). Progress and the outcome go to standard error; Ctrl+C stops: the
 file in progress is removed, finished files stay and the tray is unlocked.
 
 Options:
@@ -88,6 +92,48 @@ Options:
   -h, --help           show this help
 
 Exit status: 0 every file written, 1 a failure, 130 stopped by Ctrl+C (143 by SIGTERM).
+)";
+
+constexpr std::string_view kOffset =
+    R"(Usage: korvala-cli offset [show | set SAMPLES | find [--store]] [--drive N]
+
+Every drive delivers audio a fixed number of samples early or late: its read
+offset. Until it is corrected, no rip can match the AccurateRip database. The
+correction is kept for the drive's vendor and model and used by every rip from
+drives of that model, here and in the window ("Reading" on the "Encode Setting"
+page). Its value for a drive model is published in the AccurateRip drive offset
+list; a drive that reads +6 samples is corrected with +6.
+
+'show' (the default) prints the correction stored for the drive's model; 'set'
+stores SAMPLES (-2940 to 2940) for it. A rip reads past a track's edges as
+needed; samples that lie outside the disc, which drives cannot read, are filled
+with silence, and the rip log names them.
+
+'find' needs a disc the AccurateRip database knows. It reads the first two
+audio tracks once, uncorrected, with 2940 samples either side, computes their
+AccurateRip v1 checksums at every offset from -2940 to 2940 and prints the
+offsets whose checksums the database holds, with how many tracks match and the
+confidence behind them, best first.
+
+Options:
+      --drive N      the drive (see 'korvala-cli toc --help'; default 0)
+      --store        find: keep the best offset for the drive's model
+      --server HOST  find: the AccurateRip server (default www.accuraterip.com)
+      --port PORT    find: its HTTP port (default 80)
+  -h, --help         show this help
+)";
+
+constexpr std::string_view kVerifyLog = R"(Usage: korvala-cli verify-log FILE
+
+A rip log ends with a line holding the SHA-256 checksum of the text above it.
+verify-log computes it again and says whether the log is intact or was edited
+after the rip wrote it. The checksum shows edits; it is no signature: anyone
+can compute a new one for an edited text.
+
+Options:
+  -h, --help     show this help
+
+Exit status: 0 intact, 1 edited, without a checksum line, or not readable.
 )";
 
 constexpr std::string_view kConvert =
@@ -122,6 +168,10 @@ std::string HelpText(std::string_view command) {
         return std::string(kRip);
     if (command == "convert")
         return std::string(kConvert);
+    if (command == "offset")
+        return std::string(kOffset);
+    if (command == "verify-log")
+        return std::string(kVerifyLog);
     return std::string(kOverview);
 }
 

@@ -3,6 +3,7 @@
 #include "cli/disc_commands.h"
 #include "cli/disc_lookup.h"
 #include "cli/help_text.h"
+#include "cli/offset_command.h"
 #include "cli/stop_signal.h"
 #include "cli/stored_settings.h"
 #include "cli/terminal_progress.h"
@@ -130,6 +131,8 @@ int RunRip(Session& session, const ParsedCommand& command) {
     request.artist = fields.Artist;
     request.album = fields.Album;
     engine.CDRip().SetSecureReading(stored->encode.secureReading);
+    if (!UseStoredReadOffset(session, *drive))
+        return kExitFailure;
 
     JobResult result;
     {

@@ -2,9 +2,11 @@
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
 #include "files/atomic_file.h"
+#include "jobs/cue_sheet.h"
 #include "jobs/extract_job.h"
 #include "jobs/output_file.h"
 #include "jobs/rip_log.h"
+#include "tags/id3_genres.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -216,6 +218,62 @@ QString DriveText(const JobDevices& devices, int drive) {
     return text.isEmpty() ? QStringLiteral("drive %1").arg(drive) : text;
 }
 
+// The CUE sheet and the playlist of the audio tracks written, named as the log with their own
+// extensions; empty when both were written, else what went wrong.
+QString WriteCueAndPlaylist(const ExtractRequest& request, const RipLog& log,
+                            const QString& logPath) {
+    CueSheet sheet;
+    sheet.title = request.album;
+    sheet.performer = request.artist;
+    sheet.discId = log.ids.cddb;
+    for (const RipLogTrack& t : log.tracks) {
+        if (t.outcome != TrackOutcome::Written || t.data)
+            continue;
+        const Disc::Track* disc = log.toc.FindTrack(t.number);
+        const auto asked =
+            std::find_if(request.tracks.begin(), request.tracks.end(),
+                         [&](const ExtractTrack& e) { return e.number == t.number; });
+        CueTrack track;
+        track.number = t.number;
+        track.file = t.file;
+        track.frames = t.frames;
+        if (asked != request.tracks.end()) {
+            const TTagFields& fields = asked->tags.fields;
+            track.title = asked->tags.title.isEmpty() ? asked->name : asked->tags.title;
+            track.performer = fields.Artist.isEmpty() ? request.artist : fields.Artist;
+            if (sheet.date.isEmpty())
+                sheet.date = fields.Year;
+            if (sheet.genre.isEmpty() && fields.Genre && *fields.Genre >= 0 &&
+                *fields.Genre < kGenreCount)
+                sheet.genre =
+                    QString::fromLatin1(ID3GenreNames[static_cast<std::size_t>(*fields.Genre)]);
+            if (sheet.comment.isEmpty())
+                sheet.comment = fields.Comment;
+        }
+        if (disc != nullptr) {
+            track.preEmphasis = disc->preEmphasis();
+            track.copyPermitted = (disc->control & kTocCopyPermittedBit) != 0;
+            track.fourChannel = (disc->control & kTocFourChannelBit) != 0;
+        }
+        sheet.tracks.push_back(track);
+    }
+    if (sheet.tracks.empty())
+        return {};
+    QString problems;
+    const QString base = logPath.left(logPath.size() - 4); // less ".log"
+    for (const auto& [ext, text] :
+         {std::pair{".cue", FormatCueSheet(sheet)}, std::pair{".m3u", FormatPlaylist(sheet)}}) {
+        const QString file = base + QLatin1String(ext);
+        const files::FileResult done =
+            files::WriteFileAtomically(file.toStdString(), text.toStdString());
+        if (!done)
+            problems += (problems.isEmpty() ? QString() : QStringLiteral("\n")) +
+                        QStringLiteral("%1 could not be written: %2")
+                            .arg(file, QString::fromStdString(done.error));
+    }
+    return problems;
+}
+
 } // namespace
 
 JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& devices,
@@ -240,6 +298,7 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
     log.when = QDateTime::currentDateTime();
     log.drive = DriveText(devices, request.drive);
     log.secureReading = devices.reader.SecureReading();
+    log.readOffset = devices.reader.ReadOffset(request.drive);
     log.lookupEnabled = request.accurateRipLookup;
     log.toc = disc;
     log.ids = ids;
@@ -273,6 +332,14 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
         track.unreadable = t.result.unreadable;
         track.sameNameAs = t.result.sameNameAs;
         track.nameAsked = t.result.nameAsked;
+        for (const Disc::Track& d : disc.Tracks()) {
+            if (d.number != t.number)
+                continue;
+            const FilledSamples filled =
+                OffsetFilledSamples(d.startLba, d.frames, disc.LeadOutLba(), log.readOffset);
+            track.filledFirst = filled.first;
+            track.filledCount = filled.count;
+        }
         if (request.accurateRipLookup && !t.data)
             track.accurateRip = accuraterip::CompareTrack(log.lookup, t.audioIndex, t.v1, t.v2);
         log.tracks.push_back(std::move(track));
@@ -288,7 +355,8 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
         RipLogFileName(log.artist, log.album, ids.cddb,
                        nameMax > kTemporaryExtra + 8 ? nameMax - kTemporaryExtra : nameMax);
     const files::FileResult written =
-        files::WriteFileAtomically(path.toStdString(), FormatRipLog(log).toStdString());
+        files::WriteFileAtomically(path.toStdString(), SignRipLog(FormatRipLog(log)).toStdString());
+    const QString sheetLine = WriteCueAndPlaylist(request, log, path);
     const QString logLine = written ? QStringLiteral("Rip log: ") + path
                                     : QStringLiteral("The rip log could not be written: %1\n%2")
                                           .arg(path, QString::fromStdString(written.error));
@@ -329,6 +397,8 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
     }
     result.message +=
         renamed + QLatin1Char('\n') + AccurateRipSummary(log) + QLatin1Char('\n') + logLine;
+    if (!sheetLine.isEmpty())
+        result.message += QLatin1Char('\n') + sheetLine;
     return result;
 }
 

@@ -5,6 +5,9 @@
 #include "jobs/output_file.h"
 #include "jobs/pipeline.h"
 
+#include <QCryptographicHash>
+#include <algorithm>
+
 namespace korvala {
 
 namespace {
@@ -121,6 +124,8 @@ QString FormatRipLog(const RipLog& log) {
     field("Read mode", log.secureReading
                            ? QStringLiteral("secure (each frame read until two reads agree)")
                            : QStringLiteral("single (each frame read once)"));
+    field("Read offset correction",
+          QStringLiteral("%1%2 samples").arg(log.readOffset > 0 ? "+" : "").arg(log.readOffset));
     field("AccurateRip lookup", log.lookupEnabled ? QStringLiteral("on") : QStringLiteral("off"));
     line();
 
@@ -181,6 +186,14 @@ QString FormatRipLog(const RipLog& log) {
             field("Unconfirmed within", FramePositions(t.unconfirmed, t.startLba));
         if (!t.unreadable.empty())
             field("Unreadable at", FramePositions(t.unreadable, t.startLba));
+        if (t.filledCount > 0)
+            field("Filled with silence",
+                  QStringLiteral("samples %1-%2 of the track (%3 samples %4)")
+                      .arg(t.filledFirst)
+                      .arg(t.filledFirst + t.filledCount - 1)
+                      .arg(t.filledCount)
+                      .arg(log.readOffset < 0 ? QStringLiteral("before the disc's start")
+                                              : QStringLiteral("past the lead-out")));
     }
 
     line();
@@ -201,6 +214,55 @@ QString FormatRipLog(const RipLog& log) {
         outcome = QStringLiteral("every track read without error");
     field("Outcome", outcome);
     return text;
+}
+
+namespace {
+constexpr QLatin1StringView kSignaturePrefix("Log checksum (SHA-256): ");
+
+QByteArray Sha256Hex(QByteArrayView text) {
+    return QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex();
+}
+} // namespace
+
+QString SignRipLog(const QString& text) {
+    QString body = text;
+    if (!body.isEmpty() && !body.endsWith(QLatin1Char('\n')))
+        body += QLatin1Char('\n');
+    return body + kSignaturePrefix + QString::fromLatin1(Sha256Hex(body.toUtf8())) +
+           QLatin1Char('\n');
+}
+
+RipLogCheck CheckRipLog(const QByteArray& bytes) {
+    // The last line, its closing line break optional.
+    QByteArrayView view(bytes);
+    if (view.endsWith('\n'))
+        view.chop(1);
+    const qsizetype cut = view.lastIndexOf('\n') + 1;
+    const QByteArrayView last = view.sliced(cut);
+    const QByteArray prefix = QByteArray(kSignaturePrefix.data(), kSignaturePrefix.size());
+    if (!last.startsWith(prefix))
+        return RipLogCheck::Unsigned;
+    const QByteArrayView stated = last.sliced(prefix.size());
+    return stated == Sha256Hex(view.first(cut)) ? RipLogCheck::Intact : RipLogCheck::Edited;
+}
+
+FilledSamples OffsetFilledSamples(int startLba, int frames, int leadOutLba, int offset) {
+    constexpr long kPerFrame = 588;
+    const long first = long{startLba} * kPerFrame;
+    const long end = first + long{frames} * kPerFrame;
+    FilledSamples filled;
+    if (offset < 0) {
+        // Samples q with q + offset < 0.
+        const long last = std::min(end, -long{offset});
+        if (last > first)
+            filled = {0, static_cast<int>(last - first)};
+    } else if (offset > 0) {
+        // Samples q with q + offset at or past the lead-out.
+        const long from = std::max(first, long{leadOutLba} * kPerFrame - offset);
+        if (from < end)
+            filled = {static_cast<int>(from - first), static_cast<int>(end - from)};
+    }
+    return filled;
 }
 
 QString RipLogFileName(const QString& artist, const QString& album, uint32_t cddbId,

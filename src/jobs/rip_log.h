@@ -9,6 +9,7 @@
 #include "core/disc.h"
 #include "jobs/job_interfaces.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
@@ -34,12 +35,26 @@ struct RipLogTrack {
     std::vector<FrameRange> unreadable;
     int sameNameAs = 0; // the earlier track whose file took this one's name
     QString nameAsked;  // the name asked for, when the file is called otherwise
+    // Samples of the track (from its first, 0) the read offset put outside what the drive can
+    // read: silence in the file.
+    int filledFirst = 0;
+    int filledCount = 0;
 };
+
+// The samples of a track starting at `startLba`, `frames` long, that a read offset correction of
+// `offset` samples takes from outside the disc (before its start or from `leadOutLba` on):
+// first, relative to the track, and count; count 0 when none.
+struct FilledSamples {
+    int first = 0;
+    int count = 0;
+};
+FilledSamples OffsetFilledSamples(int startLba, int frames, int leadOutLba, int offset);
 
 struct RipLog {
     QDateTime when;
     QString drive; // label and identification, as the device box shows them
     bool secureReading = true;
+    int readOffset = 0; // the correction used, in samples
     bool lookupEnabled = true;
     QString artist;
     QString album;
@@ -57,6 +72,18 @@ struct RipLog {
 
 // The log's text (UTF-8 when written).
 QString FormatRipLog(const RipLog& log);
+
+// The log's text with a last line that holds the SHA-256 of the UTF-8 text above it, so an
+// edit made later shows.
+QString SignRipLog(const QString& text);
+
+enum class RipLogCheck {
+    Intact,   // the last line's checksum is the text's
+    Edited,   // it is not: the log was changed after it was written
+    Unsigned, // there is no checksum line to check
+};
+// Checks the signature of a log's bytes as read from its file.
+RipLogCheck CheckRipLog(const QByteArray& bytes);
 
 // One line on the AccurateRip outcome of the written tracks, for the job's final message.
 QString AccurateRipSummary(const RipLog& log);

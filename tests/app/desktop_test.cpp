@@ -7,6 +7,7 @@
 #include "recording_dialogs.h"
 #include "temp_home.h"
 
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -132,10 +133,12 @@ TEST_F(DesktopTest, EveryBoxIsNamedByExactlyOneLabelOfItsPage) {
         }
     }
     for (QWidget* box : window.findChildren<QWidget*>()) {
-        if (!qobject_cast<QComboBox*>(box) && !qobject_cast<QLineEdit*>(box))
+        if (!qobject_cast<QComboBox*>(box) && !qobject_cast<QLineEdit*>(box) &&
+            !qobject_cast<QAbstractSpinBox*>(box))
             continue;
-        if (box->parent() != nullptr && qobject_cast<QComboBox*>(box->parent()))
-            continue; // the line edit inside an editable combo box
+        if (box->parent() != nullptr && (qobject_cast<QComboBox*>(box->parent()) ||
+                                         qobject_cast<QAbstractSpinBox*>(box->parent())))
+            continue; // the line edit inside an editable combo box or a spin box
         EXPECT_EQ(labelsOf[box], 1) << box->objectName().toStdString();
     }
 }

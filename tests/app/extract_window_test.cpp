@@ -160,7 +160,8 @@ TEST_F(ExtractWindowTest, ExtractsTheTickedTracksThroughTheDialog) {
     EXPECT_FALSE(frmConvert->isVisible());
     EXPECT_GE(clock.elapsed(), 100); // closed by the timer
     EXPECT_EQ(QDir(out).entryList(QDir::Files),
-              (QStringList{"Band - Live.log", "Track1.wav", "Track2.wav", "Track3.wav"}));
+              (QStringList{"Band - Live.cue", "Band - Live.log", "Band - Live.m3u", "Track1.wav",
+                           "Track2.wav", "Track3.wav"}));
     EXPECT_EQ(QFileInfo(out + "/Track1.wav").size(), 40 * 2352 + 44);
 
     // The dialog keeps the last job's labels and bars.

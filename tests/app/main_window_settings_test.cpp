@@ -1,10 +1,12 @@
 // The two settings pages of the main window, offscreen: loading at start-up, Apply and Default
 // across a restart, the method rules, the filtered boxes, the range check and the folder choosers.
 #include "app/main_window.h"
+#include "disc_image.h"
 #include "files/atomic_file.h"
 #include "recording_dialogs.h"
 #include "registry/registry_key.h"
 #include "settings/open_dir_dialog.h"
+#include "settings/read_offsets.h"
 #include "settings/settings_store.h"
 #include "temp_home.h"
 
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -321,6 +324,33 @@ TEST_F(SettingsPageTest, AStoreThatCannotBeReadEndsTheStartUpWithItsError) {
     EXPECT_EQ(Box(*window, "cbDevice")->count(), 0) << "start-up stops there";
     EXPECT_EQ(window->LameEnc()->config().dwSampleRate, 48000u);
     EXPECT_EQ(StoredInt("Bitrate"), std::nullopt);
+}
+
+// The read offset belongs to the drive's model: Apply keeps it for that model and gives it to
+// the reader, and the next start shows it again for the same drive.
+TEST_F(SettingsPageTest, ReadOffsetIsKeptForTheDrivesModel) {
+    tools::AddVirtualDisc(home.path().toStdString() + "/drive.cue", {75});
+    int drive = -1;
+    {
+        auto window = OpenWindow();
+        drive = window->CurrentDrive;
+        ASSERT_GE(drive, 0);
+        QSpinBox* box = Child<QSpinBox>(*window, "spnReadOffset");
+        EXPECT_EQ(box->value(), 0);
+        EXPECT_EQ(box->minimum(), -2940);
+        EXPECT_EQ(box->maximum(), 2940);
+        box->setValue(667);
+        EXPECT_EQ(window->CDRip()->ReadOffset(drive), 0) << "the offset waits for Apply";
+        Click(*window, "btnOKSetting");
+        EXPECT_EQ(window->CDRip()->ReadOffset(drive), 667);
+        EXPECT_EQ(StoredReadOffset(QString::fromStdString(window->CDRip()->DriveModel(drive))),
+                  667);
+    }
+    EXPECT_EQ(StoredReadOffset("Virtual CD drive.cue"), 667);
+    EXPECT_EQ(StoredReadOffset("Virtual CD other.cue"), 0) << "another model keeps its own";
+    auto again = OpenWindow();
+    EXPECT_EQ(Child<QSpinBox>(*again, "spnReadOffset")->value(), 667);
+    EXPECT_EQ(again->CDRip()->ReadOffset(drive), 667);
 }
 
 } // namespace

@@ -150,6 +150,42 @@ TEST_F(CliDisc, TocOfADiscWithADataTrack) {
     EXPECT_NE(text.out.find("CDDB disc id " + LibDiscIdFreedbId(image)), std::string::npos);
 }
 
+// The AccurateRip ids worked out here from the layout: the starts summed, then weighted by
+// their place (a start of 0 counting as 1), the lead-out last in both.
+TEST_F(CliDisc, TocShowsTheAccurateRipIdsAndResultPath) {
+    const auto image = tools::AddVirtualDisc(Path("ids.cue"), {2250, 2625, 1875});
+    uint32_t id1 = 0, id2 = 0;
+    uint32_t place = 1;
+    for (const tools::DiscTrack& t : image.tracks) {
+        id1 += static_cast<uint32_t>(t.startLba);
+        id2 += static_cast<uint32_t>(std::max(t.startLba, 1)) * place++;
+    }
+    id1 += static_cast<uint32_t>(image.leadOut);
+    id2 += static_cast<uint32_t>(image.leadOut) * place;
+    char hex1[9], hex2[9];
+    std::snprintf(hex1, sizeof hex1, "%08x", id1);
+    std::snprintf(hex2, sizeof hex2, "%08x", id2);
+    const std::string cddb = LibDiscIdFreedbId(image);
+    const std::string path = std::string("/accuraterip/") + hex1[7] + '/' + hex1[6] + '/' +
+                             hex1[5] + "/dBAR-003-" + hex1 + '-' + hex2 + '-' + cddb + ".bin";
+
+    const CliProcess::Result json = CliProcess::Run({"toc", "--drive", Drive(0), "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const QJsonObject toc = ParseJson(json.out);
+    EXPECT_EQ(toc["accurateRipId1"].toString().toStdString(), hex1);
+    EXPECT_EQ(toc["accurateRipId2"].toString().toStdString(), hex2);
+    EXPECT_EQ(toc["accurateRipAudioTracks"].toInt(), 3);
+    EXPECT_EQ(toc["accurateRipPath"].toString().toStdString(), path);
+
+    const CliProcess::Result text = CliProcess::Run({"toc", "--drive", Drive(0)});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("CDDB disc id " + cddb), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find(std::string("AccurateRip ids ") + hex1 + '-' + hex2 + '-' + cddb +
+                            " (3 audio), result " + path + "\n"),
+              std::string::npos)
+        << text.out;
+}
+
 TEST_F(CliDisc, TocRefusals) {
     tools::AddVirtualDisc(Path("here.cue"), {300});
     const auto gone = tools::AddVirtualDisc(Path("gone.cue"), {300});

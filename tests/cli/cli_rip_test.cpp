@@ -1,5 +1,7 @@
 // rip run as a user runs it: files checked with real readers, the stored settings obeyed,
 // Ctrl+C honoured.
+#include "accuraterip/result_file.h"
+#include "accuraterip/track_checksum.h"
 #include "cli/cli_main.h"
 #include "cli_process.h"
 #include "disc_image.h"
@@ -11,6 +13,8 @@
 #include "temp_home.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
@@ -45,11 +49,13 @@ std::string CrLf(std::string_view text) {
     return out;
 }
 
-// The files of `folder` with the extension `ext`, or (empty `ext`) all but rip logs.
+// The files of `folder` with the extension `ext`, or (empty `ext`) the tracks' files: all but
+// the rip log, the CUE sheet and the playlist.
 std::vector<std::string> FilesIn(const fs::path& folder, const std::string& ext = {}) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        const bool log = entry.path().extension() == ".log";
+        const auto kind = entry.path().extension();
+        const bool log = kind == ".log" || kind == ".cue" || kind == ".m3u";
         if (ext.empty() ? !log : entry.path().extension() == ext)
             names.push_back(entry.path().filename().string());
     }
@@ -118,6 +124,117 @@ TEST_F(CliRip, WavTracksAreTheImagesBytes) {
     const std::string text(log.begin(), log.end());
     EXPECT_NE(text.find("Track1.wav"), std::string::npos);
     EXPECT_NE(text.find("Track3.wav"), std::string::npos);
+}
+
+// A drive model's stored read offset is what rip corrects by; the log says so and its last
+// line lets verify-log tell an edited log from the one written.
+TEST_F(CliRip, StoredReadOffsetCorrectsTheRipAndTheLogShowsEdits) {
+    const auto image = tools::AddVirtualDisc(Path("late.cue"), {300, 450, 375});
+    std::ofstream(drives::VirtualDrivesFile()) << image.cue.string() << " offset=-30\n";
+    const CliProcess::Result unset = CliProcess::Run({"offset", "--drive", Drive()});
+    ASSERT_EQ(unset.status, 0) << unset.err;
+    EXPECT_EQ(unset.out, "Read offset of Virtual CD late.cue: 0 samples\n");
+    const CliProcess::Result set = CliProcess::Run({"offset", "set", "-30", "--drive", Drive()});
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(CliProcess::Run({"offset", "show", "--drive", Drive()}).out,
+              "Read offset of Virtual CD late.cue: -30 samples\n");
+    EXPECT_EQ(CliProcess::Run({"offset", "set", "2941", "--drive", Drive()}).status, 2);
+
+    const CliProcess::Result result =
+        CliProcess::Run({"rip", "--drive", Drive(), "--tracks", "1-3", "--format", "wav",
+                         "--output", out.string(), "--no-lookup"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    for (const auto& track : image.tracks) {
+        SCOPED_TRACE(track.number);
+        const auto bytes = ReadBytes(out / ("Track" + std::to_string(track.number) + ".wav"));
+        std::vector<uint8_t> expected = tools::ReadImageFrames(image, track.startLba, track.frames);
+        if (track.number == 1)
+            std::fill(expected.begin(), expected.begin() + 30 * 4, 0); // before the disc
+        ASSERT_EQ(bytes.size(), 44u + expected.size());
+        EXPECT_TRUE(std::equal(bytes.begin() + 44, bytes.end(), expected.begin()));
+    }
+    const std::vector<std::string> logs = FilesIn(out, ".log");
+    ASSERT_EQ(logs.size(), 1u);
+    const fs::path log = out / logs[0];
+    const auto text = ReadBytes(log);
+    const std::string logText(text.begin(), text.end());
+    EXPECT_NE(logText.find("\nRead offset correction: -30 samples\n"), std::string::npos);
+    EXPECT_NE(logText.find("\nFilled with silence: samples 0-29 of the track (30 samples before "
+                           "the disc's start)\n"),
+              std::string::npos);
+
+    const CliProcess::Result intact = CliProcess::Run({"verify-log", log.string()});
+    EXPECT_EQ(intact.status, 0) << intact.err;
+    EXPECT_EQ(intact.out, log.string() + ": intact, the log is as it was written\n");
+    // One byte changed anywhere above the checksum line.
+    std::string edited = logText;
+    const auto at = edited.find("-30 samples");
+    ASSERT_NE(at, std::string::npos);
+    edited[at + 1] = '4';
+    std::ofstream(log, std::ios::binary | std::ios::trunc) << edited;
+    const CliProcess::Result changed = CliProcess::Run({"verify-log", log.string()});
+    EXPECT_EQ(changed.status, 1);
+    EXPECT_EQ(changed.out, log.string() + ": EDITED, the log was changed after it was written\n");
+    // Without its checksum line there is nothing to check against.
+    std::ofstream(log, std::ios::binary | std::ios::trunc)
+        << logText.substr(0, logText.rfind("Log checksum"));
+    const CliProcess::Result bare = CliProcess::Run({"verify-log", log.string()});
+    EXPECT_EQ(bare.status, 1);
+    EXPECT_NE(bare.out.find("no checksum line"), std::string::npos);
+    EXPECT_EQ(CliProcess::Run({"verify-log", (out / "missing.log").string()}).status, 1);
+}
+
+// offset find reads the first tracks once and finds the drive's offset among thousands from
+// the database's checksums, served here by a loopback server.
+TEST_F(CliRip, OffsetFindFindsTheDrivesOffsetAndStoresIt) {
+    for (const int offset : {667, -1164}) {
+        SCOPED_TRACE(offset);
+        const auto image = tools::WriteDiscImage(Path("find.cue"), {300, 450, 375});
+        std::ofstream(drives::VirtualDrivesFile())
+            << image.cue.string() << " offset=" << offset << "\n";
+        const CliProcess::Result toc = CliProcess::Run({"toc", "--drive", Drive(), "--json"});
+        ASSERT_EQ(toc.status, 0) << toc.err;
+        const QJsonObject ids =
+            QJsonDocument::fromJson(QByteArray::fromStdString(toc.out)).object();
+        accuraterip::Pressing pressing;
+        pressing.ids.id1 = ids["accurateRipId1"].toString().toUInt(nullptr, 16);
+        pressing.ids.id2 = ids["accurateRipId2"].toString().toUInt(nullptr, 16);
+        pressing.ids.cddb = ids["discId"].toString().toUInt(nullptr, 16);
+        pressing.ids.audioTracks = 3;
+        for (std::size_t i = 0; i < image.tracks.size(); ++i) {
+            const auto& t = image.tracks[i];
+            const auto audio = tools::ReadImageFrames(image, t.startLba, t.frames);
+            accuraterip::TrackChecksum sum(uint64_t(t.frames) * 588, i == 0, i + 1 == 3);
+            sum.Update(audio.data(), audio.size());
+            pressing.tracks.push_back({3, sum.V1(), 0});
+        }
+        LoopbackCddbServer server;
+        server.Enqueue(LoopbackCddbServer::Http(accuraterip::BuildResultFile({pressing})));
+        const CliProcess::Result found =
+            CliProcess::Run({"offset", "find", "--store", "--drive", Drive(), "--server",
+                             "127.0.0.1", "--port", std::to_string(server.port())});
+        ASSERT_EQ(found.status, 0) << found.err;
+        const std::string sign = offset > 0 ? "+" : "";
+        EXPECT_EQ(found.out.substr(0, found.out.find('\n') + 1),
+                  "Read offset " + sign + std::to_string(offset) +
+                      ": 2 of 2 tracks match (confidence 6)\n")
+            << found.out;
+        EXPECT_NE(found.out.find("set to " + sign + std::to_string(offset) + " samples\n"),
+                  std::string::npos);
+        EXPECT_EQ(CliProcess::Run({"offset", "--drive", Drive()}).out,
+                  "Read offset of Virtual CD find.cue: " + sign + std::to_string(offset) +
+                      " samples\n");
+        ASSERT_EQ(server.Requests().size(), 1u);
+    }
+    // A disc the database does not know cannot tell.
+    LoopbackCddbServer server;
+    server.Enqueue(LoopbackCddbServer::Http("", "404 Not Found"));
+    const CliProcess::Result unknown =
+        CliProcess::Run({"offset", "find", "--drive", Drive(), "--server", "127.0.0.1", "--port",
+                         std::to_string(server.port())});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("needs a disc the AccurateRip database knows"), std::string::npos)
+        << unknown.err;
 }
 
 // Without options, rip follows the stored settings: format, folder and tag switches; names and

@@ -20,16 +20,21 @@ def music(profile):
 
 
 def extract(app, folder, expected):
-    """Runs Extract; the files land in `folder` beside one rip log that the message names."""
+    """Runs Extract; the files land in `folder` beside one rip log that the message names, and
+    the CUE sheet and playlist of the same name that list them."""
     app.show_page("Extract Tracks")
     message = app.run_job("Extract").split("\n")
     assert message[0] == "Complete Success!"
     logs = [name for name in os.listdir(folder) if name.endswith(".log")]
     assert len(logs) == 1 and message[-1] == "Rip log: " + os.path.join(folder, logs[0])
     log = open(os.path.join(folder, logs[0]), encoding="utf-8").read()
+    base = logs[0][:-len(".log")]
+    sheet = open(os.path.join(folder, base + ".cue"), encoding="utf-8").read()
+    playlist = open(os.path.join(folder, base + ".m3u"), encoding="utf-8").read()
     for name in expected:
-        assert name in log
-    assert sorted(n for n in os.listdir(folder) if not n.endswith(".log")) == sorted(expected)
+        assert name in log and '"%s"' % name in sheet and name + "\n" in playlist
+    beside = {base + ".log", base + ".cue", base + ".m3u"}
+    assert sorted(n for n in os.listdir(folder) if n not in beside) == sorted(expected)
 
 
 def test_two_ticked_tracks_become_tagged_mp3_files_of_their_own_audio(

@@ -417,6 +417,77 @@ TEST_F(ExactExtractTest, TheDatabaseVerdictsReachTheMessageAndTheLog) {
     }
 }
 
+// ---- A drive's read offset --------------------------------------------------------------
+
+TEST_F(ExactExtractTest, ReadOffsetCorrectedRipsAreTheImageAndMatchTheDatabase) {
+    for (const int offset : {6, -30, 667, -1164}) {
+        SCOPED_TRACE(offset);
+        for (const bool corrected : {true, false}) {
+            SCOPED_TRACE(corrected ? "corrected" : "uncorrected");
+            InsertDisc({40, 31, 25}, "offset=" + std::to_string(offset));
+            if (corrected) {
+                ASSERT_TRUE(reader->SetReadOffset(input.drive, offset));
+            }
+            const std::vector<Reference> sums = {Sums(0), Sums(1), Sums(2)};
+            server.Enqueue(LoopbackCddbServer::Http(accuraterip::BuildResultFile(
+                {MakePressing(Ids(), {sums[0].v2, sums[1].v2, sums[2].v2}, 5)})));
+            const JobResult result = Run();
+            ASSERT_EQ(result.status, JobStatus::Succeeded) << result.message.toStdString();
+
+            const std::vector<uint8_t> disc = tools::ReadImageFrames(image, 0, image.leadOut);
+            const long discSamples = long{image.leadOut} * kSamplesPerFrame;
+            const ParsedLog log = LogOf(result);
+            for (const auto& t : AudioTracks()) {
+                SCOPED_TRACE(t.number);
+                const long first = long{t.startLba} * kSamplesPerFrame;
+                const long samples = long{t.frames} * kSamplesPerFrame;
+                // Uncorrected, every sample comes `offset` late; corrected, the image's own,
+                // with silence where that would need the drive to read outside the disc.
+                std::vector<uint8_t> expected(static_cast<std::size_t>(samples) * 4, 0);
+                long filledFrom = -1, filled = 0;
+                for (long i = 0; i < samples; ++i) {
+                    const long from = corrected ? first + i : first + i - offset;
+                    const bool outside = corrected
+                                             ? from + offset < 0 || from + offset >= discSamples
+                                             : from < 0 || from >= discSamples;
+                    if (outside) {
+                        filledFrom = filledFrom < 0 ? i : filledFrom;
+                        ++filled;
+                        continue;
+                    }
+                    std::memcpy(expected.data() + i * 4, disc.data() + from * 4, 4);
+                }
+                ASSERT_TRUE(FileAudio(t.number) == expected);
+                const QStringList* block = log.Block(QStringLiteral("Track %1").arg(t.number));
+                ASSERT_NE(block, nullptr);
+                const QString said = ParsedLog::Field(*block, "Filled with silence");
+                if (corrected && filled > 0)
+                    EXPECT_EQ(said, QStringLiteral("samples %1-%2 of the track (%3 samples %4)")
+                                        .arg(filledFrom)
+                                        .arg(filledFrom + filled - 1)
+                                        .arg(filled)
+                                        .arg(offset < 0 ? "before the disc's start"
+                                                        : "past the lead-out"));
+                else
+                    EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+            }
+            const QStringList* head = log.Block(log.blocks.front().front());
+            ASSERT_NE(head, nullptr);
+            bool named = false;
+            for (const QStringList& block : log.blocks)
+                named = named || ParsedLog::Field(block, "Read offset correction") ==
+                                     QStringLiteral("%1%2 samples")
+                                         .arg(corrected && offset > 0 ? "+" : "")
+                                         .arg(corrected ? offset : 0);
+            EXPECT_TRUE(named);
+            EXPECT_EQ(Lines(result)[1], corrected
+                                            ? "AccurateRip: 3 of 3 tracks accurately ripped"
+                                            : "AccurateRip: 0 of 3 tracks accurately ripped, 3 "
+                                              "not matching the database");
+        }
+    }
+}
+
 TEST_F(ExactExtractTest, AServerThatNeverAnswersHoldsTheJobOnlyWithinItsBounds) {
     InsertDisc({20});
     LoopbackCddbServer::Reply silent;

@@ -151,7 +151,7 @@ TEST_F(CdRead, TocInBothAddressForms) {
     const uint8_t msf[][4] = {{0, 0, 2, 0}, {0, 0, 3, 25}, {0, 1, 2, 0}, {0, 1, 2, 30}};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(0, std::memcmp(toc.tracks[i].addr, msf[i], 4)) << i;
-    EXPECT_NE(ModifyCDParms(cd, 37, 0), kCdReadOk);
+    EXPECT_NE(ModifyCDParms(cd, kCdParmReadOffset + 1, 0), kCdReadOk); // no such parameter
 }
 
 TEST_F(CdRead, EjectedOrSwappedDiscIsSeenAtTheNextRead) {

@@ -1,5 +1,6 @@
 // Reading a misbehaving virtual drive through the library's entry points, plainly and
-// securely: flipped bits, frames that never read, and a first read that comes back shifted.
+// securely: flipped bits, frames that never read, a first read that comes back shifted, and a
+// drive's fixed read offset with the correction that undoes it.
 #include "cdread/cdread_abi.h"
 #include "disc_image.h"
 #include "drives/drives.h"
@@ -15,6 +16,8 @@ uint32_t GetCDList(CDLIST* list);
 uint32_t ReadCDAudioLBA(HCDROM cd, TRACKBUF* buf);
 HCDROM GetCDHandle(GETCDHAND* request);
 uint32_t CloseCDHandle(HCDROM cd);
+uint32_t ModifyCDParms(HCDROM cd, int which, uint32_t value);
+uint32_t GetCDDriveModel(HCDROM cd, char* buf, int maxLen);
 }
 
 namespace korvala {
@@ -160,6 +163,69 @@ TEST_F(MisbehavingDrive, SwappedDiscIsReadAnew) {
         ASSERT_TRUE(drives::VirtualLoad(image_.cue.string()));
         EXPECT_EQ(ReadFrames(cd, 0, kStep).data, Image(0, kStep));
     }
+}
+
+// The disc's bytes from sample `first` on, `bytes` long, with silence outside the disc.
+std::vector<uint8_t> DiscSamples(const std::vector<uint8_t>& disc, long first, std::size_t bytes) {
+    std::vector<uint8_t> out(bytes, 0);
+    for (std::size_t i = 0; i < bytes; ++i) {
+        const long at = first * 4 + static_cast<long>(i);
+        if (at >= 0 && at < static_cast<long>(disc.size()))
+            out[i] = disc[static_cast<std::size_t>(at)];
+    }
+    return out;
+}
+
+TEST_F(MisbehavingDrive, ReadOffsetShiftsEveryReadAndTheCorrectionUndoesIt) {
+    for (const int offset : {6, -30, 667, -1164}) {
+        MakeDrive({12, 9}, "offset=" + std::to_string(offset));
+        const std::vector<uint8_t> disc = Image(0, image_.leadOut);
+        for (const bool secure : {true, false}) {
+            SCOPED_TRACE(std::to_string(offset) + (secure ? " secure" : " plain"));
+            const HCDROM raw = Open(secure);
+            const HCDROM corrected = Open(secure);
+            ASSERT_EQ(ModifyCDParms(corrected, kCdParmReadOffset, static_cast<uint32_t>(offset)),
+                      kCdReadOk);
+            // Every read, the first and the disc's last included, and read twice: the shift
+            // is the drive's, not a first read's.
+            for (int lba = 0; lba < image_.leadOut; lba += kStep) {
+                SCOPED_TRACE(lba);
+                const int n = std::min(kStep, image_.leadOut - lba);
+                const std::size_t bytes = std::size_t(n) * kCdFrameBytes;
+                for (int pass = 0; pass < 2; ++pass) {
+                    const Read shifted = ReadFrames(raw, lba, n);
+                    EXPECT_EQ(shifted.status, kCdReadOk);
+                    ASSERT_EQ(shifted.data, DiscSamples(disc, long{lba} * 588 - offset, bytes));
+                    const Read exact = ReadFrames(corrected, lba, n);
+                    EXPECT_EQ(exact.status, kCdReadOk);
+                    // Inside the disc the image itself; at its edges silence where the
+                    // corrected samples lie beyond what the drive can read.
+                    std::vector<uint8_t> expected = DiscSamples(disc, long{lba} * 588, bytes);
+                    const long lastRead = long{image_.leadOut} * 588 - offset; // first lost
+                    for (std::size_t b = 0; b < bytes; ++b) {
+                        const long sample = long{lba} * 588 + static_cast<long>(b / 4);
+                        if (sample + offset < 0 || sample >= lastRead)
+                            expected[b] = 0;
+                    }
+                    ASSERT_EQ(exact.data, expected);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(MisbehavingDrive, ReadOffsetCorrectionIsBoundedAndTheModelNamesTheDrive) {
+    MakeDrive({12}, "");
+    const HCDROM cd = Open(true);
+    for (const int bad : {kMaxReadOffsetCorrection + 1, -kMaxReadOffsetCorrection - 1})
+        EXPECT_EQ(ModifyCDParms(cd, kCdParmReadOffset, static_cast<uint32_t>(bad)), kCdReadError);
+    EXPECT_EQ(
+        ModifyCDParms(cd, kCdParmReadOffset, static_cast<uint32_t>(-kMaxReadOffsetCorrection)),
+        kCdReadOk);
+    char model[64] = {};
+    ASSERT_EQ(GetCDDriveModel(cd, model, sizeof model), kCdReadOk);
+    EXPECT_STREQ(model, "Virtual CD faulty.cue");
+    EXPECT_EQ(GetCDDriveModel(cd + 1000, model, sizeof model), kCdReadError);
 }
 
 } // namespace

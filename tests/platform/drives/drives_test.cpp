@@ -36,12 +36,13 @@ TEST(ListDrives, ReadsTheVirtualDriveListOfTheProfile) {
     tools::WriteDiscImage(config + "/relative/other.cue", {2});
     tools::WriteDiscImage(dir + "/faulty.cue", {2});
     tools::WriteDiscImage(dir + "/odd .cue name.cue", {2});
-    std::ofstream(config + "/virtual-drives") << "# my images\r\n"
-                                              << "  " << dir << "/Demo Disc.cue  \r\n"
-                                              << "\n"
-                                              << "relative/other.cue\n"
-                                              << dir << "/faulty.cue fail=3,7-9 flip=25 shift=-4\n"
-                                              << "\"" << dir << "/odd .cue name.cue\" shift=2";
+    std::ofstream(config + "/virtual-drives")
+        << "# my images\r\n"
+        << "  " << dir << "/Demo Disc.cue  \r\n"
+        << "\n"
+        << "relative/other.cue\n"
+        << dir << "/faulty.cue fail=3,7-9 flip=25 shift=-4\n"
+        << "\"" << dir << "/odd .cue name.cue\" shift=2 offset=-1164";
     EXPECT_EQ(VirtualDrivesFile(), config + "/virtual-drives");
     const auto drives = VirtualOnly();
     ASSERT_EQ(drives.size(), 4u);
@@ -59,6 +60,8 @@ TEST(ListDrives, ReadsTheVirtualDriveListOfTheProfile) {
         EXPECT_EQ(faults.Fails(lba), lba == 3 || (lba >= 7 && lba <= 9)) << lba;
     EXPECT_EQ(drives[3].label, "odd .cue name: ");
     EXPECT_EQ(drives[3].faults.shiftSamples, 2);
+    EXPECT_EQ(drives[3].faults.offsetSamples, -1164);
+    EXPECT_EQ(faults.offsetSamples, 0);
     EXPECT_TRUE(VirtualDriveProblems().empty());
 }
 
@@ -85,6 +88,8 @@ TEST(ListDrives, LinesThatGiveNoDriveAreProblemsWithTheirReasons) {
         {dir + "/nobin.cue", "nobin.bin\" cannot be read: No such file or directory"},
         {dir + "/ok.cue flip=101", "flip= takes a percentage"},
         {dir + "/ok.cue shift=600", "shift= takes"},
+        {dir + "/ok.cue offset=2941", "offset= takes a number of samples from -2940 to 2940"},
+        {dir + "/ok.cue offset=6x", "offset= takes"},
         {dir + "/ok.cue fail=", "fail= takes"},
         {dir + "/ok.cue fail=9-3", "fail= takes"},
         {dir + "/ok.cue fail=1,x", "fail= takes"},

@@ -1,0 +1,35 @@
+#include "cli/log_command.h"
+
+#include "cli/help_text.h"
+#include "jobs/rip_log.h"
+
+#include <QFile>
+
+namespace korvala::cli {
+
+int RunVerifyLog(Session& session, const ParsedCommand& command) {
+    if (command.operands.size() != 1)
+        return session.UsageError(command, "give one rip log");
+    const std::string& name = command.operands[0];
+    QFile file(QString::fromStdString(name));
+    // A rip log is a few kilobytes; anything far larger is not one.
+    constexpr qint64 kLargestLog = qint64{16} << 20;
+    if (!file.open(QIODevice::ReadOnly))
+        return session.Fail(name + " cannot be read: " + file.errorString().toStdString());
+    if (file.size() > kLargestLog)
+        return session.Fail(name + " is too large for a rip log");
+    switch (CheckRipLog(file.readAll())) {
+    case RipLogCheck::Intact:
+        session.out() << name << ": intact, the log is as it was written\n";
+        return kExitOk;
+    case RipLogCheck::Edited:
+        session.out() << name << ": EDITED, the log was changed after it was written\n";
+        return kExitFailure;
+    case RipLogCheck::Unsigned:
+        break;
+    }
+    session.out() << name << ": no checksum line, so it cannot be checked\n";
+    return kExitFailure;
+}
+
+} // namespace korvala::cli

@@ -1,0 +1,64 @@
+#include "settings/read_offsets.h"
+
+#include "registry/registry_key.h"
+
+#include <string>
+
+namespace korvala {
+
+namespace {
+
+registry::RegistryKey OffsetsKey() {
+    return registry::RegistryKey(SettingsFilePath(),
+                                 std::string(registry::kSettingsKey) + "\\ReadOffsets");
+}
+
+bool Nameable(const QString& model) {
+    return !model.trimmed().isEmpty() && !model.contains(QLatin1Char('\n')) &&
+           !model.contains(QLatin1Char('\r')) && !model.contains(QChar(0));
+}
+
+} // namespace
+
+std::optional<int> StoredReadOffset(const QString& model, QString* error) {
+    if (!Nameable(model))
+        return 0;
+    registry::RegistryKey key = OffsetsKey();
+    std::optional<int32_t> value;
+    if (!key.ReadInteger(model.trimmed().toStdString(), value)) {
+        if (error != nullptr)
+            *error = QString::fromStdString(key.LastError());
+        return std::nullopt;
+    }
+    if (value && (*value < -kMaxStoredReadOffset || *value > kMaxStoredReadOffset)) {
+        if (error != nullptr)
+            *error = QStringLiteral("Invalid settings file %1: the read offset of \"%2\" is %3, "
+                                    "but must be from %4 to %5")
+                         .arg(QString::fromStdString(key.path()), model.trimmed())
+                         .arg(*value)
+                         .arg(-kMaxStoredReadOffset)
+                         .arg(kMaxStoredReadOffset);
+        return std::nullopt;
+    }
+    return value.value_or(0);
+}
+
+SettingsResult StoreReadOffset(const QString& model, int samples) {
+    SettingsResult result;
+    if (!Nameable(model)) {
+        result.error = QStringLiteral("The drive has no model name to keep a read offset by.");
+        return result;
+    }
+    if (samples < -kMaxStoredReadOffset || samples > kMaxStoredReadOffset) {
+        result.error = QStringLiteral("A read offset must be from %1 to %2 samples.")
+                           .arg(-kMaxStoredReadOffset)
+                           .arg(kMaxStoredReadOffset);
+        return result;
+    }
+    registry::RegistryKey key = OffsetsKey();
+    if (!key.OpenKey() || !key.WriteInteger(model.trimmed().toStdString(), samples))
+        result.error = QString::fromStdString(key.LastError());
+    return result;
+}
+
+} // namespace korvala
