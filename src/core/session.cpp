@@ -157,8 +157,15 @@ void LookupTask::run() {
         const std::lock_guard lock(resultMutex_);
         result_ = std::move(result);
     }
-    if (!abandoned_)
-        emit Done();
+    // Posted to the task's own thread: emitted from here, a quick lookup could finish before the
+    // starter had connected to Done, and the window would wait for it forever.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!abandoned_)
+                emit Done();
+        },
+        Qt::QueuedConnection);
 }
 
 Session::Session(UserDialogs& dialogs, const char* cdReadLibrary, const char* encoderLibrary)

@@ -86,8 +86,9 @@ LookupResult RunDiscLookup(const Disc& disc, int trackCount, const CddbLookupSet
 // nothing is shown and nothing goes to the network.
 std::optional<DiscMetadata> LocalDiscMetadata(const Disc& disc, int trackCount);
 
-// A lookup on a worker thread the session starts. Done is emitted from the worker and so
-// reaches receivers on their own thread (queued); a front end without an event loop waits.
+// A lookup on a worker thread the session starts. Done is emitted on the thread that made the
+// task, from its event loop, so a receiver connected right after the start never misses it; a
+// front end without an event loop waits.
 class LookupTask final : public QThread {
     Q_OBJECT
 

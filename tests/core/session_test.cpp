@@ -196,6 +196,15 @@ TEST_F(SessionLookup, ResultReachesTheStartingThreadQueued) {
     ASSERT_TRUE(task->Result().found());
     EXPECT_EQ(task->Result().metadata.album, "Album");
 
+    // A lookup over before its starter connects still tells it.
+    server.Enqueue(LoopbackCddbServer::Http(CrLf("202 No match\n")));
+    const std::unique_ptr<LookupTask> quick = session->StartLookup(settings, false, message);
+    ASSERT_TRUE(quick->Wait(std::chrono::milliseconds(10000)));
+    bool told = false;
+    QObject::connect(quick.get(), &LookupTask::Done, &receiver, [&] { told = true; });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(told);
+
     server.Enqueue(LoopbackCddbServer::Http(CrLf("202 No match\n")));
     const std::unique_ptr<LookupTask> abandoned = session->StartLookup(settings, false, message);
     bool said = false;
