@@ -40,6 +40,8 @@ public:
     // Appends at the file's end (after anything other writers appended by path). False, with
     // Error() set, when the bytes did not all reach the file.
     bool Append(const void* data, std::size_t size);
+    // The open descriptor, for a writer that seeks back to finish its header (FLAC).
+    int Descriptor() const { return fd_.get(); }
     // Fills the reserved Info frame from the encoder's last finished file.
     bool WriteInfoFrame(TLameEnc& encoder);
     // Closes and renames over the final name.

@@ -121,6 +121,8 @@ QString FormatRipLog(const RipLog& log) {
                            ? QStringLiteral("secure (each frame read until two reads agree)")
                            : QStringLiteral("single (each frame read once)"));
     field("AccurateRip lookup", log.lookupEnabled ? QStringLiteral("on") : QStringLiteral("off"));
+    if (!log.replayGain.isEmpty())
+        field("ReplayGain", log.replayGain);
     line();
 
     line(QStringLiteral("Disc"));

@@ -36,6 +36,7 @@ struct RipLog {
     QString drive; // label and identification, as the device box shows them
     bool secureReading = true;
     bool lookupEnabled = true;
+    QString replayGain; // "off", or what the rip did; no line when empty (WAV)
     QString artist;
     QString album;
     Disc toc;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -120,6 +121,45 @@ TEST_F(CliRip, WavTracksAreTheImagesBytes) {
     EXPECT_NE(text.find("Track3.wav"), std::string::npos);
 }
 
+// The flac tool's decoding of `file` as raw 16-bit little-endian PCM.
+std::vector<uint8_t> FlacToolDecode(const fs::path& file) {
+    const std::string command =
+        "flac -d -s -c --force-raw-format --endian=little --sign=signed '" + file.string() + "'";
+    std::vector<uint8_t> pcm;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return pcm;
+    uint8_t buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        pcm.insert(pcm.end(), buffer, buffer + n);
+    return ::pclose(pipe) == 0 ? pcm : std::vector<uint8_t>{};
+}
+
+// FLAC chosen on the command line or as the stored output format; either way the files decode
+// to the image's bytes and go to the folder given.
+TEST_F(CliRip, FlacTracksDecodeToTheImagesBytes) {
+    for (const bool option : {true, false}) {
+        SCOPED_TRACE(option ? "--format flac" : "stored");
+        fs::remove_all(out);
+        fs::create_directories(out);
+        const auto image = tools::AddVirtualDisc(Path(option ? "a.cue" : "b.cue"), {300, 120});
+        tools::WriteVirtualDriveList({image.cue});
+        Store("OutputFormat", option ? 0 : 2);
+        Store("FlacLevel", option ? 5 : 0);
+        std::vector<std::string> args = {"rip",      "--drive",    Drive(),
+                                         "--output", out.string(), "--no-lookup"};
+        if (option)
+            args.insert(args.end(), {"--format", "flac"});
+        const CliProcess::Result result = CliProcess::Run(args);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"Track1.flac", "Track2.flac"}));
+        for (const auto& track : image.tracks)
+            EXPECT_TRUE(FlacToolDecode(out / ("Track" + std::to_string(track.number) + ".flac")) ==
+                        tools::ReadImageFrames(image, track.startLba, track.frames))
+                << track.number;
+    }
+}
+
 // Without options, rip follows the stored settings: format, folder and tag switches; names and
 // tags come from the lookup.
 TEST_F(CliRip, Mp3NamedAndTaggedFromTheLookupWithTheStoredSettings) {
@@ -172,7 +212,7 @@ TEST_F(CliRip, Refusals) {
         int status;
         std::string message;
     } cases[] = {
-        {{"--format", "ogg"}, 2, "rip: format 'ogg' is neither mp3 nor wav"},
+        {{"--format", "ogg"}, 2, "rip: format 'ogg' is not mp3, wav or flac"},
         {{"--tracks", "2-1"}, 2, "rip: '2-1' is not a list of tracks"},
         {{"--tracks", "1,7"}, 1, "error: the disc has no track 7"},
         {{"--tracks", "3"}, 1, "error: track 3 is a data track, not audio"},
