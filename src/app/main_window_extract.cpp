@@ -25,7 +25,7 @@ ExtractRequest TfrmMain::ExtractRequestFromWindow() const {
     request.format = ui_->rbWave->isChecked()   ? OutputFormat::Wav
                      : ui_->rbFlac->isChecked() ? OutputFormat::Flac
                                                 : OutputFormat::Mp3;
-    request.flacLevel = ui_->sbFlacLevel->value();
+    request.flacLevel = ui_->cbFlacLevel->currentIndex();
     request.replayGain = ui_->chbReplayGain->isChecked();
     request.mp3Folder = ui_->edtMp3Path->text();
     request.wavFolder = ui_->edtWavPath->text();

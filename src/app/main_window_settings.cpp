@@ -110,7 +110,7 @@ EncodePageState TfrmMain::EncodePage() const {
                         : ui_->rbWave->isChecked() ? 1
                         : ui_->rbFlac->isChecked() ? 2
                                                    : -1;
-    page.flacLevel = ui_->sbFlacLevel->value();
+    page.flacLevel = ui_->cbFlacLevel->currentIndex();
     page.replayGain = ui_->chbReplayGain->isChecked();
     page.mp3Path = ui_->edtMp3Path->text();
     page.wavPath = ui_->edtWavPath->text();
@@ -143,7 +143,7 @@ void TfrmMain::ShowEncodePage(const EncodePageState& page) {
     ui_->rbFlac->setChecked(page.outputFormat == 2);
     for (QRadioButton* item : {ui_->rbMp3, ui_->rbWave, ui_->rbFlac})
         item->setAutoExclusive(true);
-    ui_->sbFlacLevel->setValue(page.flacLevel);
+    SelectIndex(*ui_->cbFlacLevel, page.flacLevel);
     ui_->chbReplayGain->setChecked(page.replayGain);
     ui_->edtMp3Path->setText(page.mp3Path);
     ui_->edtWavPath->setText(page.wavPath);

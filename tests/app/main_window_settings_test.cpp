@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -203,9 +202,9 @@ TEST_F(SettingsPageTest, DefaultButtonsResetThePagesAndSaySo) {
 TEST_F(SettingsPageTest, FlacAndItsLevelAreStoredAndComeBack) {
     {
         auto window = OpenWindow();
-        EXPECT_EQ(Child<QSpinBox>(*window, "sbFlacLevel")->value(), 5);
+        EXPECT_EQ(Box(*window, "cbFlacLevel")->currentIndex(), 5);
         Child<QRadioButton>(*window, "rbFlac")->setChecked(true);
-        Child<QSpinBox>(*window, "sbFlacLevel")->setValue(8);
+        Pick(*window, "cbFlacLevel", 8);
         Click(*window, "btnOKSetting");
         EXPECT_EQ(StoredInt("OutputFormat"), 2);
         EXPECT_EQ(StoredInt("FlacLevel"), 8);
@@ -213,10 +212,10 @@ TEST_F(SettingsPageTest, FlacAndItsLevelAreStoredAndComeBack) {
     auto again = OpenWindow();
     EXPECT_TRUE(Child<QRadioButton>(*again, "rbFlac")->isChecked());
     EXPECT_FALSE(Child<QRadioButton>(*again, "rbMp3")->isChecked());
-    EXPECT_EQ(Child<QSpinBox>(*again, "sbFlacLevel")->value(), 8);
+    EXPECT_EQ(Box(*again, "cbFlacLevel")->currentIndex(), 8);
     Click(*again, "btnDefaultSetting");
     EXPECT_TRUE(Child<QRadioButton>(*again, "rbMp3")->isChecked());
-    EXPECT_EQ(Child<QSpinBox>(*again, "sbFlacLevel")->value(), 5);
+    EXPECT_EQ(Box(*again, "cbFlacLevel")->currentIndex(), 5);
     EXPECT_EQ(StoredInt("OutputFormat"), 0);
     EXPECT_EQ(StoredInt("FlacLevel"), 5);
 }
