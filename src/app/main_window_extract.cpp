@@ -24,7 +24,11 @@ ExtractRequest TfrmMain::ExtractRequestFromWindow() const {
     ExtractRequest request;
     request.drive = CurrentDrive;
     request.disc = engine_->Disc();
-    request.format = ui_->rbWave->isChecked() ? OutputFormat::Wav : OutputFormat::Mp3;
+    request.format = ui_->rbWave->isChecked()   ? OutputFormat::Wav
+                     : ui_->rbFlac->isChecked() ? OutputFormat::Flac
+                                                : OutputFormat::Mp3;
+    request.flacLevel = ui_->cbFlacLevel->currentIndex();
+    request.replayGain = ui_->chbReplayGain->isChecked();
     request.mp3Folder = ui_->edtMp3Path->text();
     request.wavFolder = ui_->edtWavPath->text();
     request.useID3v2 = ui_->chbUseID3v2->isChecked();

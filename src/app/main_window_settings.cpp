@@ -107,7 +107,12 @@ EncodePageState TfrmMain::EncodePage() const {
     page.isPrivate = ui_->chbPrivate->isChecked();
     page.original = ui_->chbOriginal->isChecked();
     page.strictIso = ui_->chbStrictISO->isChecked();
-    page.outputFormat = ui_->rbMp3->isChecked() ? 0 : ui_->rbWave->isChecked() ? 1 : -1;
+    page.outputFormat = ui_->rbMp3->isChecked()    ? 0
+                        : ui_->rbWave->isChecked() ? 1
+                        : ui_->rbFlac->isChecked() ? 2
+                                                   : -1;
+    page.flacLevel = ui_->cbFlacLevel->currentIndex();
+    page.replayGain = ui_->chbReplayGain->isChecked();
     page.mp3Path = ui_->edtMp3Path->text();
     page.wavPath = ui_->edtWavPath->text();
     page.secureReading = ui_->chbSecureReading->isChecked();
@@ -132,12 +137,15 @@ void TfrmMain::ShowEncodePage(const EncodePageState& page) {
     ui_->chbOriginal->setChecked(page.original);
     ui_->chbStrictISO->setChecked(page.strictIso);
     // An index outside the group chooses neither item.
-    for (QRadioButton* item : {ui_->rbMp3, ui_->rbWave})
+    for (QRadioButton* item : {ui_->rbMp3, ui_->rbWave, ui_->rbFlac})
         item->setAutoExclusive(false);
     ui_->rbMp3->setChecked(page.outputFormat == 0);
     ui_->rbWave->setChecked(page.outputFormat == 1);
-    for (QRadioButton* item : {ui_->rbMp3, ui_->rbWave})
+    ui_->rbFlac->setChecked(page.outputFormat == 2);
+    for (QRadioButton* item : {ui_->rbMp3, ui_->rbWave, ui_->rbFlac})
         item->setAutoExclusive(true);
+    SelectIndex(*ui_->cbFlacLevel, page.flacLevel);
+    ui_->chbReplayGain->setChecked(page.replayGain);
     ui_->edtMp3Path->setText(page.mp3Path);
     ui_->edtWavPath->setText(page.wavPath);
     ui_->chbSecureReading->setChecked(page.secureReading);

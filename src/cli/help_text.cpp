@@ -86,7 +86,8 @@ file in progress is removed, finished files stay and the tray is unlocked.
 Options:
       --drive N        the drive (see 'korvala-cli toc --help'; default 0)
       --tracks LIST    track numbers such as 1,3-5 (default: every audio track)
-      --format FORMAT  mp3 or wav (default: the stored output format)
+      --format FORMAT  mp3, wav or flac (default: the stored output format; FLAC
+                       at the stored level, into the MP3 folder)
       --output DIR     folder for the files (default: the stored folder)
       --no-lookup      name the tracks Track1, Track2 ... without a lookup
   -h, --help           show this help

@@ -27,8 +27,10 @@ int RunRip(Session& session, const ParsedCommand& command) {
             format = OutputFormat::Mp3;
         else if (*value == "wav" || *value == "wave")
             format = OutputFormat::Wav;
+        else if (*value == "flac")
+            format = OutputFormat::Flac;
         else
-            return session.UsageError(command, "format '" + *value + "' is neither mp3 nor wav");
+            return session.UsageError(command, "format '" + *value + "' is not mp3, wav or flac");
     }
     std::optional<std::vector<int>> wanted;
     if (const auto value = command.Value("tracks")) {
@@ -44,7 +46,9 @@ int RunRip(Session& session, const ParsedCommand& command) {
     if (!stored)
         return session.Fail(error);
     if (!command.Has("format"))
-        format = stored->encode.outputFormat == 1 ? OutputFormat::Wav : OutputFormat::Mp3;
+        format = stored->encode.outputFormat == 1   ? OutputFormat::Wav
+                 : stored->encode.outputFormat == 2 ? OutputFormat::Flac
+                                                    : OutputFormat::Mp3;
     // Stored folders end in "/"; clean ones make the printed paths plain.
     QString mp3Folder = QDir::cleanPath(stored->encode.mp3Path);
     QString wavFolder = QDir::cleanPath(stored->encode.wavPath);
@@ -117,6 +121,8 @@ int RunRip(Session& session, const ParsedCommand& command) {
     request.drive = *drive;
     request.disc = disc;
     request.format = format;
+    request.flacLevel = stored->encode.flacLevel;
+    request.replayGain = stored->encode.replayGain;
     request.mp3Folder = mp3Folder;
     request.wavFolder = wavFolder;
     request.useID3v2 = stored->cddb.useId3v2;

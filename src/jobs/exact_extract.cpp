@@ -300,6 +300,12 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
     log.secureReading = devices.reader.SecureReading();
     log.readOffset = devices.reader.ReadOffset(request.drive);
     log.lookupEnabled = request.accurateRipLookup;
+    if (request.format != OutputFormat::Wav)
+        log.replayGain = !request.replayGain ? QStringLiteral("off")
+                         : !result.replayGain.isEmpty()
+                             ? result.replayGain
+                             : QStringLiteral("on; no album values, "
+                                              "the rip did not complete");
     log.toc = disc;
     log.ids = ids;
     if (!lookup) {

@@ -3,8 +3,10 @@
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
 #include "encode/lame_enc.h"
+#include "encode/replay_gain.h"
 #include "jobs/output_file.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -57,6 +59,8 @@ struct TrackWork {
     PcmSink::Failure failure = PcmSink::Failure::None;
     bool taken = false;
     bool done = false;
+    std::unique_ptr<TrackLoudness> loudness; // measured by the worker; none without ReplayGain
+    std::optional<AlbumGainSlot> albumSlot;  // a written file's room for the album's values
 };
 
 // What the reader and the encoder workers share: the tracks in order, their queued audio within
@@ -67,11 +71,13 @@ public:
         : control_(control), observer_(observer), tracks_(tracks) {}
 
     // Reader: a track whose output is open.
-    TrackWork& Add(std::unique_ptr<PcmWriter> writer, TrackResult result) {
+    TrackWork& Add(std::unique_ptr<PcmWriter> writer, TrackResult result,
+                   std::unique_ptr<TrackLoudness> loudness) {
         const std::lock_guard lock(mutex_);
         auto work = std::make_unique<TrackWork>();
         work->index = result.index;
         work->writer = std::move(writer);
+        work->loudness = std::move(loudness);
         work->result = std::move(result);
         works_.push_back(std::move(work));
         changed_.notify_all();
@@ -277,8 +283,11 @@ void EncodeTracks(Conveyor& conveyor, ConversionStream* stream) {
         if (stream != nullptr)
             writer.Attach(*stream);
         bool ok = true;
-        while (ok && conveyor.Pop(*work, chunk))
+        while (ok && conveyor.Pop(*work, chunk)) {
             ok = writer.Write(chunk.data(), chunk.size());
+            if (work->loudness)
+                work->loudness->Add(chunk.data(), chunk.size());
+        }
         TrackResult& result = work->result;
         const auto [end, readEnd] =
             ok ? conveyor.EndOf(*work) : std::pair{TrackWork::End::Open, PipelineEnd::Stopped};
@@ -290,8 +299,11 @@ void EncodeTracks(Conveyor& conveyor, ConversionStream* stream) {
                    work->failure != PcmSink::Failure::None) {
             result.outcome = TrackOutcome::Failed; // its head could not be written
         } else if (end == TrackWork::End::Complete) {
+            if (work->loudness)
+                writer.SetTrackGain(work->loudness->Values());
             if (writer.Finish()) {
                 result.outcome = TrackOutcome::Written;
+                work->albumSlot = writer.AlbumSlot();
             } else {
                 work->failure = writer.failure();
                 result.reason = writer.Reason();
@@ -320,6 +332,33 @@ void EncodeTracks(Conveyor& conveyor, ConversionStream* stream) {
     }
 }
 
+// The album's values over every ticked track, once all of them are written; the rip log's line.
+QString WriteAlbumGains(const std::vector<TrackWork*>& works, int ticked) {
+    std::vector<const TrackLoudness*> tracks;
+    for (const TrackWork* work : works)
+        if (work->result.outcome == TrackOutcome::Written && work->loudness)
+            tracks.push_back(work->loudness.get());
+    if (static_cast<int>(tracks.size()) != ticked)
+        return QStringLiteral("on; track values only, not every track was written");
+    const std::optional<GainValues> album = TrackLoudness::Album(tracks);
+    if (!album)
+        return QStringLiteral("on; track values only, the album is silent");
+    QStringList refused;
+    for (const TrackWork* work : works) {
+        QString error;
+        if (!work->albumSlot) {
+            refused << work->result.file;
+        } else if (!WriteAlbumGain(*work->albumSlot, *album, error)) {
+            refused << work->result.file + QStringLiteral(" (") + error + QLatin1Char(')');
+        }
+    }
+    QString line = QStringLiteral("on; album gain %1, album peak %2 (sample peak)")
+                       .arg(album->GainText(), album->PeakText());
+    if (!refused.isEmpty())
+        line += QStringLiteral("; no album values in ") + refused.join(QStringLiteral(", "));
+    return line;
+}
+
 } // namespace
 
 JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices,
@@ -327,11 +366,19 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
     JobResult result;
     const int total = static_cast<int>(request.tracks.size());
     const bool mp3 = request.format == OutputFormat::Mp3;
+    // FLAC encodes on the workers too, each writer with an encoder of its own.
+    const bool encoded = request.format != OutputFormat::Wav;
+    const int discTracks =
+        static_cast<int>(std::count_if(request.disc.Tracks().begin(), request.disc.Tracks().end(),
+                                       [](const Disc::Track& t) { return !t.data(); }));
+    const QString discId = request.disc.Empty() ? QString()
+                                                : QStringLiteral("%1").arg(request.disc.CddbId(), 8,
+                                                                           16, QLatin1Char('0'));
 
     // One encoder stream per worker, each opened before any file: an encoder that refuses
     // ends the job before it writes anything. A WAV file needs one worker and no encoder.
     const int workers =
-        mp3 ? std::clamp(std::min(UsableProcessors(), kMaxEncoders), 1, std::max(total, 1)) : 1;
+        encoded ? std::clamp(std::min(UsableProcessors(), kMaxEncoders), 1, std::max(total, 1)) : 1;
     std::vector<std::unique_ptr<TLameEnc>> extraEncoders;
     std::vector<std::unique_ptr<ConversionStream>> streams;
     if (mp3) {
@@ -353,7 +400,7 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
         }
     }
 
-    const QString folder = mp3 ? request.mp3Folder : request.wavFolder;
+    const QString folder = encoded ? request.mp3Folder : request.wavFolder;
     // Left by a run of ours that was killed: nobody else ever clears them.
     RemoveStaleTemporaryFiles(folder);
     JobFileNames names;
@@ -391,6 +438,10 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
             spec.useID3v2 = request.useID3v2;
             spec.useID3v1 = request.useID3v1;
             spec.tags = track.tags;
+            spec.trackTotal = discTracks;
+            spec.discId = discId;
+            spec.flacLevel = request.flacLevel;
+            spec.replayGain = request.replayGain && encoded;
             spec.pcmBytes = static_cast<uint64_t>(std::max(track.frames, 0)) * kCdFrameBytes;
             QString reason;
             std::unique_ptr<PcmWriter> writer = OpenWriter(spec, nullptr, reason);
@@ -410,7 +461,10 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
                 current.nameAsked = track.name;
             const PcmSink::Failure headFailure = writer->failure();
             const QString headReason = writer->Reason();
-            TrackWork& work = conveyor.Add(std::move(writer), current);
+            std::unique_ptr<TrackLoudness> loudness =
+                spec.replayGain ? TrackLoudness::Create(kCdAudio.channels, kCdAudio.sampleRate)
+                                : nullptr;
+            TrackWork& work = conveyor.Add(std::move(writer), current, std::move(loudness));
             observer.FileStarted(i, total, current.file);
             if (tracks != nullptr) {
                 TTrackInfo info{};
@@ -475,6 +529,9 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
         return result;
     }
     result.status = result.message.isEmpty() ? JobStatus::Succeeded : JobStatus::Failed;
+    if (result.status == JobStatus::Succeeded && !control.StopRequested() && request.replayGain &&
+        encoded)
+        result.replayGain = WriteAlbumGains(conveyor.Works(), total);
     return result;
 }
 

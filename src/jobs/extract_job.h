@@ -44,6 +44,8 @@ struct ExtractRequest {
     QString wavFolder;
     bool useID3v2 = true;
     bool useID3v1 = true;
+    int flacLevel = 5;      // for OutputFormat::Flac
+    bool replayGain = true; // track and album values in FLAC and MP3 files
     std::vector<ExtractTrack> tracks;
 
     // An exact rip: checksums of every track, the AccurateRip lookup and the rip log.

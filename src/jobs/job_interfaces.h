@@ -15,7 +15,8 @@
 
 namespace korvala {
 
-enum class OutputFormat { Mp3 = 0, Wav = 1 };
+// The numbers are the stored "OutputFormat" values.
+enum class OutputFormat { Mp3 = 0, Wav = 1, Flac = 2 };
 
 // How one output file is tagged: the common fields and the file's own title and number.
 struct FileTags {
@@ -82,6 +83,7 @@ struct JobResult {
     JobStatus status = JobStatus::Succeeded;
     QString message; // empty for Succeeded, and for Stopped without read errors
     std::vector<TrackResult> tracks;
+    QString replayGain; // what became of the album's ReplayGain values; empty when none were
 };
 
 } // namespace korvala

@@ -64,8 +64,13 @@ public:
     // Appends at the file's end. Bytes are gathered into large writes, so a failure may show on
     // a later call: false, with Error() set, when bytes did not all reach the file.
     bool Append(const void* data, std::size_t size);
+    // The open descriptor, for a writer that seeks back to finish its header (FLAC).
+    int Descriptor() const { return fd_.get(); }
     // Fills the reserved Info frame from the encoder's last finished file.
     bool WriteInfoFrame(TLameEnc& encoder);
+    // Writes the gathered bytes: before anything seeks, reads or patches the file other than
+    // through Append.
+    bool Flush();
     // Closes and renames over the final name.
     bool Commit();
     // Sets Error() for a failure found by a writer outside this object (a tag).
@@ -77,8 +82,6 @@ public:
 private:
     OutputFile(QString finalPath, QString tempPath, files::UniqueFd fd);
     bool FailErrno();
-    // Writes the gathered bytes; before anything reads or patches the file by its path.
-    bool Flush();
     bool WriteAll(const char* bytes, std::size_t size);
 
     QString finalPath_;

@@ -3,6 +3,7 @@
 #include "cd/cd_rip.h"
 #include "common/frame_time.h"
 #include "encode/lame_enc.h"
+#include "jobs/flac_writer.h"
 #include "jobs/job_steps.h"
 #include "jobs/output_file.h"
 
@@ -11,7 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <unistd.h>
 
 namespace korvala {
 
@@ -226,10 +229,23 @@ public:
     bool Begin() {
         if (!spec_.useID3v2)
             return true;
-        const QByteArray tag =
-            ID3v2TagBytes(spec_.tags.title, spec_.tags.fields, spec_.tags.trackIndex);
+        QByteArray tag = ID3v2TagBytes(spec_.tags.title, spec_.tags.fields, spec_.tags.trackIndex);
+        if (spec_.replayGain && tag.size() >= 10) {
+            // Padding inside the tag keeps room for the loudness values; the size counts it.
+            uint32_t size = 0;
+            for (int i = 6; i < 10; ++i)
+                size = (size << 7) | (static_cast<uint8_t>(tag[i]) & 0x7f);
+            size += kId3GainRoom;
+            for (int i = 9; i >= 6; --i, size >>= 7)
+                tag[i] = static_cast<char>(size & 0x7f);
+            gainAt_ = static_cast<uint64_t>(tag.size());
+            tag.append(static_cast<qsizetype>(kId3GainRoom), '\0');
+        }
         return file_->Append(tag.constData(), static_cast<std::size_t>(tag.size())) || FailWrite();
     }
+
+    void SetTrackGain(const std::optional<GainValues>& values) override { trackGain_ = values; }
+    std::optional<AlbumGainSlot> AlbumSlot() const override { return slot_; }
 
     bool Write(const uint8_t* data, std::size_t size) override {
         ConversionStream& stream = *stream_;
@@ -274,7 +290,13 @@ public:
             if (!file_->Append(tag.constData(), static_cast<std::size_t>(tag.size())))
                 return FailWrite();
         }
-        return file_->Commit() || FailWrite();
+        std::optional<AlbumGainSlot> slot;
+        if (gainAt_ > 0 && !WriteTrackGain(slot))
+            return FailWrite();
+        if (!file_->Commit())
+            return FailWrite();
+        slot_ = slot;
+        return true;
     }
 
     void Abandon() override {
@@ -286,21 +308,62 @@ public:
     }
 
 private:
+    // The track's frames go at the start of the tag's padding, through a descriptor of its own:
+    // the file's appends at its end whatever the offset.
+    bool WriteTrackGain(std::optional<AlbumGainSlot>& slot) {
+        const QByteArray frames = trackGain_ ? Id3GainFrames("TRACK", *trackGain_) : QByteArray();
+        if (!frames.isEmpty()) {
+            // The tag may still be among the gathered appends.
+            if (!file_->Flush())
+                return false;
+            const int fd =
+                ::open(QFile::encodeName(file_->TempPath()).constData(), O_WRONLY | O_CLOEXEC);
+            const bool written =
+                fd >= 0 && ::pwrite(fd, frames.constData(), static_cast<std::size_t>(frames.size()),
+                                    static_cast<off_t>(gainAt_)) == frames.size();
+            if (!written)
+                file_->SetError(QString::fromLocal8Bit(std::strerror(errno)));
+            if (fd >= 0)
+                ::close(fd);
+            if (!written)
+                return false;
+        }
+        const auto used = static_cast<uint32_t>(frames.size());
+        slot = AlbumGainSlot{AlbumGainSlot::Kind::Id3v2,
+                             file_->FinalPath(),
+                             gainAt_ + used,
+                             kId3GainRoom - used,
+                             {}};
+        return true;
+    }
+
     ConversionStream* stream_;
     WriterSpec spec_;
     uint64_t fed_ = 0;
     uint64_t mp3Bytes_ = 0;
+    uint64_t gainAt_ = 0; // where the tag's padding starts; 0 without one
+    std::optional<GainValues> trackGain_;
+    std::optional<AlbumGainSlot> slot_;
 };
 
 } // namespace
 
 QString OutputExtension(OutputFormat format) {
-    return format == OutputFormat::Mp3 ? QStringLiteral(".mp3") : QStringLiteral(".wav");
+    switch (format) {
+    case OutputFormat::Mp3:
+        return QStringLiteral(".mp3");
+    case OutputFormat::Flac:
+        return QStringLiteral(".flac");
+    case OutputFormat::Wav:
+        break;
+    }
+    return QStringLiteral(".wav");
 }
 
 std::unique_ptr<PcmWriter> OpenWriter(const WriterSpec& spec, ConversionStream* stream,
                                       QString& reason) {
     const bool mp3 = spec.format == OutputFormat::Mp3;
+    const bool flac = spec.format == OutputFormat::Flac;
     QString error;
     std::unique_ptr<OutputFile> file =
         OutputFile::Create(spec.folder, spec.name, OutputExtension(spec.format), error);
@@ -308,6 +371,8 @@ std::unique_ptr<PcmWriter> OpenWriter(const WriterSpec& spec, ConversionStream* 
         reason = QString::fromLatin1(kCannotCreateMessage) + QLatin1Char('\n') + error;
         return nullptr;
     }
+    if (flac)
+        return OpenFlacWriter(std::move(file), spec, spec.channels, spec.sampleRate, reason);
     if (mp3) {
         auto writer = std::make_unique<Mp3Writer>(std::move(file), stream, spec);
         writer->Begin();

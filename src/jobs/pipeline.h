@@ -6,6 +6,7 @@
 // final name when complete, so Stop, Skip and every failure leave an earlier file as it was.
 
 #include "cd/wav_file.h"
+#include "jobs/gain_tags.h"
 #include "jobs/job.h"
 #include "jobs/job_interfaces.h"
 
@@ -168,6 +169,10 @@ public:
     // The encoder stream an MP3 writer encodes with, when it was opened without one: the
     // stream of the worker that finishes the file.
     virtual void Attach(ConversionStream& /*stream*/) {}
+    // ReplayGain, for a writer opened with room for it: the track's values, which Finish writes
+    // (none for silence), and once Finish has succeeded, where the album's can go.
+    virtual void SetTrackGain(const std::optional<GainValues>& /*values*/) {}
+    virtual std::optional<AlbumGainSlot> AlbumSlot() const { return std::nullopt; }
 
 protected:
     explicit PcmWriter(std::unique_ptr<OutputFile> file);
@@ -184,7 +189,13 @@ struct WriterSpec {
     bool useID3v2 = true;
     bool useID3v1 = true;
     FileTags tags;
-    uint64_t pcmBytes = 0; // a WAV file's header announces these
+    int trackTotal = 0;      // audio tracks on the disc; 0 when unknown
+    QString discId;          // the CDDB disc id in eight hex digits; empty for a conversion
+    uint64_t pcmBytes = 0;   // a WAV file's header announces these
+    int flacLevel = 5;       // 0 (fastest) to 8 (smallest)
+    bool replayGain = false; // keep room for ReplayGain values (FLAC; MP3 with ID3v2)
+    int channels = 2;        // of the PCM a FLAC writer takes
+    uint32_t sampleRate = 44100;
 };
 
 // The output file's extension for `format`: ".mp3".

@@ -127,6 +127,8 @@ QString FormatRipLog(const RipLog& log) {
     field("Read offset correction",
           QStringLiteral("%1%2 samples").arg(log.readOffset > 0 ? "+" : "").arg(log.readOffset));
     field("AccurateRip lookup", log.lookupEnabled ? QStringLiteral("on") : QStringLiteral("off"));
+    if (!log.replayGain.isEmpty())
+        field("ReplayGain", log.replayGain);
     line();
 
     line(QStringLiteral("Disc"));

@@ -56,6 +56,7 @@ struct RipLog {
     bool secureReading = true;
     int readOffset = 0; // the correction used, in samples
     bool lookupEnabled = true;
+    QString replayGain; // "off", or what the rip did; no line when empty (WAV)
     QString artist;
     QString album;
     Disc toc;

@@ -285,7 +285,10 @@ SettingsResult LoadSettings(EncodePageState& encode, CddbPageState& cddb, TLameE
         encoder.SetStrictIso(v != 0);
     });
     steps.LoadInt(
-        "OutputFormat", 0, [&](int32_t v) { encode.outputFormat = v; }, -1, 1);
+        "OutputFormat", 0, [&](int32_t v) { encode.outputFormat = v; }, -1, 2);
+    steps.LoadInt(
+        "FlacLevel", 5, [&](int32_t v) { encode.flacLevel = v; }, 0, 8);
+    steps.LoadInt("ReplayGain", 1, [&](int32_t v) { encode.replayGain = v != 0; });
     for (auto [name, box] : {std::pair{"Mp3Path", &encode.mp3Path}, {"WavPath", &encode.wavPath}}) {
         QString folder = steps.ReadText(name);
         if (steps.ok() && folder.isEmpty()) {
@@ -365,6 +368,8 @@ SettingsResult ApplyEncodeSettings(const EncodePageState& page, TLameEnc& encode
         encoder.SetStrictIso(page.strictIso);
     steps.WriteFlag("StrictISO", page.strictIso);
     steps.WriteInt("OutputFormat", page.outputFormat);
+    steps.WriteInt("FlacLevel", page.flacLevel);
+    steps.WriteFlag("ReplayGain", page.replayGain);
     steps.WriteText("Mp3Path", page.mp3Path);
     steps.WriteText("WavPath", page.wavPath);
     steps.WriteFlag("SecureReading", page.secureReading);
@@ -396,6 +401,10 @@ SettingsResult WriteEncodeDefaults(RegistryKey& key, EncodePageState& page) {
     if (steps.ok())
         page.outputFormat = 0;
     steps.WriteInt("OutputFormat", 0);
+    if (steps.WriteInt("FlacLevel", 5))
+        page.flacLevel = 5;
+    if (steps.WriteFlag("ReplayGain", true))
+        page.replayGain = true;
     const QString folder = DefaultOutputFolder(false);
     if (steps.WriteText("Mp3Path", folder))
         page.mp3Path = folder;

@@ -200,6 +200,29 @@ TEST_F(SettingsPageTest, DefaultButtonsResetThePagesAndSaySo) {
     EXPECT_EQ(window->LameEnc()->config().dwBitrate, 128u);
 }
 
+// flac is stored as a third value beside mp3 (0) and wave (1), its level with it; Default
+// brings back mp3 and level 5.
+TEST_F(SettingsPageTest, FlacAndItsLevelAreStoredAndComeBack) {
+    {
+        auto window = OpenWindow();
+        EXPECT_EQ(Box(*window, "cbFlacLevel")->currentIndex(), 5);
+        Child<QRadioButton>(*window, "rbFlac")->setChecked(true);
+        Pick(*window, "cbFlacLevel", 8);
+        Click(*window, "btnOKSetting");
+        EXPECT_EQ(StoredInt("OutputFormat"), 2);
+        EXPECT_EQ(StoredInt("FlacLevel"), 8);
+    }
+    auto again = OpenWindow();
+    EXPECT_TRUE(Child<QRadioButton>(*again, "rbFlac")->isChecked());
+    EXPECT_FALSE(Child<QRadioButton>(*again, "rbMp3")->isChecked());
+    EXPECT_EQ(Box(*again, "cbFlacLevel")->currentIndex(), 8);
+    Click(*again, "btnDefaultSetting");
+    EXPECT_TRUE(Child<QRadioButton>(*again, "rbMp3")->isChecked());
+    EXPECT_EQ(Box(*again, "cbFlacLevel")->currentIndex(), 5);
+    EXPECT_EQ(StoredInt("OutputFormat"), 0);
+    EXPECT_EQ(StoredInt("FlacLevel"), 5);
+}
+
 TEST_F(SettingsPageTest, PickingAMethodSetsTheEnableRules) {
     auto window = OpenWindow();
     QComboBox* max = Box(*window, "cbMaxBitrate");
@@ -301,7 +324,7 @@ TEST_F(SettingsPageTest, AFolderChooserCancelledLeavesTheBox) {
 TEST_F(SettingsPageTest, AStoredIndexOutsideItsListEndsTheStartUpNamingIt) {
     ASSERT_TRUE(files::WriteFileAtomically(
         SettingsFilePath(), "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Tarvik]\n"
-                            "\"Bitrate\"=dword:00000063\n\"OutputFormat\"=dword:00000002\n"));
+                            "\"Bitrate\"=dword:00000063\n\"OutputFormat\"=dword:00000003\n"));
     auto window = OpenWindow();
     ASSERT_TRUE(window->StartupFailed());
     EXPECT_TRUE(window->StartupError().contains("\"Bitrate\" is 99"))

@@ -76,6 +76,8 @@ TEST_F(SettingsStoreTest, AnEmptyStoreGetsEveryDefaultButTheMethodValues) {
                                 {"Private", "0"},
                                 {"StrictISO", "0"},
                                 {"OutputFormat", "0"},
+                                {"FlacLevel", "5"},
+                                {"ReplayGain", "1"},
                                 {"Mp3Path", folder},
                                 {"WavPath", folder},
                                 {"SecureReading", "1"},
@@ -292,6 +294,8 @@ TEST_F(SettingsStoreTest, ApplyStoresThePageAndSetsOnlyTheMethodsOwnValues) {
                            {"Original", "1"},
                            {"StrictISO", "0"},
                            {"OutputFormat", "1"},
+                           {"FlacLevel", "5"},
+                           {"ReplayGain", "1"},
                            {"Mp3Path", "\"/srv/mp3\""},
                            {"WavPath", "\"/srv/wav \"x\"\""},
                            {"SecureReading", "0"},
@@ -348,6 +352,8 @@ TEST_F(SettingsStoreTest, DefaultOnTheEncodePageLeavesTheMethodValuesAlone) {
                                    {"Original", "0"},
                                    {"StrictISO", "0"},
                                    {"OutputFormat", "0"},
+                                   {"FlacLevel", "5"},
+                                   {"ReplayGain", "1"},
                                    {"Mp3Path", folder},
                                    {"WavPath", folder},
                                    {"SecureReading", "1"},
@@ -430,7 +436,8 @@ TEST_F(SettingsStoreTest, AValueOutsideItsListFailsAndLeavesTheFileAsItWas) {
         {"\"Samples\"=dword:00000003\n", "\"Samples\" is 3"},
         {"\"Bitrate\"=dword:0000000e\n", "\"Bitrate\" is 14"},
         {"\"EncodeMethod\"=dword:00000004\n\"ABRBitrate\"=dword:00000001\n", "\"ABRBitrate\" is 1"},
-        {"\"OutputFormat\"=dword:00000002\n", "\"OutputFormat\" is 2"},
+        {"\"OutputFormat\"=dword:00000003\n", "\"OutputFormat\" is 3"},
+        {"\"FlacLevel\"=dword:00000009\n", "\"FlacLevel\" is 9, but must be from 0 to 8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
