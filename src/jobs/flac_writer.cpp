@@ -199,8 +199,10 @@ private:
     static FLAC__StreamEncoderTellStatus Tell(const FLAC__StreamEncoder*, FLAC__uint64* offset,
                                               void* data) {
         auto* self = static_cast<FlacWriter*>(data);
-        if (!self->file_->Flush())
+        if (!self->file_->Flush()) {
+            self->writeFailed_ = true;
             return FLAC__STREAM_ENCODER_TELL_STATUS_ERROR;
+        }
         const off_t at = ::lseek(self->file_->Descriptor(), 0, SEEK_CUR);
         if (at < 0)
             return FLAC__STREAM_ENCODER_TELL_STATUS_ERROR;
