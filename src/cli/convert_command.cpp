@@ -9,6 +9,7 @@
 #include "jobs/wav_list_entry.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <memory>
 
@@ -49,6 +50,8 @@ int RunConvert(Session& session, const ParsedCommand& command) {
         folderText = *output;
     // Stored folders end in "/"; a clean one makes the printed paths plain.
     const QString folder = QDir::cleanPath(QString::fromStdString(folderText));
+    if (!folderText.empty() && QFileInfo(folder).exists() && !QFileInfo(folder).isDir())
+        return session.Fail("the output path " + folderText + " is not a folder");
     if (folderText.empty() || !QDir(folder).exists())
         return session.Fail("the output folder " + folderText + " does not exist");
 

@@ -131,6 +131,7 @@ TEST_F(CliConvert, Refusals) {
         {{"convert", "--output", (root / "nowhere").string(), wav},
          1,
          "the output folder " + (root / "nowhere").string() + " does not exist"},
+        {{"convert", "--output", wav, wav}, 1, "the output path " + wav + " is not a folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
