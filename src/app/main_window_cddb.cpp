@@ -34,7 +34,7 @@ void TfrmMain::btnCDDBClick() {
     // One lookup at a time: the button stays disabled until its result is shown.
     if (cddbLookup_)
         return;
-    cddbLookup_ = session_->StartLookup(*settings, false, message);
+    cddbLookup_ = session_->PrepareLookup(*settings, false, message);
     if (!cddbLookup_) {
         dialogs_.information(message);
         return;
@@ -42,6 +42,7 @@ void TfrmMain::btnCDDBClick() {
     ui_->btnCDDB->setEnabled(false);
     connect(cddbLookup_.get(), &LookupTask::Done, this, &TfrmMain::CddbLookupDone,
             Qt::QueuedConnection);
+    cddbLookup_->start();
 }
 
 void TfrmMain::CddbLookupDone() {

@@ -9,6 +9,7 @@ namespace korvala::cli {
 LookupOutcome LookUpDisc(const Disc& disc, int trackCount, const LookupSettings& settings,
                          bool localOnly) {
     LookupTask task(disc, trackCount, settings, localOnly);
+    task.start();
     task.wait();
     const LookupResult& result = task.Result();
     if (!result.storeProblem.isEmpty())

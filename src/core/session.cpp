@@ -134,9 +134,7 @@ std::optional<DiscMetadata> LocalDiscMetadata(const Disc& disc, int trackCount) 
 
 LookupTask::LookupTask(Disc disc, int trackCount, CddbLookupSettings settings, bool localOnly)
     : disc_(std::move(disc)), trackCount_(trackCount), settings_(std::move(settings)),
-      localOnly_(localOnly) {
-    start();
-}
+      localOnly_(localOnly) {}
 
 LookupTask::~LookupTask() {
     wait();
@@ -157,15 +155,8 @@ void LookupTask::run() {
         const std::lock_guard lock(resultMutex_);
         result_ = std::move(result);
     }
-    // Posted to the task's own thread: emitted from here, a quick lookup could finish before the
-    // starter had connected to Done, and the window would wait for it forever.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!abandoned_)
-                emit Done();
-        },
-        Qt::QueuedConnection);
+    if (!abandoned_)
+        emit Done();
 }
 
 Session::Session(UserDialogs& dialogs, const char* cdReadLibrary, const char* encoderLibrary)
@@ -193,6 +184,14 @@ bool Session::ReadDisc() {
 
 std::unique_ptr<LookupTask> Session::StartLookup(const CddbLookupSettings& settings, bool localOnly,
                                                  QString& message) const {
+    std::unique_ptr<LookupTask> task = PrepareLookup(settings, localOnly, message);
+    if (task)
+        task->start();
+    return task;
+}
+
+std::unique_ptr<LookupTask> Session::PrepareLookup(const CddbLookupSettings& settings,
+                                                   bool localOnly, QString& message) const {
     if (engine_->TrackCount == 0) {
         message = kInsertDiscMessage;
         return nullptr;

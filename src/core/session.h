@@ -86,14 +86,14 @@ LookupResult RunDiscLookup(const Disc& disc, int trackCount, const CddbLookupSet
 // nothing is shown and nothing goes to the network.
 std::optional<DiscMetadata> LocalDiscMetadata(const Disc& disc, int trackCount);
 
-// A lookup on a worker thread the session starts. Done is emitted on the thread that made the
-// task, from its event loop, so a receiver connected right after the start never misses it; a
-// front end without an event loop waits.
+// A lookup on a worker thread. Done is emitted from the worker and so reaches receivers on
+// their own thread (queued); connect before start(), or a quick lookup's Done is missed. A
+// front end without an event loop starts it and waits.
 class LookupTask final : public QThread {
     Q_OBJECT
 
 public:
-    // Starts at once. Delete only once the thread has finished.
+    // Not started: start() it once connected. Delete only once the thread has finished.
     LookupTask(Disc disc, int trackCount, CddbLookupSettings settings, bool localOnly);
     ~LookupTask() override;
 
@@ -146,8 +146,11 @@ public:
     DiscMetadata& Metadata() { return metadata_; }
     const DiscMetadata& Metadata() const { return metadata_; }
 
-    // Starts the lookup of the current disc; nothing, with the text to show in `message`,
-    // when there is no disc.
+    // The lookup of the current disc, ready to be connected and started; nothing, with the text
+    // to show in `message`, when there is no disc.
+    std::unique_ptr<LookupTask> PrepareLookup(const CddbLookupSettings& settings, bool localOnly,
+                                              QString& message) const;
+    // PrepareLookup, started: for a caller that waits rather than connects.
     std::unique_ptr<LookupTask> StartLookup(const CddbLookupSettings& settings, bool localOnly,
                                             QString& message) const;
     // The lookup on the worker, waited for. A found entry becomes the disc's metadata.

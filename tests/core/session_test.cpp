@@ -181,7 +181,7 @@ TEST_F(SessionLookup, ResultReachesTheStartingThreadQueued) {
         new QCoreApplication(argc, argv); // kept for the process, as Qt expects
     EnqueueExactMatch();
     QString message;
-    const std::unique_ptr<LookupTask> task = session->StartLookup(settings, false, message);
+    const std::unique_ptr<LookupTask> task = session->PrepareLookup(settings, false, message);
     ASSERT_NE(task, nullptr);
     QEventLoop loop;
     QThread* deliveredOn = nullptr;
@@ -190,20 +190,20 @@ TEST_F(SessionLookup, ResultReachesTheStartingThreadQueued) {
         deliveredOn = QThread::currentThread();
         loop.quit();
     });
+    // Connected before it starts, so even the quickest lookup is told.
+    task->start();
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_EQ(deliveredOn, QThread::currentThread());
     ASSERT_TRUE(task->Result().found());
     EXPECT_EQ(task->Result().metadata.album, "Album");
 
-    // A lookup over before its starter connects still tells it.
-    server.Enqueue(LoopbackCddbServer::Http(CrLf("202 No match\n")));
-    const std::unique_ptr<LookupTask> quick = session->StartLookup(settings, false, message);
-    ASSERT_TRUE(quick->Wait(std::chrono::milliseconds(10000)));
-    bool told = false;
-    QObject::connect(quick.get(), &LookupTask::Done, &receiver, [&] { told = true; });
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(told);
+    // A prepared lookup asks nobody until it is started.
+    const std::unique_ptr<LookupTask> idle = session->PrepareLookup(settings, false, message);
+    const std::size_t asked = server.Requests().size();
+    QThread::msleep(200);
+    EXPECT_FALSE(idle->isRunning());
+    EXPECT_EQ(server.Requests().size(), asked);
 
     server.Enqueue(LoopbackCddbServer::Http(CrLf("202 No match\n")));
     const std::unique_ptr<LookupTask> abandoned = session->StartLookup(settings, false, message);
