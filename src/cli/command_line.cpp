@@ -6,8 +6,8 @@
 
 namespace korvala::cli {
 
-const std::vector<CommandSpec>& Commands() {
-    static const std::vector<CommandSpec> commands = {
+const std::vector<CommandEntry>& Commands() {
+    static const std::vector<CommandEntry> commands = {
         {"drives", {{"json"}}, false},
         {"toc", {{"drive", true}, {"json"}}, false},
         {"lookup",
@@ -38,16 +38,16 @@ std::optional<std::string> ParsedCommand::Value(std::string_view option) const {
 
 namespace {
 
-const CommandSpec* FindCommand(std::string_view name) {
-    for (const CommandSpec& described : Commands()) {
+const CommandEntry* FindCommand(std::string_view name) {
+    for (const CommandEntry& described : Commands()) {
         if (described.name == name)
             return &described;
     }
     return nullptr;
 }
 
-const OptionSpec* FindOption(const CommandSpec& described, std::string_view name) {
-    for (const OptionSpec& option : described.options) {
+const OptionEntry* FindOption(const CommandEntry& described, std::string_view name) {
+    for (const OptionEntry& option : described.options) {
         if (option.name == name)
             return &option;
     }
@@ -84,7 +84,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         if (++i == args.size())
             return ParseResult{std::move(parsed), {}};
     }
-    const CommandSpec* described = FindCommand(args[i]);
+    const CommandEntry* described = FindCommand(args[i]);
     if (described == nullptr)
         return Fail("unknown command '" + args[i] + "'");
     parsed.command = std::string(described->name);
@@ -113,7 +113,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         const std::size_t equals = arg.find('=');
         const std::string name =
             arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-        const OptionSpec* option = FindOption(*described, name);
+        const OptionEntry* option = FindOption(*described, name);
         if (option == nullptr)
             return Fail(parsed.command + ": unknown option '--" + name + "'");
         std::string value;

@@ -11,19 +11,19 @@
 
 namespace korvala::cli {
 
-struct OptionSpec {
+struct OptionEntry {
     std::string_view name; // without the leading "--"
     bool takesValue = false;
 };
 
-struct CommandSpec {
+struct CommandEntry {
     std::string_view name;
-    std::vector<OptionSpec> options;
+    std::vector<OptionEntry> options;
     bool takesOperands = false;
 };
 
 // The subcommands and the options each accepts (besides --help).
-const std::vector<CommandSpec>& Commands();
+const std::vector<CommandEntry>& Commands();
 
 struct ParsedCommand {
     std::string command; // empty when only --help or --version was given

@@ -195,14 +195,14 @@ FileOutcome ConvertOne(RunState& state, ConversionStream& stream, std::size_t in
         return fail(Failure::Encoder, stream.encoder().LastFailure().message);
     source->SetPieceBytes(stream.ChunkBytes());
 
-    WriterSpec spec;
-    spec.folder = request.folder;
-    spec.name = file.name;
-    spec.format = OutputFormat::Mp3;
-    spec.useID3v2 = request.useID3v2;
-    spec.useID3v1 = request.useID3v1;
-    spec.tags = {request.fields, file.name, -1};
-    std::unique_ptr<PcmWriter> writer = OpenWriter(spec, &stream, reason);
+    WriterSetup setup;
+    setup.folder = request.folder;
+    setup.name = file.name;
+    setup.format = OutputFormat::Mp3;
+    setup.useID3v2 = request.useID3v2;
+    setup.useID3v1 = request.useID3v1;
+    setup.tags = {request.fields, file.name, -1};
+    std::unique_ptr<PcmWriter> writer = OpenWriter(setup, &stream, reason);
     if (!writer)
         return fail(Failure::Output, reason);
     result.file = writer->FinalPath();

@@ -427,24 +427,24 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
                 break;
             control.TakeSkip(); // a Skip between two files skips nothing
 
-            WriterSpec spec;
-            spec.folder = folder;
+            WriterSetup setup;
+            setup.folder = folder;
             // A title that names no file takes the track's default name; a name the job has
             // already written takes a number, so no file of this job replaces another.
             int sameNameAs = 0;
-            spec.name = names.Claim(track.name, QStringLiteral("Track%1").arg(track.number),
-                                    extension, nameMax, track.number, sameNameAs);
-            spec.format = request.format;
-            spec.useID3v2 = request.useID3v2;
-            spec.useID3v1 = request.useID3v1;
-            spec.tags = track.tags;
-            spec.trackTotal = discTracks;
-            spec.discId = discId;
-            spec.flacLevel = request.flacLevel;
-            spec.replayGain = request.replayGain && encoded;
-            spec.pcmBytes = static_cast<uint64_t>(std::max(track.frames, 0)) * kCdFrameBytes;
+            setup.name = names.Claim(track.name, QStringLiteral("Track%1").arg(track.number),
+                                     extension, nameMax, track.number, sameNameAs);
+            setup.format = request.format;
+            setup.useID3v2 = request.useID3v2;
+            setup.useID3v1 = request.useID3v1;
+            setup.tags = track.tags;
+            setup.trackTotal = discTracks;
+            setup.discId = discId;
+            setup.flacLevel = request.flacLevel;
+            setup.replayGain = request.replayGain && encoded;
+            setup.pcmBytes = static_cast<uint64_t>(std::max(track.frames, 0)) * kCdFrameBytes;
             QString reason;
-            std::unique_ptr<PcmWriter> writer = OpenWriter(spec, nullptr, reason);
+            std::unique_ptr<PcmWriter> writer = OpenWriter(setup, nullptr, reason);
             if (!writer) {
                 createFailure = reason;
                 break;
@@ -457,13 +457,13 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
             current.frames = track.frames;
             current.startLba = track.startLba;
             current.sameNameAs = sameNameAs;
-            if (spec.name != track.name)
+            if (setup.name != track.name)
                 current.nameAsked = track.name;
             const PcmSink::Failure headFailure = writer->failure();
             const QString headReason = writer->Reason();
             std::unique_ptr<TrackLoudness> loudness =
-                spec.replayGain ? TrackLoudness::Create(kCdAudio.channels, kCdAudio.sampleRate)
-                                : nullptr;
+                setup.replayGain ? TrackLoudness::Create(kCdAudio.channels, kCdAudio.sampleRate)
+                                 : nullptr;
             TrackWork& work = conveyor.Add(std::move(writer), current, std::move(loudness));
             observer.FileStarted(i, total, current.file);
             if (tracks != nullptr) {

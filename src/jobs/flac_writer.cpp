@@ -38,7 +38,7 @@ public:
         encoder_.reset();
     }
 
-    bool Begin(const WriterSpec& spec, uint32_t rate, QString& reason) {
+    bool Begin(const WriterSetup& setup, uint32_t rate, QString& reason) {
         // libFLAC seeks back to finish STREAMINFO and the seek table: writes must land where
         // it seeks, not at the end.
         const int fd = file_->Descriptor();
@@ -56,8 +56,8 @@ public:
         }
         FLAC__StreamEncoder* e = encoder_.get();
         const uint64_t frameBytes = static_cast<uint64_t>(channels_) * 2;
-        const uint64_t samples = spec.pcmBytes / frameBytes;
-        const int level = std::clamp(spec.flacLevel, kFlacMinLevel, kFlacMaxLevel);
+        const uint64_t samples = setup.pcmBytes / frameBytes;
+        const int level = std::clamp(setup.flacLevel, kFlacMinLevel, kFlacMaxLevel);
         bool ok = FLAC__stream_encoder_set_channels(e, static_cast<unsigned>(channels_)) &&
                   FLAC__stream_encoder_set_bits_per_sample(e, 16) &&
                   FLAC__stream_encoder_set_sample_rate(e, rate) &&
@@ -73,7 +73,7 @@ public:
         }
         comments_.reset(FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT));
         ok = ok && comments_;
-        for (const auto& [name, value] : FlacComments(spec)) {
+        for (const auto& [name, value] : FlacComments(setup)) {
             if (!ok)
                 break;
             FLAC__StreamMetadata_VorbisComment_Entry entry;
@@ -86,7 +86,7 @@ public:
         }
         padding_.reset(FLAC__metadata_object_new(FLAC__METADATA_TYPE_PADDING));
         ok = ok && padding_;
-        replayGain_ = spec.replayGain;
+        replayGain_ = setup.replayGain;
         if (ok && replayGain_) {
             // Room for the comments written again with the track's and the album's values; a
             // 16-bit length keeps the album's final write to two bytes.
@@ -224,8 +224,8 @@ private:
 
 } // namespace
 
-std::vector<std::pair<QString, QString>> FlacComments(const WriterSpec& spec) {
-    const FileTags& tags = spec.tags;
+std::vector<std::pair<QString, QString>> FlacComments(const WriterSetup& setup) {
+    const FileTags& tags = setup.tags;
     std::vector<std::pair<QString, QString>> comments;
     const auto add = [&](const char* name, const QString& value) {
         if (!value.trimmed().isEmpty())
@@ -236,8 +236,8 @@ std::vector<std::pair<QString, QString>> FlacComments(const WriterSpec& spec) {
     add("TITLE", tags.title);
     if (tags.trackIndex >= 0)
         add("TRACKNUMBER", QString::number(tags.trackIndex + 1));
-    if (spec.trackTotal > 0)
-        add("TRACKTOTAL", QString::number(spec.trackTotal));
+    if (setup.trackTotal > 0)
+        add("TRACKTOTAL", QString::number(setup.trackTotal));
     add("DATE", tags.fields.Year);
     if (tags.fields.Genre && *tags.fields.Genre >= 0 && *tags.fields.Genre < kGenreCount)
         add("GENRE",
@@ -245,14 +245,15 @@ std::vector<std::pair<QString, QString>> FlacComments(const WriterSpec& spec) {
     add("COMMENT", tags.fields.Comment);
     add("COMPOSER", tags.fields.Composer);
     add("COPYRIGHT", tags.fields.Copyright);
-    add("DISCID", spec.discId);
+    add("DISCID", setup.discId);
     return comments;
 }
 
-std::unique_ptr<PcmWriter> OpenFlacWriter(std::unique_ptr<OutputFile> file, const WriterSpec& spec,
-                                          int channels, uint32_t rate, QString& reason) {
+std::unique_ptr<PcmWriter> OpenFlacWriter(std::unique_ptr<OutputFile> file,
+                                          const WriterSetup& setup, int channels, uint32_t rate,
+                                          QString& reason) {
     auto writer = std::make_unique<FlacWriter>(std::move(file), channels);
-    if (!writer->Begin(spec, rate, reason))
+    if (!writer->Begin(setup, rate, reason))
         return nullptr;
     return writer;
 }

@@ -17,14 +17,15 @@ inline constexpr int kFlacMinLevel = 0;
 inline constexpr int kFlacMaxLevel = 8;
 inline constexpr int kFlacDefaultLevel = 5;
 
-// The Vorbis comments the file of `spec` carries, in the order they are written; a field left
+// The Vorbis comments the file of `setup` carries, in the order they are written; a field left
 // empty is left out.
-std::vector<std::pair<QString, QString>> FlacComments(const WriterSpec& spec);
+std::vector<std::pair<QString, QString>> FlacComments(const WriterSetup& setup);
 
 // A writer of one FLAC file for PCM of `channels` channels at `rate` Hz, 16 bits a sample.
-// `spec.pcmBytes` sizes the seek table. Nothing, with `reason`, when libFLAC refuses the
+// `setup.pcmBytes` sizes the seek table. Nothing, with `reason`, when libFLAC refuses the
 // settings or the head cannot be written.
-std::unique_ptr<PcmWriter> OpenFlacWriter(std::unique_ptr<OutputFile> file, const WriterSpec& spec,
-                                          int channels, uint32_t rate, QString& reason);
+std::unique_ptr<PcmWriter> OpenFlacWriter(std::unique_ptr<OutputFile> file,
+                                          const WriterSetup& setup, int channels, uint32_t rate,
+                                          QString& reason);
 
 } // namespace korvala

@@ -221,16 +221,17 @@ public:
 
 class Mp3Writer final : public PcmWriter {
 public:
-    Mp3Writer(std::unique_ptr<OutputFile> file, ConversionStream* stream, const WriterSpec& spec)
-        : PcmWriter(std::move(file)), stream_(stream), spec_(spec) {}
+    Mp3Writer(std::unique_ptr<OutputFile> file, ConversionStream* stream, const WriterSetup& setup)
+        : PcmWriter(std::move(file)), stream_(stream), setup_(setup) {}
 
     void Attach(ConversionStream& stream) override { stream_ = &stream; }
 
     bool Begin() {
-        if (!spec_.useID3v2)
+        if (!setup_.useID3v2)
             return true;
-        QByteArray tag = ID3v2TagBytes(spec_.tags.title, spec_.tags.fields, spec_.tags.trackIndex);
-        if (spec_.replayGain && tag.size() >= 10) {
+        QByteArray tag =
+            ID3v2TagBytes(setup_.tags.title, setup_.tags.fields, setup_.tags.trackIndex);
+        if (setup_.replayGain && tag.size() >= 10) {
             // Padding inside the tag keeps room for the loudness values; the size counts it.
             uint32_t size = 0;
             for (int i = 6; i < 10; ++i)
@@ -284,9 +285,9 @@ public:
         if (mp3Bytes_ > 0 && encoder.config().bWriteVBRHeader != 0 &&
             !file_->WriteInfoFrame(encoder))
             return FailWrite();
-        if (spec_.useID3v1) {
+        if (setup_.useID3v1) {
             const QByteArray tag =
-                ID3v1TagBytes(spec_.tags.title, spec_.tags.fields, spec_.tags.trackIndex);
+                ID3v1TagBytes(setup_.tags.title, setup_.tags.fields, setup_.tags.trackIndex);
             if (!file_->Append(tag.constData(), static_cast<std::size_t>(tag.size())))
                 return FailWrite();
         }
@@ -338,7 +339,7 @@ private:
     }
 
     ConversionStream* stream_;
-    WriterSpec spec_;
+    WriterSetup setup_;
     uint64_t fed_ = 0;
     uint64_t mp3Bytes_ = 0;
     uint64_t gainAt_ = 0; // where the tag's padding starts; 0 without one
@@ -360,26 +361,26 @@ QString OutputExtension(OutputFormat format) {
     return QStringLiteral(".wav");
 }
 
-std::unique_ptr<PcmWriter> OpenWriter(const WriterSpec& spec, ConversionStream* stream,
+std::unique_ptr<PcmWriter> OpenWriter(const WriterSetup& setup, ConversionStream* stream,
                                       QString& reason) {
-    const bool mp3 = spec.format == OutputFormat::Mp3;
-    const bool flac = spec.format == OutputFormat::Flac;
+    const bool mp3 = setup.format == OutputFormat::Mp3;
+    const bool flac = setup.format == OutputFormat::Flac;
     QString error;
     std::unique_ptr<OutputFile> file =
-        OutputFile::Create(spec.folder, spec.name, OutputExtension(spec.format), error);
+        OutputFile::Create(setup.folder, setup.name, OutputExtension(setup.format), error);
     if (!file) {
         reason = QString::fromLatin1(kCannotCreateMessage) + QLatin1Char('\n') + error;
         return nullptr;
     }
     if (flac)
-        return OpenFlacWriter(std::move(file), spec, spec.channels, spec.sampleRate, reason);
+        return OpenFlacWriter(std::move(file), setup, setup.channels, setup.sampleRate, reason);
     if (mp3) {
-        auto writer = std::make_unique<Mp3Writer>(std::move(file), stream, spec);
+        auto writer = std::make_unique<Mp3Writer>(std::move(file), stream, setup);
         writer->Begin();
         return writer;
     }
     auto writer = std::make_unique<WavWriter>(std::move(file));
-    writer->Begin(spec.pcmBytes);
+    writer->Begin(setup.pcmBytes);
     return writer;
 }
 

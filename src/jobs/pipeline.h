@@ -182,7 +182,7 @@ protected:
 };
 
 // What a writer writes: the file, its format and its tags.
-struct WriterSpec {
+struct WriterSetup {
     QString folder;
     QString name; // the file name less its extension
     OutputFormat format = OutputFormat::Mp3;
@@ -204,7 +204,7 @@ QString OutputExtension(OutputFormat format);
 // Creates the output file and writes what comes before the audio. For MP3 `stream` must be
 // prepared for the input, or attached before the first Write. Nothing, with `reason`
 // (kCannotCreateMessage and why), when the file cannot be created or its head not written.
-std::unique_ptr<PcmWriter> OpenWriter(const WriterSpec& spec, ConversionStream* stream,
+std::unique_ptr<PcmWriter> OpenWriter(const WriterSetup& setup, ConversionStream* stream,
                                       QString& reason);
 
 enum class PipelineEnd { Written, Skipped, Stopped, SourceFailed, WriterFailed };

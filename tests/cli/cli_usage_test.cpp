@@ -58,14 +58,14 @@ TEST(CliUsage, HelpAndManualPageNameEveryOption) {
     std::stringstream manual;
     manual << file.rdbuf();
     test::TempHome home;
-    for (const cli::CommandSpec& described : cli::Commands()) {
+    for (const cli::CommandEntry& described : cli::Commands()) {
         const std::string command(described.name);
         SCOPED_TRACE(command);
         const CliProcess::Result help = CliProcess::Run({command, "--help"});
         ASSERT_EQ(help.status, 0);
         EXPECT_EQ(help.out.rfind("Usage: korvala-cli " + command, 0), 0u) << help.out;
         EXPECT_NE(manual.str().find(".B " + command + "\n"), std::string::npos);
-        for (const cli::OptionSpec& option : described.options) {
+        for (const cli::OptionEntry& option : described.options) {
             const std::string name(option.name);
             EXPECT_NE(help.out.find("--" + name), std::string::npos) << name;
             std::string roff = "\\-\\-";
