@@ -82,6 +82,7 @@ CdioPtr OpenSource(const DriveInfo& info) {
     korvala::drives::InitCdio();
     const driver_id_t driver =
         info.kind == DriveKind::Physical ? DRIVER_DEVICE : DriverFor(info.Source());
+    const std::lock_guard openLock(korvala::drives::CdioOpenMutex());
     CdioPtr cdio(cdio_open(info.Source().c_str(), driver));
     korvala::drives::TakeCdioError();
     return cdio;

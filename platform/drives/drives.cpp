@@ -322,7 +322,9 @@ std::string CheckTracks(CdIo_t* cdio) {
 std::string OpenAndCheck(const fs::path& source, driver_id_t driver) {
     InitCdio();
     TakeCdioError();
+    std::unique_lock openLock(CdioOpenMutex());
     const CdioHandle cdio(cdio_open(source.c_str(), driver), &cdio_destroy);
+    openLock.unlock();
     if (!cdio) {
         const std::string error = TakeCdioError();
         return "the image cannot be read as a disc" + (error.empty() ? "" : " (" + error + ")");
@@ -473,6 +475,11 @@ void InitCdio() {
         cdio_loglevel_default = CDIO_LOG_ERROR;
         cdio_init();
     });
+}
+
+std::mutex& CdioOpenMutex() {
+    static std::mutex mutex;
+    return mutex;
 }
 
 std::string TakeCdioError() {

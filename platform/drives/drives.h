@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +64,9 @@ struct DriveInfo {
 void InitCdio();
 // The last error libcdio logged on this thread since the previous call; empty when none.
 std::string TakeCdioError();
+// Held around every cdio_open: libcdio parses sheets with process-wide state (strtok), so two
+// images opened at once on two threads can each fail to open.
+std::mutex& CdioOpenMutex();
 
 // Why the disc image `image` (.cue, .toc or .nrg) cannot be offered, in words for the user;
 // empty when it can, with `source` set to what libcdio must open. The sheet and every data file
