@@ -138,6 +138,8 @@ LookupTask::LookupTask(Disc disc, int trackCount, CddbLookupSettings settings, b
 
 LookupTask::~LookupTask() {
     wait();
+    // The thread checker cannot see QThread::wait's hand-over; this lock shows it the worker's end.
+    const std::lock_guard lock(resultMutex_);
 }
 
 bool LookupTask::Wait(std::chrono::milliseconds limit) {
@@ -151,12 +153,15 @@ LookupResult LookupTask::Result() const {
 
 void LookupTask::run() {
     LookupResult result = RunDiscLookup(disc_, trackCount_, settings_, localOnly_);
+    bool announce = false;
     {
         const std::lock_guard lock(resultMutex_);
         result_ = std::move(result);
+        announce = !abandoned_;
     }
-    if (!abandoned_)
+    if (announce)
         emit Done();
+    const std::lock_guard lock(resultMutex_);
 }
 
 Session::Session(UserDialogs& dialogs, const char* cdReadLibrary, const char* encoderLibrary)
