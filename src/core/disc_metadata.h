@@ -6,6 +6,7 @@
 #include "cddb/cddb_types.h"
 #include "tags/track_tags.h"
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -26,15 +27,21 @@ struct DiscGenre {
 struct TrackMetadata {
     std::optional<QString> title; // none: the track keeps the caption it has
     QString artist;               // empty: the disc's artist
+    QString recordingId;          // MusicBrainz recording id; empty when unknown
     friend bool operator==(const TrackMetadata&, const TrackMetadata&) = default;
 };
 
 struct DiscMetadata {
-    QString artist;
+    QString artist; // the album artist ("Various" on a compilation)
     QString album;
     QString year;
     DiscGenre genre;
     std::vector<TrackMetadata> tracks; // by track index
+    int discNumber = 0;                // of a multi-disc set; 0 when unknown
+    int discTotal = 0;
+    QString releaseId; // MusicBrainz release id; empty when unknown
+    QString musicBrainzDiscId;
+    QByteArray frontCover; // JPEG or PNG bytes as fetched; empty when none
 
     // From a disc entry (ISO-8859-1 texts).
     static DiscMetadata FromDiscRecord(const TCddbDiscRecord& record);

@@ -23,6 +23,12 @@ struct FileTags {
     TTagFields fields;
     QString title;
     int trackIndex = -1; // TRCK is trackIndex + 1 ("00" for -1)
+    // Beyond the page's fields; empty or 0 writes nothing.
+    QString albumArtist{}; // when the track's artist (fields.Artist) differs
+    int discNumber = 0;
+    int discTotal = 0;
+    QString releaseId{};   // MusicBrainz
+    QString recordingId{}; // MusicBrainz
 };
 
 enum class TrackOutcome {
