@@ -2,10 +2,12 @@
 
 #include "app/about_banner.h"
 #include "app/convert_dialog.h"
+#include "app/desktop_bus.h"
 #include "app/help_page.h"
 #include "common/user_dialogs.h"
 #include "drives/drives.h"
 #include "media/media_monitor.h"
+#include "settings/desktop_settings.h"
 #include "tags/id3_genres.h"
 #include "ui_main_window.h"
 

@@ -8,6 +8,7 @@
 #include "tags/track_tags.h"
 
 #include <QWidget>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,8 @@ struct CddbPageState;
 class TfrmConvert;
 struct JobResult;
 class HelpViewer;
+class DesktopBus;
+struct DesktopSettings;
 
 // The main window: holds the engine (reader, encoder binding, drive controller) and shows it;
 // fills the device box and the track list, and follows drive changes, Refresh and disc
@@ -92,6 +95,13 @@ public:
     // What Convert asks of the conversion job: the WAV list and the settings as they are now.
     ConvertRequest ConvertRequestFromWindow() const;
 
+    // Desktop habits (main_window_habits.cpp): the bus the notifications and the taskbar
+    // progress go to; how long a job must run before its end is notified; the window's place,
+    // stored for the next run.
+    DesktopBus& Desktop() const { return *desktopBus_; }
+    void SetNotifyAfter(std::chrono::milliseconds after) { notifyAfter_ = after; }
+    void KeepWindowPlace();
+
 private slots:
     void cbDeviceChange(int index);
     void btnRefreshClick();
@@ -143,6 +153,18 @@ private:
     // At close: drops the lookup's result and waits for it a bounded time.
     void StopCddbLookup();
 
+    // Desktop habits (main_window_habits.cpp).
+    void SetUpHabits();
+    void FollowJobProgress(TfrmConvert* dialog);
+    void JobStarting();
+    // A job's end as the desktop sees it: the rows' outcomes and the eject after a rip, the
+    // notification and the taskbar for both kinds.
+    void JobEnded(bool rip, const JobResult& result);
+    void ShowTrackOutcomes(const JobResult& result);
+    // After each fill of the track list: a new disc is looked up when the user asked for that.
+    void DiscRead();
+    void AddWavPaths(const QStringList& paths);
+
     std::unique_ptr<Ui::TfrmMain> ui_;
     UserDialogs& dialogs_;
     std::unique_ptr<MediaMonitor> mediaMonitor_;
@@ -155,6 +177,12 @@ private:
     bool accurateRipLookup_ = true;
     bool mediaChangedDuringJob_ = false; // the list is refilled once the job has ended
     accuraterip::DatabaseServer accurateRipServer_;
+    std::unique_ptr<DesktopBus> desktopBus_;
+    std::unique_ptr<DesktopSettings> desktopSettings_;
+    std::chrono::milliseconds notifyAfter_{30000};
+    std::chrono::steady_clock::time_point jobStart_{};
+    QString ripLog_;            // the last rip's log, for Show log
+    uint32_t lookedUpDisc_ = 0; // the CDDB id the last automatic lookup was for
 };
 
 } // namespace korvala

@@ -26,7 +26,10 @@ void TfrmMain::btnAddWavClick() {
 }
 
 void TfrmMain::AddWavFiles() {
-    const QStringList chosen = dialogs_.chooseWavFiles();
+    AddWavPaths(dialogs_.chooseWavFiles());
+}
+
+void TfrmMain::AddWavPaths(const QStringList& chosen) {
     QString refused;
     const QLocale locale;
     for (const QString& path : chosen) {
@@ -71,7 +74,11 @@ void TfrmMain::btnConvertWavClick() {
     // The window shows one file at a time: one worker, on the window's encoder.
     ConvertJob job(ConvertRequestFromWindow(), {LameEnc()});
     frmConvert_->SetCaption(QStringLiteral("Converting..."));
-    frmConvert_->RunJob(job, [this](const JobResult& result) { return ReportJob(result); });
+    JobStarting();
+    frmConvert_->RunJob(job, [this](const JobResult& result) {
+        JobEnded(false, result);
+        return ReportJob(result);
+    });
 }
 
 ConvertRequest TfrmMain::ConvertRequestFromWindow() const {

@@ -21,6 +21,7 @@ void TfrmMain::SetUpDesktop() {
             ui_->lvTrack->editItem(item, 0);
     });
     rename.release(); // owned by the track list
+    SetUpHabits();
     // The current cell stays in the name column, where the tick box is, so Space ticks the
     // selected track wherever the row was clicked.
     connect(ui_->lvTrack->selectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -11,6 +11,7 @@ namespace korvala {
 
 void TfrmMain::SetProgressDialog(TfrmConvert* dialog) {
     frmConvert_ = dialog;
+    FollowJobProgress(dialog);
     // A disc change seen while a job ran refills the list once the dialog has closed.
     connect(dialog, &QDialog::finished, this, [this] {
         if (mediaChangedDuringJob_) {
@@ -70,7 +71,9 @@ void TfrmMain::btnExtractClick() {
         return;
     ExtractJob job(ExtractRequestFromWindow(), {*CDRip(), *CDControl(), *LameEnc()});
     frmConvert_->SetCaption(QStringLiteral("Extracting..."));
+    JobStarting();
     frmConvert_->RunJob(job, [this](const JobResult& result) {
+        JobEnded(true, result);
         if (result.status == JobStatus::Succeeded)
             frmConvert_->SetSuccessMessage(result.message);
         return ReportJob(result);

@@ -19,6 +19,7 @@ void TfrmMain::FillTrackList() {
     // With no drive at all there is nothing to read; the list just empties.
     session_->ReadDisc();
     ui_->lvTrack->clear();
+    DiscRead();
     if (TrackCount == 0)
         return;
     const QLocale locale;

@@ -346,8 +346,16 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
             track.filledFirst = filled.first;
             track.filledCount = filled.count;
         }
-        if (request.accurateRipLookup && !t.data)
+        if (request.accurateRipLookup && !t.data) {
             track.accurateRip = accuraterip::CompareTrack(log.lookup, t.audioIndex, t.v1, t.v2);
+            // The verdict travels with the track's result too, for the window's rows.
+            for (TrackResult& r : result.tracks)
+                if (r.index == t.result.index && r.outcome == TrackOutcome::Written) {
+                    r.accurateRip = QString::fromStdString(
+                        accuraterip::Describe(track.accurateRip, log.lookup));
+                    r.accurateRipVerdict = track.accurateRip.verdict;
+                }
+        }
         log.tracks.push_back(std::move(track));
     }
 
@@ -382,6 +390,8 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
                               .arg(t.number)
                               .arg(t.result.file));
     }
+    if (written)
+        result.ripLog = path;
     // A rip whose log is lost is no success: the log is its proof.
     if (!written && result.status == JobStatus::Succeeded) {
         result.status = JobStatus::Failed;

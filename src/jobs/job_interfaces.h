@@ -4,6 +4,7 @@
 // the front end when the user asks, never read again from it), what became of each file, and
 // how a job ended.
 
+#include "accuraterip/result_file.h"
 #include "cd/cd_rip.h"
 #include "core/disc.h"
 #include "tags/track_tags.h"
@@ -64,6 +65,9 @@ struct TrackResult {
     int sameNameAs = 0; // the earlier track whose file took this track's name; 0 when none
     QString nameAsked;  // the name the track was given, when the file is called otherwise
     TrackOutcome outcome = TrackOutcome::Failed;
+    // An exact rip's AccurateRip verdict, and in words; empty when it was not asked.
+    QString accurateRip{};
+    accuraterip::Verdict accurateRipVerdict = accuraterip::Verdict::Unavailable;
 };
 
 // Sees every track of an extraction as it is read: a checksum or a rip log hooks in here.
@@ -90,6 +94,7 @@ struct JobResult {
     QString message; // empty for Succeeded, and for Stopped without read errors
     std::vector<TrackResult> tracks;
     QString replayGain; // what became of the album's ReplayGain values; empty when none were
+    QString ripLog{};   // the rip log an exact rip wrote; empty when none was written
 };
 
 } // namespace korvala
