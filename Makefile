@@ -24,7 +24,7 @@ DEB_PACKAGES := build-essential cmake ninja-build pkg-config ccache \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build build-app test e2e screenshots install icons run display bench fuzz sanitize tsan format clean
+.PHONY: all deps build build-app test e2e screenshots install icons run display bench fuzz sanitize tsan format clean deb deb-deps
 
 all: build
 
@@ -65,7 +65,31 @@ screenshots: build-app
 # libraries, the help page, the desktop entry, the metainfo and the icons.
 PREFIX ?= /usr/local
 install: build-app
+	cmake --build $(BUILD) -j $(JOBS) --target korvala-cli korvala_completion
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# `make deb` builds korvala_<version>_<arch>.deb in $(DEB_OUT) with debhelper from debian/ (the
+# same install rules as `make install`) and fails on any lintian error or warning. Its tools are
+# installed here only, not by `make deps`.
+DEB_TOOLS := debhelper lintian dpkg-dev
+DEB_OUT   ?= build-deb
+DEB_FILE   = $(DEB_OUT)/korvala_$(shell dpkg-parsechangelog -S Version)_$(shell dpkg --print-architecture).deb
+deb-deps: deps
+	@missing=$$(for p in $(DEB_TOOLS); do \
+		dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; \
+	done); \
+	if [ -n "$$missing" ]; then \
+		echo "Installing:" $$missing; \
+		$(SUDO) apt-get update -qq && \
+		DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+deb: deb-deps
+	dpkg-checkbuilddeps
+	rm -f $(DEB_OUT)/korvala_*.deb
+	KORVALA_DEB_OUT=$(abspath $(DEB_OUT)) debian/rules binary
+	lintian --fail-on error,warning $(DEB_FILE)
+	@echo "Built $(DEB_FILE)"
 
 # The PNG icons are rendered from the SVG and committed; run after changing the SVG.
 ICON_SVG := data/icons/hicolor/scalable/apps/org.korvala.Korvala.svg
