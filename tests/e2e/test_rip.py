@@ -129,3 +129,30 @@ def test_extract_with_nothing_ticked_says_so_and_writes_nothing(profile, start_k
     assert app.accept_message() == "No tracks selected,please seleced some then try"
     assert app.progress_dialog() is None
     assert os.listdir(music) == []
+
+
+def test_each_row_tells_its_outcome_to_a_screen_reader(profile, start_korvala, tmp_path):
+    # Frame 52 never reads: the second track keeps one unconfirmed frame, the others are clean.
+    cue = profile.make_disc("faulty", [40, 31, 25])
+    (profile.config / "korvala" / "virtual-drives").write_text(f"{cue} fail=52 flip=10\n")
+    rips = tmp_path / "rips"
+    rips.mkdir()
+    app = start_korvala()
+    app.use_drive(cue)
+    app.wait_for_tracks(3)
+    app.show_page("Encode Setting")
+    app.set_checked("wave", True, role="radio button")
+    app.set_text("Wav File Output Path:  ", str(rips))
+    app.show_page("Extract Tracks")
+    app.tick_rows([0, 1, 2])
+    message = app.run_job("Extract")
+    assert "1 unconfirmed frame" in message
+
+    table = app.track_list().queryTable()
+    descriptions = [table.getAccessibleAt(row, 0).description for row in range(3)]
+    assert descriptions[1].startswith("1 unconfirmed frame (the drive's best guess)")
+    for row in (0, 2):
+        assert descriptions[row] and "unconfirmed" not in descriptions[row], descriptions
+    # The names stay what they were.
+    assert app.track_names() == ["Track1", "Track2", "Track3"]
+    assert app.find("push button", "Show log").getState().contains(app.pyatspi.STATE_ENABLED)
