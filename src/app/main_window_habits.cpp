@@ -80,8 +80,20 @@ QCheckBox* AddSwitch(QWidget* parent, QGridLayout* layout, const char* name, con
     box->setObjectName(QLatin1String(name));
     box->setAccessibleName(text);
     box->setChecked(on);
-    if (layout != nullptr)
-        layout->addWidget(box, layout->rowCount(), 0, 1, columns);
+    if (layout == nullptr)
+        return box;
+    // Above a closing spacer row, so the switch stays with the group's other switches.
+    int row = layout->rowCount();
+    QLayoutItem* last = layout->itemAtPosition(row - 1, 0);
+    if (last != nullptr && last->spacerItem() != nullptr) {
+        int index = layout->indexOf(last);
+        int spacerRow = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        layout->getItemPosition(index, &spacerRow, &column, &rowSpan, &columnSpan);
+        layout->takeAt(index);
+        layout->addItem(last, spacerRow + 1, column, rowSpan, columnSpan);
+        row = spacerRow;
+    }
+    layout->addWidget(box, row, 0, 1, columns);
     return box;
 }
 
