@@ -336,6 +336,30 @@ TEST_F(DesktopHabitsTest, TheWindowKeepsItsPlaceAndTheSwitchesAcrossRuns) {
     EXPECT_FALSE(Child<QCheckBox>(*window, "chbEjectWhenDone")->isChecked());
 }
 
+TEST_F(DesktopHabitsTest, ANewDiscIsLookedUpOnceWhenTheSwitchIsOn) {
+    test::LoopbackCddbServer cddb;
+    for (int i = 0; i < 3; ++i)
+        cddb.Enqueue(test::LoopbackCddbServer::Http("202 No match for disc ID\r\n"));
+    OpenWindow();
+    Child<QLineEdit>(*window, "edtServer")->setText("127.0.0.1");
+    Child<QLineEdit>(*window, "edtPort")->setText(QString::number(cddb.port()));
+    Child<QLineEdit>(*window, "edtEMail")->setText("user@example.org");
+    auto* button = Child<QPushButton>(*window, "btnCDDB");
+    QTest::qWait(200);
+    EXPECT_EQ(cddb.ConnectionCount(), 0) << "looked up with the switch off";
+
+    Child<QCheckBox>(*window, "chbAutoLookup")->setChecked(true);
+    EXPECT_TRUE(LoadDesktopSettings().autoLookup);
+    drives::VirtualEject(cue);
+    drives::VirtualLoad(cue); // the disc comes back: read anew, and new to the window
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cddb.ConnectionCount() == 1; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 10000));
+    // Refresh reads the same disc again: no second lookup.
+    Child<QPushButton>(*window, "btnRefresh")->click();
+    QTest::qWait(200);
+    EXPECT_EQ(cddb.ConnectionCount(), 1);
+}
+
 TEST(RowOutcomeTest, WordsAndKindsOfEachOutcome) {
     using accuraterip::Verdict;
     struct Case {
