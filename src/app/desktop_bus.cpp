@@ -9,10 +9,15 @@
 
 namespace korvala {
 
-DesktopBus::DesktopBus() : connection_(QDBusConnection::sessionBus()) {}
+QDBusConnection& DesktopBus::Connection() {
+    // Not at start-up: a window that never runs a job never touches the bus.
+    if (!connection_)
+        connection_ = QDBusConnection::sessionBus();
+    return *connection_;
+}
 
 void DesktopBus::Notify(const QString& summary, const QString& body) {
-    if (!connection_.isConnected())
+    if (!Connection().isConnected())
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"),
@@ -23,11 +28,11 @@ void DesktopBus::Notify(const QString& summary, const QString& body) {
     call << QString::fromLatin1(kAppTitle) << 0u << QStringLiteral("org.korvala.Korvala") << summary
          << body << QStringList() << hints << -1;
     // The reply (the notification's id) is of no use to the window: sent without waiting.
-    connection_.send(call);
+    connection_->send(call);
 }
 
 void DesktopBus::LauncherProgress(double fraction, bool visible) {
-    if (!connection_.isConnected())
+    if (!Connection().isConnected())
         return;
     const int percent =
         visible ? static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * 100)) : -1;
@@ -42,7 +47,7 @@ void DesktopBus::LauncherProgress(double fraction, bool visible) {
     properties.insert(QStringLiteral("progress"), visible ? percent / 100.0 : 0.0);
     properties.insert(QStringLiteral("progress-visible"), visible);
     signal << QString::fromLatin1(kLauncherAppUri) << properties;
-    connection_.send(signal);
+    connection_->send(signal);
 }
 
 } // namespace korvala

@@ -6,13 +6,14 @@
 
 #include <QDBusConnection>
 #include <QString>
+#include <optional>
 
 namespace korvala {
 
 class DesktopBus {
 public:
-    // The user's session bus.
-    DesktopBus();
+    // The user's session bus, connected on first use.
+    DesktopBus() = default;
     explicit DesktopBus(const QDBusConnection& connection) : connection_(connection) {}
 
     void UseConnection(const QDBusConnection& connection) { connection_ = connection; }
@@ -24,7 +25,9 @@ public:
     void LauncherProgress(double fraction, bool visible);
 
 private:
-    QDBusConnection connection_;
+    QDBusConnection& Connection();
+
+    std::optional<QDBusConnection> connection_;
     int lastPercent_ = -1;
     bool shown_ = false;
 };
