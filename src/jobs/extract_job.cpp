@@ -441,6 +441,7 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
             setup.trackTotal = discTracks;
             setup.discId = discId;
             setup.flacLevel = request.flacLevel;
+            setup.opusBitrate = request.opusBitrate;
             setup.replayGain = request.replayGain && encoded;
             setup.pcmBytes = static_cast<uint64_t>(std::max(track.frames, 0)) * kCdFrameBytes;
             QString reason;

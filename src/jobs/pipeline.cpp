@@ -5,6 +5,7 @@
 #include "encode/lame_enc.h"
 #include "jobs/flac_writer.h"
 #include "jobs/job_steps.h"
+#include "jobs/opus_writer.h"
 #include "jobs/output_file.h"
 
 #include <QFile>
@@ -355,6 +356,8 @@ QString OutputExtension(OutputFormat format) {
         return QStringLiteral(".mp3");
     case OutputFormat::Flac:
         return QStringLiteral(".flac");
+    case OutputFormat::Opus:
+        return QStringLiteral(".opus");
     case OutputFormat::Wav:
         break;
     }
@@ -374,6 +377,8 @@ std::unique_ptr<PcmWriter> OpenWriter(const WriterSetup& setup, ConversionStream
     }
     if (flac)
         return OpenFlacWriter(std::move(file), setup, setup.channels, setup.sampleRate, reason);
+    if (setup.format == OutputFormat::Opus)
+        return OpenOpusWriter(std::move(file), setup, setup.channels, setup.sampleRate, reason);
     if (mp3) {
         auto writer = std::make_unique<Mp3Writer>(std::move(file), stream, setup);
         writer->Begin();

@@ -193,8 +193,9 @@ struct WriterSetup {
     QString discId;          // the CDDB disc id in eight hex digits; empty for a conversion
     uint64_t pcmBytes = 0;   // a WAV file's header announces these
     int flacLevel = 5;       // 0 (fastest) to 8 (smallest)
-    bool replayGain = false; // keep room for ReplayGain values (FLAC; MP3 with ID3v2)
-    int channels = 2;        // of the PCM a FLAC writer takes
+    int opusBitrate = 160;   // kbit/s, 64 to 256
+    bool replayGain = false; // keep room for ReplayGain values (FLAC, Opus; MP3 with ID3v2)
+    int channels = 2;        // of the PCM a FLAC or Opus writer takes
     uint32_t sampleRate = 44100;
 };
 
