@@ -277,6 +277,46 @@ TEST_F(CliRip, FlacTracksDecodeToTheImagesBytes) {
     }
 }
 
+// Opus chosen on the command line (with its bitrate) or stored (with the stored bitrate): each
+// track decodes to its length at 48 kHz, a CD frame being 640 samples there.
+TEST_F(CliRip, OpusTracksHaveTheirLengthAt48kHzAndTheBitrateAsked) {
+    for (const bool option : {true, false}) {
+        SCOPED_TRACE(option ? "--format opus" : "stored");
+        fs::remove_all(out);
+        fs::create_directories(out);
+        const auto image = tools::AddVirtualDisc(Path(option ? "a.cue" : "b.cue"), {750, 120});
+        tools::WriteVirtualDriveList({image.cue});
+        Store("OutputFormat", option ? 0 : 3);
+        Store("OpusBitrate", 64);
+        std::vector<std::string> args = {"rip",      "--drive",    Drive(),
+                                         "--output", out.string(), "--no-lookup"};
+        if (option)
+            args.insert(args.end(), {"--format", "opus", "--opus-bitrate", "256"});
+        const CliProcess::Result result = CliProcess::Run(args);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(FilesIn(out, ".opus"), (std::vector<std::string>{"Track1.opus", "Track2.opus"}));
+        for (const auto& track : image.tracks) {
+            const fs::path file = out / ("Track" + std::to_string(track.number) + ".opus");
+            const std::string command =
+                "opusdec --quiet --rate 48000 --force-wav '" + file.string() + "' - | wc -c";
+            FILE* pipe = ::popen(command.c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            char count[64] = {};
+            const std::size_t n = std::fread(count, 1, sizeof count - 1, pipe);
+            ::pclose(pipe);
+            EXPECT_EQ(std::strtoull(std::string(count, n).c_str(), nullptr, 10) - 44,
+                      static_cast<unsigned long long>(track.frames) * 640 * 4)
+                << track.number;
+        }
+        // Ten seconds of tones: 64 kbit/s is some 80 KB, 256 four times that.
+        const auto size = fs::file_size(out / "Track1.opus");
+        if (option)
+            EXPECT_GT(size, 200'000u);
+        else
+            EXPECT_LT(size, 120'000u);
+    }
+}
+
 // Without options, rip follows the stored settings: format, folder and tag switches; names and
 // tags come from the lookup.
 TEST_F(CliRip, Mp3NamedAndTaggedFromTheLookupWithTheStoredSettings) {
