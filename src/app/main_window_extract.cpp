@@ -2,6 +2,7 @@
 // list, the settings pages and the tag page, and what the window makes of the job's report.
 #include "app/convert_dialog.h"
 #include "app/main_window.h"
+#include "app/output_format_controls.h"
 #include "common/user_dialogs.h"
 #include "ui_main_window.h"
 
@@ -24,10 +25,12 @@ ExtractRequest TfrmMain::ExtractRequestFromWindow() const {
     ExtractRequest request;
     request.drive = CurrentDrive;
     request.disc = engine_->Disc();
-    request.format = ui_->rbWave->isChecked()   ? OutputFormat::Wav
-                     : ui_->rbFlac->isChecked() ? OutputFormat::Flac
-                                                : OutputFormat::Mp3;
+    request.format = ui_->rbWave->isChecked()         ? OutputFormat::Wav
+                     : ui_->rbFlac->isChecked()       ? OutputFormat::Flac
+                     : OpusButton(*this)->isChecked() ? OutputFormat::Opus
+                                                      : OutputFormat::Mp3;
     request.flacLevel = ui_->cbFlacLevel->currentIndex();
+    request.opusBitrate = OpusBitrateBox(*this)->value();
     request.replayGain = ui_->chbReplayGain->isChecked();
     request.mp3Folder = ui_->edtMp3Path->text();
     request.wavFolder = ui_->edtWavPath->text();

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -221,6 +222,33 @@ TEST_F(SettingsPageTest, FlacAndItsLevelAreStoredAndComeBack) {
     EXPECT_EQ(Box(*again, "cbFlacLevel")->currentIndex(), 5);
     EXPECT_EQ(StoredInt("OutputFormat"), 0);
     EXPECT_EQ(StoredInt("FlacLevel"), 5);
+}
+
+// opus is the fourth stored value, its bitrate kept beside it; Default brings back mp3 and 160.
+TEST_F(SettingsPageTest, OpusAndItsBitrateAreStoredAndComeBack) {
+    {
+        auto window = OpenWindow();
+        auto* bitrate = Child<QSpinBox>(*window, "sbOpusBitrate");
+        EXPECT_EQ(bitrate->value(), 160);
+        EXPECT_EQ(bitrate->minimum(), 64);
+        EXPECT_EQ(bitrate->maximum(), 256);
+        EXPECT_EQ(Child<QLabel>(*window, "lblOpusBitrate")->buddy(), bitrate);
+        Child<QRadioButton>(*window, "rbOpus")->setChecked(true);
+        EXPECT_FALSE(Child<QRadioButton>(*window, "rbMp3")->isChecked());
+        bitrate->setValue(96);
+        Click(*window, "btnOKSetting");
+        EXPECT_EQ(StoredInt("OutputFormat"), 3);
+        EXPECT_EQ(StoredInt("OpusBitrate"), 96);
+    }
+    auto again = OpenWindow();
+    EXPECT_TRUE(Child<QRadioButton>(*again, "rbOpus")->isChecked());
+    EXPECT_FALSE(Child<QRadioButton>(*again, "rbFlac")->isChecked());
+    EXPECT_EQ(Child<QSpinBox>(*again, "sbOpusBitrate")->value(), 96);
+    Click(*again, "btnDefaultSetting");
+    EXPECT_TRUE(Child<QRadioButton>(*again, "rbMp3")->isChecked());
+    EXPECT_FALSE(Child<QRadioButton>(*again, "rbOpus")->isChecked());
+    EXPECT_EQ(Child<QSpinBox>(*again, "sbOpusBitrate")->value(), 160);
+    EXPECT_EQ(StoredInt("OpusBitrate"), 160);
 }
 
 TEST_F(SettingsPageTest, PickingAMethodSetsTheEnableRules) {
