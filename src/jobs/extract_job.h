@@ -47,6 +47,9 @@ struct ExtractRequest {
     int flacLevel = 5;      // for OutputFormat::Flac
     int opusBitrate = 160;  // kbit/s, for OutputFormat::Opus
     bool replayGain = true; // track and album values in FLAC, Opus and MP3 files
+    // The front cover (JPEG or PNG bytes) for every file and a cover.jpg/.png beside them;
+    // empty for none. A picture that is not whole is left out.
+    QByteArray cover;
     std::vector<ExtractTrack> tracks;
 
     // An exact rip: checksums of every track, the AccurateRip lookup and the rip log.

@@ -44,6 +44,14 @@ public:
                 return false;
             }
         }
+        // After the text comments, so they stay at the start of the packet.
+        if (setup.cover &&
+            ope_comments_add_picture_from_memory(
+                comments_.get(), setup.cover->bytes.constData(),
+                static_cast<std::size_t>(setup.cover->bytes.size()), 3, nullptr) != OPE_OK) {
+            reason = QStringLiteral("The Opus encoder refused the cover picture");
+            return false;
+        }
         const OpusEncCallbacks callbacks{&OpusWriter::WriteBytes, &OpusWriter::Close};
         int error = OPE_OK;
         encoder_.reset(ope_encoder_create_callbacks(&callbacks, this, comments_.get(),

@@ -232,6 +232,8 @@ public:
             return true;
         QByteArray tag =
             ID3v2TagBytes(setup_.tags.title, setup_.tags.fields, setup_.tags.trackIndex);
+        if (setup_.cover)
+            tag = WithId3Frame(tag, Id3ApicFrame(*setup_.cover));
         if (setup_.replayGain && tag.size() >= 10) {
             // Padding inside the tag keeps room for the loudness values; the size counts it.
             uint32_t size = 0;

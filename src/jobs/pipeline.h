@@ -9,6 +9,7 @@
 #include "jobs/gain_tags.h"
 #include "jobs/job.h"
 #include "jobs/job_interfaces.h"
+#include "tags/cover_art.h"
 
 #include <QString>
 #include <cstddef>
@@ -195,7 +196,10 @@ struct WriterSetup {
     int flacLevel = 5;       // 0 (fastest) to 8 (smallest)
     int opusBitrate = 160;   // kbit/s, 64 to 256
     bool replayGain = false; // keep room for ReplayGain values (FLAC, Opus; MP3 with ID3v2)
-    int channels = 2;        // of the PCM a FLAC or Opus writer takes
+    // The front cover, checked; embedded as APIC (MP3 with ID3v2), PICTURE (FLAC) or
+    // METADATA_BLOCK_PICTURE (Opus). Shared by the tracks of a rip.
+    std::shared_ptr<const CoverPicture> cover;
+    int channels = 2; // of the PCM a FLAC or Opus writer takes
     uint32_t sampleRate = 44100;
 };
 
