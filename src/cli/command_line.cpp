@@ -24,6 +24,7 @@ const std::vector<CommandEntry>& Commands() {
           {"tracks", true},
           {"format", true},
           {"opus-bitrate", true},
+          {"cover", true},
           {"output", true},
           {"no-lookup"}},
          false},

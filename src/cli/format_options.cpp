@@ -1,7 +1,11 @@
 #include "cli/format_options.h"
 
 #include "cli/command_line.h"
+#include "drives/drives.h"
 #include "jobs/opus_writer.h"
+#include "tags/cover_art.h"
+
+#include <QFileInfo>
 
 namespace korvala::cli {
 
@@ -39,6 +43,32 @@ std::optional<int> OpusBitrateOption(const ParsedCommand& command, int stored, s
         error = "--opus-bitrate takes kbit/s from " + std::to_string(kOpusMinBitrate) + " to " +
                 std::to_string(kOpusMaxBitrate) + ", not '" + *value + "'";
     return parsed;
+}
+
+QByteArray RipCover(const ParsedCommand& command, int drive, const QByteArray& fetched,
+                    QString& warning) {
+    QString path;
+    if (const auto value = command.Value("cover")) {
+        path = QString::fromStdString(*value);
+    } else {
+        const std::vector<drives::DriveInfo> list = drives::ListDrives();
+        if (drive >= 0 && static_cast<std::size_t>(drive) < list.size() &&
+            list[static_cast<std::size_t>(drive)].kind == drives::DriveKind::Virtual)
+            path = FindCoverBeside(
+                QFileInfo(QString::fromStdString(list[static_cast<std::size_t>(drive)].path))
+                    .absolutePath());
+    }
+    QString reason;
+    if (!path.isEmpty()) {
+        if (const auto picture = LoadCoverPicture(path, reason))
+            return picture->bytes;
+        warning = QStringLiteral("the cover picture %1 is left out: %2").arg(path, reason);
+        return {};
+    }
+    if (fetched.isEmpty() || CheckCoverPicture(fetched, reason))
+        return fetched;
+    warning = QStringLiteral("the fetched cover picture is left out: %1").arg(reason);
+    return {};
 }
 
 } // namespace korvala::cli

@@ -4,6 +4,8 @@
 
 #include "jobs/job_interfaces.h"
 
+#include <QByteArray>
+#include <QString>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,5 +22,11 @@ OutputFormat StoredOutputFormat(int stored);
 
 // --opus-bitrate when given, else `stored`. Nothing, with `error`, for a value outside 64-256.
 std::optional<int> OpusBitrateOption(const ParsedCommand& command, int stored, std::string& error);
+
+// The front cover a rip embeds, as bytes: --cover FILE, else a cover file beside the disc image
+// of `drive` when it is a virtual drive, else `fetched` (the metadata's). A picture that is
+// refused is named in `warning` and the rip goes on without it (empty bytes).
+QByteArray RipCover(const ParsedCommand& command, int drive, const QByteArray& fetched,
+                    QString& warning);
 
 } // namespace korvala::cli

@@ -90,6 +90,9 @@ Options:
                        FLAC at the stored level, FLAC and Opus into the MP3 folder)
       --opus-bitrate N Opus bitrate in kbit/s, 64 to 256 (default: the stored
                        one, 160 at first)
+      --cover FILE     a JPEG or PNG front cover for the files (default: cover.jpg,
+                       cover.png, folder.jpg or front.jpg beside a virtual drive's
+                       image); also saved as cover.jpg/.png beside them
       --output DIR     folder for the files (default: the stored folder)
       --no-lookup      name the tracks Track1, Track2 ... without a lookup
   -h, --help           show this help

@@ -99,6 +99,7 @@ int RunRip(Session& session, const ParsedCommand& command) {
     for (int row = 0; row < engine.TrackCount; ++row)
         captions.push_back(QString::fromLatin1(engine.TrackTable[row].Name));
     TTagFields fields;
+    QByteArray fetchedCover;
     if (!command.Has("no-lookup")) {
         const auto settings = LookupSettingsOf(stored->cddb, error);
         if (!settings)
@@ -108,6 +109,7 @@ int RunRip(Session& session, const ParsedCommand& command) {
         if (outcome.code == kCddbSuccess) {
             const DiscMetadata metadata = DiscMetadata::FromDiscRecord(outcome.record);
             metadata.ApplyTo(fields);
+            fetchedCover = metadata.frontCover;
             for (std::size_t i = 0; i < captions.size(); ++i)
                 captions[i] = metadata.TrackCaption(i, captions[i]);
         } else {
@@ -123,6 +125,10 @@ int RunRip(Session& session, const ParsedCommand& command) {
     request.format = format;
     request.flacLevel = stored->encode.flacLevel;
     request.opusBitrate = *opusBitrate;
+    QString coverWarning;
+    request.cover = RipCover(command, *drive, fetchedCover, coverWarning);
+    if (!coverWarning.isEmpty())
+        session.dialogs().warning(coverWarning);
     request.replayGain = stored->encode.replayGain;
     request.mp3Folder = mp3Folder;
     request.wavFolder = wavFolder;
