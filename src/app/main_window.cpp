@@ -2,6 +2,7 @@
 
 #include "app/about_banner.h"
 #include "app/convert_dialog.h"
+#include "app/cover_controls.h"
 #include "app/help_page.h"
 #include "app/output_format_controls.h"
 #include "common/user_dialogs.h"
@@ -34,6 +35,7 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
     ui_->imgBanner->setPixmap(MakeAboutBanner(500, 110));
     SetUpDesktop();
     AddOpusControls(*this);
+    AddCoverControls(*this, dialogs_);
 
     connect(ui_->cbDevice, &QComboBox::activated, this, &TfrmMain::cbDeviceChange);
     connect(ui_->btnRefresh, &QPushButton::clicked, this, &TfrmMain::btnRefreshClick);
