@@ -342,13 +342,15 @@ TEST_F(SettingsStoreTest, DefaultOnTheEncodePageLeavesTheMethodValuesAlone) {
     ASSERT_TRUE(RestoreEncodeDefaults(page, encoder));
     const std::string folder = "\"" + Home() + "\"";
     EXPECT_EQ(StoredMap(),
-              (Stored{{"MaxBitrate", "2"},    {"VBRQuality", "4"}, {"ABRBitrate", "64000"},
-                      {"Samples", "1"},       {"Channel", "0"},    {"Bitrate", "8"},
-                      {"EncodeMethod", "0"},  {"Preset", "0"},     {"Copyright", "0"},
-                      {"Private", "0"},       {"Original", "0"},   {"StrictISO", "0"},
-                      {"OutputFormat", "0"},  {"FlacLevel", "5"},  {"OpusBitrate", "160"},
-                      {"ReplayGain", "1"},    {"Mp3Path", folder}, {"WavPath", folder},
-                      {"SecureReading", "1"}, {"AccurateRip", "1"}}));
+              (Stored{
+                  {"MaxBitrate", "2"},    {"VBRQuality", "4"},  {"ABRBitrate", "64000"},
+                  {"Samples", "1"},       {"Channel", "0"},     {"Bitrate", "8"},
+                  {"EncodeMethod", "0"},  {"Preset", "0"},      {"Copyright", "0"},
+                  {"Private", "0"},       {"Original", "0"},    {"StrictISO", "0"},
+                  {"OutputFormat", "0"},  {"FlacLevel", "5"},   {"OpusBitrate", "160"},
+                  {"ReplayGain", "1"},    {"Mp3Path", folder},  {"WavPath", folder},
+                  {"SecureReading", "1"}, {"AccurateRip", "1"},
+              }));
     EXPECT_TRUE(page.secureReading) << "the reading group is on the page too";
     EXPECT_EQ(page.sample, 1);
     EXPECT_EQ(page.bitrate, 8);
