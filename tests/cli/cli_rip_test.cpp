@@ -424,7 +424,7 @@ TEST_F(CliRip, Refusals) {
         int status;
         std::string message;
     } cases[] = {
-        {{"--format", "ogg"}, 2, "rip: format 'ogg' is not mp3, wav or flac"},
+        {{"--format", "ogg"}, 2, "rip: format 'ogg' is not mp3, wav, flac or opus"},
         {{"--tracks", "2-1"}, 2, "rip: '2-1' is not a list of tracks"},
         {{"--tracks", "1,7"}, 1, "error: the disc has no track 7"},
         {{"--tracks", "3"}, 1, "error: track 3 is a data track, not audio"},
