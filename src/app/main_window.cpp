@@ -2,8 +2,10 @@
 
 #include "app/about_banner.h"
 #include "app/convert_dialog.h"
+#include "app/cover_controls.h"
 #include "app/desktop_bus.h"
 #include "app/help_page.h"
+#include "app/output_format_controls.h"
 #include "common/user_dialogs.h"
 #include "drives/drives.h"
 #include "media/media_monitor.h"
@@ -34,6 +36,8 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
     ui_->cbGenre->setMaxVisibleItems(16);
     ui_->imgBanner->setPixmap(MakeAboutBanner(500, 110));
     SetUpDesktop();
+    AddOpusControls(*this);
+    AddCoverControls(*this, dialogs_);
 
     connect(ui_->cbDevice, &QComboBox::activated, this, &TfrmMain::cbDeviceChange);
     connect(ui_->btnRefresh, &QPushButton::clicked, this, &TfrmMain::btnRefreshClick);

@@ -1,8 +1,11 @@
 // The main window's side of extraction: the Extract button, the request it takes from the track
 // list, the settings pages and the tag page, and what the window makes of the job's report.
 #include "app/convert_dialog.h"
+#include "app/cover_controls.h"
 #include "app/main_window.h"
+#include "app/output_format_controls.h"
 #include "common/user_dialogs.h"
+#include "drives/drives.h"
 #include "ui_main_window.h"
 
 #include <algorithm>
@@ -25,10 +28,12 @@ ExtractRequest TfrmMain::ExtractRequestFromWindow() const {
     ExtractRequest request;
     request.drive = CurrentDrive;
     request.disc = engine_->Disc();
-    request.format = ui_->rbWave->isChecked()   ? OutputFormat::Wav
-                     : ui_->rbFlac->isChecked() ? OutputFormat::Flac
-                                                : OutputFormat::Mp3;
+    request.format = ui_->rbWave->isChecked()         ? OutputFormat::Wav
+                     : ui_->rbFlac->isChecked()       ? OutputFormat::Flac
+                     : OpusButton(*this)->isChecked() ? OutputFormat::Opus
+                                                      : OutputFormat::Mp3;
     request.flacLevel = ui_->cbFlacLevel->currentIndex();
+    request.opusBitrate = OpusBitrateBox(*this)->value();
     request.replayGain = ui_->chbReplayGain->isChecked();
     request.mp3Folder = ui_->edtMp3Path->text();
     request.wavFolder = ui_->edtWavPath->text();
@@ -53,6 +58,12 @@ ExtractRequest TfrmMain::ExtractRequestFromWindow() const {
     request.server = accurateRipServer_;
     request.artist = fields.Artist;
     request.album = fields.Album;
+    QString imagePath;
+    const std::vector<drives::DriveInfo> drives = drives::ListDrives();
+    if (CurrentDrive >= 0 && static_cast<std::size_t>(CurrentDrive) < drives.size() &&
+        drives[static_cast<std::size_t>(CurrentDrive)].kind == drives::DriveKind::Virtual)
+        imagePath = QString::fromStdString(drives[static_cast<std::size_t>(CurrentDrive)].path);
+    request.cover = WindowCover(*this, imagePath, session_->Metadata().frontCover, dialogs_);
     return request;
 }
 

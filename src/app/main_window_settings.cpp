@@ -1,6 +1,7 @@
 // The two settings pages of the main window: their rules, Default and Apply, the folder choosers
 // and the loading of the stored settings at start-up.
 #include "app/main_window.h"
+#include "app/output_format_controls.h"
 #include "common/user_dialogs.h"
 #include "settings/open_dir_dialog.h"
 #include "settings/read_offsets.h"
@@ -107,11 +108,13 @@ EncodePageState TfrmMain::EncodePage() const {
     page.isPrivate = ui_->chbPrivate->isChecked();
     page.original = ui_->chbOriginal->isChecked();
     page.strictIso = ui_->chbStrictISO->isChecked();
-    page.outputFormat = ui_->rbMp3->isChecked()    ? 0
-                        : ui_->rbWave->isChecked() ? 1
-                        : ui_->rbFlac->isChecked() ? 2
-                                                   : -1;
+    page.outputFormat = ui_->rbMp3->isChecked()          ? 0
+                        : ui_->rbWave->isChecked()       ? 1
+                        : ui_->rbFlac->isChecked()       ? 2
+                        : OpusButton(*this)->isChecked() ? 3
+                                                         : -1;
     page.flacLevel = ui_->cbFlacLevel->currentIndex();
+    page.opusBitrate = OpusBitrateBox(*this)->value();
     page.replayGain = ui_->chbReplayGain->isChecked();
     page.mp3Path = ui_->edtMp3Path->text();
     page.wavPath = ui_->edtWavPath->text();
@@ -137,14 +140,16 @@ void TfrmMain::ShowEncodePage(const EncodePageState& page) {
     ui_->chbOriginal->setChecked(page.original);
     ui_->chbStrictISO->setChecked(page.strictIso);
     // An index outside the group chooses neither item.
-    for (QRadioButton* item : {ui_->rbMp3, ui_->rbWave, ui_->rbFlac})
+    for (QRadioButton* item : {ui_->rbMp3, ui_->rbWave, ui_->rbFlac, OpusButton(*this)})
         item->setAutoExclusive(false);
     ui_->rbMp3->setChecked(page.outputFormat == 0);
     ui_->rbWave->setChecked(page.outputFormat == 1);
     ui_->rbFlac->setChecked(page.outputFormat == 2);
-    for (QRadioButton* item : {ui_->rbMp3, ui_->rbWave, ui_->rbFlac})
+    OpusButton(*this)->setChecked(page.outputFormat == 3);
+    for (QRadioButton* item : {ui_->rbMp3, ui_->rbWave, ui_->rbFlac, OpusButton(*this)})
         item->setAutoExclusive(true);
     SelectIndex(*ui_->cbFlacLevel, page.flacLevel);
+    OpusBitrateBox(*this)->setValue(page.opusBitrate);
     ui_->chbReplayGain->setChecked(page.replayGain);
     ui_->edtMp3Path->setText(page.mp3Path);
     ui_->edtWavPath->setText(page.wavPath);

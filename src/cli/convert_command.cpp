@@ -1,5 +1,6 @@
 #include "cli/convert_command.h"
 
+#include "cli/format_options.h"
 #include "cli/help_text.h"
 #include "cli/stop_signal.h"
 #include "cli/stored_settings.h"
@@ -35,6 +36,13 @@ int RunConvert(Session& session, const ParsedCommand& command) {
                                                    "'");
         jobs = *parsed;
     }
+    OutputFormat format = OutputFormat::Mp3;
+    if (const auto value = command.Value("format")) {
+        const std::optional<OutputFormat> parsed = ParseOutputFormat(*value, false);
+        if (!parsed)
+            return session.UsageError(command, "format '" + *value + "' is not mp3, flac or opus");
+        format = *parsed;
+    }
     if (command.operands.empty())
         return session.UsageError(command, "no WAV files given");
 
@@ -45,6 +53,10 @@ int RunConvert(Session& session, const ParsedCommand& command) {
     const auto stored = LoadStoredSettings(encoder, error);
     if (!stored)
         return session.Fail(error);
+    const std::optional<int> opusBitrate =
+        OpusBitrateOption(command, stored->encode.opusBitrate, error);
+    if (!opusBitrate)
+        return session.UsageError(command, error);
     std::string folderText = stored->encode.mp3Path.toStdString();
     if (const auto output = command.Value("output"))
         folderText = *output;
@@ -58,8 +70,14 @@ int RunConvert(Session& session, const ParsedCommand& command) {
     ConvertRequest request;
     for (const std::string& operand : command.operands) {
         const QString path = QString::fromStdString(operand);
-        request.files.push_back({path, WavOutputName(path)});
+        QString name = WavOutputName(path);
+        if (name.endsWith(QStringLiteral(".flac"), Qt::CaseInsensitive))
+            name.chop(5);
+        request.files.push_back({path, name});
     }
+    request.format = format;
+    request.flacLevel = stored->encode.flacLevel;
+    request.opusBitrate = *opusBitrate;
     request.folder = folder;
     request.useID3v2 = stored->cddb.useId3v2;
     request.useID3v1 = stored->cddb.useId3v1;

@@ -15,8 +15,8 @@ Commands:
   drives     list the CD drives, virtual drives included
   toc        show a disc's tracks and its CDDB disc id
   lookup     look a disc up in the local disc database or on a CDDB server
-  rip        copy tracks of a disc to MP3 or WAV files
-  convert    convert WAV files to MP3, several at once
+  rip        copy tracks of a disc to MP3, WAV, FLAC or Opus files
+  convert    convert WAV files to MP3 (or FLAC, Opus), several at once
   offset     show or set the read offset of a drive's model
   verify-log check that a rip log is as it was written
 
@@ -86,8 +86,13 @@ file in progress is removed, finished files stay and the tray is unlocked.
 Options:
       --drive N        the drive (see 'korvala-cli toc --help'; default 0)
       --tracks LIST    track numbers such as 1,3-5 (default: every audio track)
-      --format FORMAT  mp3, wav or flac (default: the stored output format; FLAC
-                       at the stored level, into the MP3 folder)
+      --format FORMAT  mp3, wav, flac or opus (default: the stored output format;
+                       FLAC at the stored level, FLAC and Opus into the MP3 folder)
+      --opus-bitrate N Opus bitrate in kbit/s, 64 to 256 (default: the stored
+                       one, 160 at first)
+      --cover FILE     a JPEG or PNG front cover for the files (default: cover.jpg,
+                       cover.png, folder.jpg or front.jpg beside a virtual drive's
+                       image); also saved as cover.jpg/.png beside them
       --output DIR     folder for the files (default: the stored folder)
       --no-lookup      name the tracks Track1, Track2 ... without a lookup
   -h, --help           show this help
@@ -138,7 +143,7 @@ Exit status: 0 intact, 1 edited, without a checksum line, or not readable.
 )";
 
 constexpr std::string_view kConvert =
-    R"(Usage: korvala-cli convert [--jobs N] [--output DIR] FILES...
+    R"(Usage: korvala-cli convert [--jobs N] [--format FORMAT] [--output DIR] FILES...
 
 Convert 16-bit PCM WAV files to MP3 as the window's "Wav to Mp3" page does,
 with the stored encoder settings and tag switches, N files at once, each with
@@ -148,10 +153,17 @@ files given; progress goes to standard error. A file that fails is reported
 and the others go on. Ctrl+C stops every file in progress: nothing partial is
 left and earlier files of the same names are untouched.
 
+With --format flac or opus the files become FLAC (at the stored level) or Opus
+instead, untagged but for the title; 16-bit FLAC files are taken as input too.
+
 Options:
-      --jobs N      files converted at once (default: the number of processors)
-      --output DIR  folder for the MP3 files (default: the stored MP3 folder)
-  -h, --help        show this help
+      --jobs N          files converted at once (default: the number of
+                        processors)
+      --format FORMAT   mp3, flac or opus (default: mp3)
+      --opus-bitrate N  Opus bitrate in kbit/s, 64 to 256 (default: the stored
+                        one, 160 at first)
+      --output DIR      folder for the files (default: the stored MP3 folder)
+  -h, --help            show this help
 
 Exit status: 0 every file converted, 1 some failed, 130 stopped by Ctrl+C (143 by SIGTERM).
 )";

@@ -2,6 +2,7 @@
 
 #include "cli/disc_commands.h"
 #include "cli/disc_lookup.h"
+#include "cli/format_options.h"
 #include "cli/help_text.h"
 #include "cli/offset_command.h"
 #include "cli/stop_signal.h"
@@ -23,14 +24,11 @@ int RunRip(Session& session, const ParsedCommand& command) {
     Engine& engine = session.engine();
     OutputFormat format = OutputFormat::Mp3;
     if (const auto value = command.Value("format")) {
-        if (*value == "mp3")
-            format = OutputFormat::Mp3;
-        else if (*value == "wav" || *value == "wave")
-            format = OutputFormat::Wav;
-        else if (*value == "flac")
-            format = OutputFormat::Flac;
-        else
-            return session.UsageError(command, "format '" + *value + "' is not mp3, wav or flac");
+        const std::optional<OutputFormat> parsed = ParseOutputFormat(*value, true);
+        if (!parsed)
+            return session.UsageError(command,
+                                      "format '" + *value + "' is not mp3, wav, flac or opus");
+        format = *parsed;
     }
     std::optional<std::vector<int>> wanted;
     if (const auto value = command.Value("tracks")) {
@@ -46,9 +44,11 @@ int RunRip(Session& session, const ParsedCommand& command) {
     if (!stored)
         return session.Fail(error);
     if (!command.Has("format"))
-        format = stored->encode.outputFormat == 1   ? OutputFormat::Wav
-                 : stored->encode.outputFormat == 2 ? OutputFormat::Flac
-                                                    : OutputFormat::Mp3;
+        format = StoredOutputFormat(stored->encode.outputFormat);
+    const std::optional<int> opusBitrate =
+        OpusBitrateOption(command, stored->encode.opusBitrate, error);
+    if (!opusBitrate)
+        return session.UsageError(command, error);
     // Stored folders end in "/"; clean ones make the printed paths plain.
     QString mp3Folder = QDir::cleanPath(stored->encode.mp3Path);
     QString wavFolder = QDir::cleanPath(stored->encode.wavPath);
@@ -99,6 +99,7 @@ int RunRip(Session& session, const ParsedCommand& command) {
     for (int row = 0; row < engine.TrackCount; ++row)
         captions.push_back(QString::fromLatin1(engine.TrackTable[row].Name));
     TTagFields fields;
+    QByteArray fetchedCover;
     if (!command.Has("no-lookup")) {
         const auto settings = LookupSettingsOf(stored->cddb, error);
         if (!settings)
@@ -108,6 +109,7 @@ int RunRip(Session& session, const ParsedCommand& command) {
         if (outcome.code == kCddbSuccess) {
             const DiscMetadata metadata = DiscMetadata::FromDiscRecord(outcome.record);
             metadata.ApplyTo(fields);
+            fetchedCover = metadata.frontCover;
             for (std::size_t i = 0; i < captions.size(); ++i)
                 captions[i] = metadata.TrackCaption(i, captions[i]);
         } else {
@@ -122,6 +124,11 @@ int RunRip(Session& session, const ParsedCommand& command) {
     request.disc = disc;
     request.format = format;
     request.flacLevel = stored->encode.flacLevel;
+    request.opusBitrate = *opusBitrate;
+    QString coverWarning;
+    request.cover = RipCover(command, *drive, fetchedCover, coverWarning);
+    if (!coverWarning.isEmpty())
+        session.dialogs().warning(coverWarning);
     request.replayGain = stored->encode.replayGain;
     request.mp3Folder = mp3Folder;
     request.wavFolder = wavFolder;

@@ -1,6 +1,7 @@
 #include "jobs/convert_job.h"
 
 #include "encode/lame_enc.h"
+#include "jobs/flac_source.h"
 #include "jobs/output_file.h"
 
 #include <QDir>
@@ -22,10 +23,10 @@ struct FileOutcome {
 };
 
 // What a file's output is called, for telling two files that write the same one apart.
-QString OutputKey(const QString& folder, const QString& name) {
+QString OutputKey(const QString& folder, const QString& name, OutputFormat format) {
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     return (canonical.isEmpty() ? QDir::cleanPath(folder) : canonical) + QLatin1Char('/') +
-           OutputFileName(name, QStringLiteral(".mp3"), NAME_MAX);
+           OutputFileName(name, OutputExtension(format), NAME_MAX);
 }
 
 // The state of one run, shared by its workers.
@@ -35,7 +36,7 @@ public:
         : request_(request), control_(control), observer_(observer),
           results_(request.files.size()) {
         for (const ConvertFile& file : request.files)
-            keys_.push_back(OutputKey(request.folder, file.name));
+            keys_.push_back(OutputKey(request.folder, file.name, request.format));
     }
 
     // The next file to convert, once no earlier unfinished file writes the same output; nothing
@@ -187,18 +188,30 @@ FileOutcome ConvertOne(RunState& state, ConversionStream& stream, std::size_t in
         return outcome;
     };
 
+    // A FLAC file made again in its own folder: the new file would replace the one being read.
+    if (OutputKey(request.folder, file.name, request.format) ==
+        QFileInfo(file.input).canonicalFilePath())
+        return fail(Failure::Input, QStringLiteral("the output would replace the file itself"));
     QString reason;
-    std::unique_ptr<WavFileSource> source = WavFileSource::Open(file.input, reason);
+    WavFormat format;
+    std::unique_ptr<PcmSource> source = OpenConvertInput(file.input, format, reason);
     if (!source)
         return fail(Failure::Input, reason);
-    if (!stream.Prepare(source->Format()))
+    const bool mp3 = request.format == OutputFormat::Mp3;
+    if (mp3 && !stream.Prepare(format))
         return fail(Failure::Encoder, stream.encoder().LastFailure().message);
-    source->SetPieceBytes(stream.ChunkBytes());
+    if (auto* wav = dynamic_cast<WavFileSource*>(source.get()); wav != nullptr && mp3)
+        wav->SetPieceBytes(stream.ChunkBytes());
 
     WriterSetup setup;
     setup.folder = request.folder;
     setup.name = file.name;
-    setup.format = OutputFormat::Mp3;
+    setup.format = request.format;
+    setup.flacLevel = request.flacLevel;
+    setup.opusBitrate = request.opusBitrate;
+    setup.channels = format.channels;
+    setup.sampleRate = format.sampleRate;
+    setup.pcmBytes = format.dataLength;
     setup.useID3v2 = request.useID3v2;
     setup.useID3v1 = request.useID3v1;
     setup.tags = {request.fields, file.name, -1};

@@ -20,8 +20,8 @@ namespace korvala {
 class TLameEnc;
 
 struct ConvertFile {
-    QString input; // the WAV file; only ever read
-    QString name;  // the MP3's name less ".mp3", and its title
+    QString input; // the WAV (or FLAC) file; only ever read
+    QString name;  // the output's name less its extension, and its title
 };
 
 struct ConvertRequest {
@@ -30,6 +30,10 @@ struct ConvertRequest {
     bool useID3v2 = true;
     bool useID3v1 = true;
     TTagFields fields;
+    // MP3 for the window's page; the CLI may ask for FLAC or Opus, from WAV or FLAC files.
+    OutputFormat format = OutputFormat::Mp3;
+    int flacLevel = 5;
+    int opusBitrate = 160;
     // An MP3 that cannot be created or written, or an encoder failure, ends the whole job (the
     // window); otherwise the file fails and the others go on (the CLI).
     bool endOnOutputFailure = true;

@@ -401,6 +401,10 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
     }
 
     const QString folder = encoded ? request.mp3Folder : request.wavFolder;
+    std::shared_ptr<const CoverPicture> cover;
+    if (QString why; !request.cover.isEmpty())
+        if (auto checked = CheckCoverPicture(request.cover, why))
+            cover = std::make_shared<const CoverPicture>(std::move(*checked));
     // Left by a run of ours that was killed: nobody else ever clears them.
     RemoveStaleTemporaryFiles(folder);
     JobFileNames names;
@@ -441,6 +445,8 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
             setup.trackTotal = discTracks;
             setup.discId = discId;
             setup.flacLevel = request.flacLevel;
+            setup.opusBitrate = request.opusBitrate;
+            setup.cover = cover;
             setup.replayGain = request.replayGain && encoded;
             setup.pcmBytes = static_cast<uint64_t>(std::max(track.frames, 0)) * kCdFrameBytes;
             QString reason;
@@ -500,6 +506,14 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
         conveyor.Close();
     } // the workers are joined here
     conveyor.FinishUntaken();
+    const std::vector<TrackWork*> done = conveyor.Works();
+    if (cover && std::any_of(done.begin(), done.end(), [](const TrackWork* work) {
+            return work->result.outcome == TrackOutcome::Written;
+        })) {
+        // Beside the files, once; a picture that cannot be saved costs the rip nothing.
+        QString error;
+        SaveCoverBeside(folder, *cover, error);
+    }
 
     // The report: the first failure of its own in track order ends the job's message.
     for (TrackWork* work : conveyor.Works())

@@ -45,7 +45,11 @@ struct ExtractRequest {
     bool useID3v2 = true;
     bool useID3v1 = true;
     int flacLevel = 5;      // for OutputFormat::Flac
-    bool replayGain = true; // track and album values in FLAC and MP3 files
+    int opusBitrate = 160;  // kbit/s, for OutputFormat::Opus
+    bool replayGain = true; // track and album values in FLAC, Opus and MP3 files
+    // The front cover (JPEG or PNG bytes) for every file and a cover.jpg/.png beside them;
+    // empty for none. A picture that is not whole is left out.
+    QByteArray cover;
     std::vector<ExtractTrack> tracks;
 
     // An exact rip: checksums of every track, the AccurateRip lookup and the rip log.

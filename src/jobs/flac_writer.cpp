@@ -84,6 +84,27 @@ public:
                  FLAC__metadata_object_vorbiscomment_append_comment(comments_.get(), entry,
                                                                     /*copy=*/false);
         }
+        if (ok && setup.cover) {
+            const CoverPicture& cover = *setup.cover;
+            picture_.reset(FLAC__metadata_object_new(FLAC__METADATA_TYPE_PICTURE));
+            QByteArray mime = cover.mimeType.toLatin1();
+            FLAC__byte noDescription[] = {0};
+            ok = picture_ &&
+                 FLAC__metadata_object_picture_set_mime_type(picture_.get(), mime.data(), true) &&
+                 FLAC__metadata_object_picture_set_description(picture_.get(), noDescription,
+                                                               true) &&
+                 FLAC__metadata_object_picture_set_data(
+                     picture_.get(),
+                     reinterpret_cast<FLAC__byte*>(const_cast<char*>(cover.bytes.constData())),
+                     static_cast<FLAC__uint32>(cover.bytes.size()), true);
+            if (ok) {
+                FLAC__StreamMetadata_Picture& p = picture_->data.picture;
+                p.type = FLAC__STREAM_METADATA_PICTURE_TYPE_FRONT_COVER;
+                p.width = cover.width;
+                p.height = cover.height;
+                p.depth = cover.depth;
+            }
+        }
         padding_.reset(FLAC__metadata_object_new(FLAC__METADATA_TYPE_PADDING));
         ok = ok && padding_;
         replayGain_ = setup.replayGain;
@@ -97,6 +118,8 @@ public:
         std::vector<FLAC__StreamMetadata*> blocks;
         if (seekTable_)
             blocks.push_back(seekTable_.get());
+        if (picture_)
+            blocks.push_back(picture_.get());
         // With ReplayGain the comments come last, after the padding they grow into.
         if (!replayGain_)
             blocks.push_back(comments_.get());
@@ -215,6 +238,7 @@ private:
     MetadataBlock seekTable_;
     MetadataBlock comments_;
     MetadataBlock padding_;
+    MetadataBlock picture_;
     std::vector<FLAC__int32> samples_;
     bool writeFailed_ = false;
     bool replayGain_ = false;

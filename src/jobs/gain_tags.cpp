@@ -1,5 +1,8 @@
 #include "jobs/gain_tags.h"
 
+#include "jobs/ogg_opus_tags.h"
+#include "jobs/opus_writer.h"
+
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -183,6 +186,8 @@ std::optional<AlbumGainSlot> WriteFlacTrackGain(const QString& file, const QStri
 }
 
 bool WriteAlbumGain(const AlbumGainSlot& slot, const GainValues& album, QString& error) {
+    if (slot.kind == AlbumGainSlot::Kind::Opus)
+        return AppendOpusComments(slot.path, OpusGainComments("ALBUM", album), error).has_value();
     const Fd fd(::open(QFile::encodeName(slot.path).constData(), O_RDWR | O_CLOEXEC));
     if (fd.get() < 0) {
         error = SystemError();

@@ -19,11 +19,12 @@ inline constexpr uint32_t kId3GainRoom = 512;
 
 // Where a finished file keeps room for the album's values.
 struct AlbumGainSlot {
-    enum class Kind { Flac, Id3v2 };
+    enum class Kind { Flac, Id3v2, Opus };
     Kind kind = Kind::Flac;
     QString path;
     // FLAC: the header of the PADDING block before the VORBIS_COMMENT block (the last block).
-    // ID3v2: the first byte of the tag's padding.
+    // ID3v2: the first byte of the tag's padding. Opus: unused; the room is the OpusTags
+    // packet's padding.
     uint64_t offset = 0;
     uint32_t room = 0;   // the padding's length
     QByteArray comments; // FLAC: the body of the VORBIS_COMMENT block after the padding

@@ -17,7 +17,7 @@
 namespace korvala {
 
 // The numbers are the stored "OutputFormat" values.
-enum class OutputFormat { Mp3 = 0, Wav = 1, Flac = 2 };
+enum class OutputFormat { Mp3 = 0, Wav = 1, Flac = 2, Opus = 3 };
 
 // How one output file is tagged: the common fields and the file's own title and number.
 struct FileTags {

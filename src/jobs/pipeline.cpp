@@ -5,6 +5,7 @@
 #include "encode/lame_enc.h"
 #include "jobs/flac_writer.h"
 #include "jobs/job_steps.h"
+#include "jobs/opus_writer.h"
 #include "jobs/output_file.h"
 
 #include <QFile>
@@ -231,6 +232,8 @@ public:
             return true;
         QByteArray tag =
             ID3v2TagBytes(setup_.tags.title, setup_.tags.fields, setup_.tags.trackIndex);
+        if (setup_.cover)
+            tag = WithId3Frame(tag, Id3ApicFrame(*setup_.cover));
         if (setup_.replayGain && tag.size() >= 10) {
             // Padding inside the tag keeps room for the loudness values; the size counts it.
             uint32_t size = 0;
@@ -355,6 +358,8 @@ QString OutputExtension(OutputFormat format) {
         return QStringLiteral(".mp3");
     case OutputFormat::Flac:
         return QStringLiteral(".flac");
+    case OutputFormat::Opus:
+        return QStringLiteral(".opus");
     case OutputFormat::Wav:
         break;
     }
@@ -374,6 +379,8 @@ std::unique_ptr<PcmWriter> OpenWriter(const WriterSetup& setup, ConversionStream
     }
     if (flac)
         return OpenFlacWriter(std::move(file), setup, setup.channels, setup.sampleRate, reason);
+    if (setup.format == OutputFormat::Opus)
+        return OpenOpusWriter(std::move(file), setup, setup.channels, setup.sampleRate, reason);
     if (mp3) {
         auto writer = std::make_unique<Mp3Writer>(std::move(file), stream, setup);
         writer->Begin();

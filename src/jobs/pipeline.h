@@ -9,6 +9,7 @@
 #include "jobs/gain_tags.h"
 #include "jobs/job.h"
 #include "jobs/job_interfaces.h"
+#include "tags/cover_art.h"
 
 #include <QString>
 #include <cstddef>
@@ -193,8 +194,12 @@ struct WriterSetup {
     QString discId;          // the CDDB disc id in eight hex digits; empty for a conversion
     uint64_t pcmBytes = 0;   // a WAV file's header announces these
     int flacLevel = 5;       // 0 (fastest) to 8 (smallest)
-    bool replayGain = false; // keep room for ReplayGain values (FLAC; MP3 with ID3v2)
-    int channels = 2;        // of the PCM a FLAC writer takes
+    int opusBitrate = 160;   // kbit/s, 64 to 256
+    bool replayGain = false; // keep room for ReplayGain values (FLAC, Opus; MP3 with ID3v2)
+    // The front cover, checked; embedded as APIC (MP3 with ID3v2), PICTURE (FLAC) or
+    // METADATA_BLOCK_PICTURE (Opus). Shared by the tracks of a rip.
+    std::shared_ptr<const CoverPicture> cover;
+    int channels = 2; // of the PCM a FLAC or Opus writer takes
     uint32_t sampleRate = 44100;
 };
 

@@ -285,9 +285,11 @@ SettingsResult LoadSettings(EncodePageState& encode, CddbPageState& cddb, TLameE
         encoder.SetStrictIso(v != 0);
     });
     steps.LoadInt(
-        "OutputFormat", 0, [&](int32_t v) { encode.outputFormat = v; }, -1, 2);
+        "OutputFormat", 0, [&](int32_t v) { encode.outputFormat = v; }, -1, 3);
     steps.LoadInt(
         "FlacLevel", 5, [&](int32_t v) { encode.flacLevel = v; }, 0, 8);
+    steps.LoadInt(
+        "OpusBitrate", 160, [&](int32_t v) { encode.opusBitrate = v; }, 64, 256);
     steps.LoadInt("ReplayGain", 1, [&](int32_t v) { encode.replayGain = v != 0; });
     for (auto [name, box] : {std::pair{"Mp3Path", &encode.mp3Path}, {"WavPath", &encode.wavPath}}) {
         QString folder = steps.ReadText(name);
@@ -369,6 +371,7 @@ SettingsResult ApplyEncodeSettings(const EncodePageState& page, TLameEnc& encode
     steps.WriteFlag("StrictISO", page.strictIso);
     steps.WriteInt("OutputFormat", page.outputFormat);
     steps.WriteInt("FlacLevel", page.flacLevel);
+    steps.WriteInt("OpusBitrate", page.opusBitrate);
     steps.WriteFlag("ReplayGain", page.replayGain);
     steps.WriteText("Mp3Path", page.mp3Path);
     steps.WriteText("WavPath", page.wavPath);
@@ -403,6 +406,8 @@ SettingsResult WriteEncodeDefaults(RegistryKey& key, EncodePageState& page) {
     steps.WriteInt("OutputFormat", 0);
     if (steps.WriteInt("FlacLevel", 5))
         page.flacLevel = 5;
+    if (steps.WriteInt("OpusBitrate", 160))
+        page.opusBitrate = 160;
     if (steps.WriteFlag("ReplayGain", true))
         page.replayGain = true;
     const QString folder = DefaultOutputFolder(false);

@@ -30,9 +30,10 @@ struct EncodePageState {
     bool isPrivate = false;
     bool original = false;
     bool strictIso = false;
-    int outputFormat = 0;   // 0 mp3, 1 wave, 2 flac; -1 neither chosen
+    int outputFormat = 0;   // 0 mp3, 1 wave, 2 flac, 3 opus; -1 neither chosen
     int flacLevel = 5;      // 0 to 8
-    bool replayGain = true; // track and album values in FLAC and MP3 files
+    int opusBitrate = 160;  // kbit/s, 64 to 256
+    bool replayGain = true; // track and album values in FLAC, Opus and MP3 files
     QString mp3Path;
     QString wavPath;
     // The "Reading" group: the reader's secure reading and the AccurateRip lookup after a rip.

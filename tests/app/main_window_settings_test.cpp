@@ -1,5 +1,6 @@
 // The two settings pages of the main window, offscreen: loading at start-up, Apply and Default
 // across a restart, the method rules, the filtered boxes, the range check and the folder choosers.
+#include "app/cover_controls.h"
 #include "app/main_window.h"
 #include "disc_image.h"
 #include "files/atomic_file.h"
@@ -14,6 +15,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -221,6 +225,75 @@ TEST_F(SettingsPageTest, FlacAndItsLevelAreStoredAndComeBack) {
     EXPECT_EQ(Box(*again, "cbFlacLevel")->currentIndex(), 5);
     EXPECT_EQ(StoredInt("OutputFormat"), 0);
     EXPECT_EQ(StoredInt("FlacLevel"), 5);
+}
+
+// The cover picture typed on the CDDB page is stored and comes back; the rip takes it first, then
+// a cover file beside the disc image, then the fetched one, and a damaged one is named in a
+// warning and left out.
+TEST_F(SettingsPageTest, TheCoverPictureIsStoredAndChosenInOrder) {
+    const QString folder = QDir::tempPath() + QStringLiteral("/korvala-cover-test");
+    QDir().mkpath(folder);
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(folder + "/mine.png"));
+    ASSERT_TRUE(picture.save(folder + "/cover.jpg"));
+    QFile bad(folder + "/bad.jpg");
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("\xff\xd8 no more");
+    bad.close();
+    const auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    {
+        auto window = OpenWindow();
+        QLineEdit* path = Edit(*window, "edtCoverPath");
+        path->setText(folder + "/mine.png");
+        emit path->editingFinished();
+    }
+    auto window = OpenWindow();
+    EXPECT_EQ(Edit(*window, "edtCoverPath")->text(), folder + "/mine.png");
+    const QString image = folder + "/disc.cue";
+    EXPECT_EQ(WindowCover(*window, image, "fetched", dialogs), bytes(folder + "/mine.png"));
+    Edit(*window, "edtCoverPath")->clear();
+    EXPECT_EQ(WindowCover(*window, image, "fetched", dialogs), bytes(folder + "/cover.jpg"));
+    const QByteArray fetched = bytes(folder + "/mine.png");
+    EXPECT_EQ(WindowCover(*window, QString(), fetched, dialogs), fetched);
+    EXPECT_TRUE(dialogs.messages.empty());
+    Edit(*window, "edtCoverPath")->setText(folder + "/bad.jpg");
+    EXPECT_TRUE(WindowCover(*window, image, fetched, dialogs).isEmpty());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "The cover picture " + folder +
+                  "/bad.jpg is left out: the picture is not a whole JPEG or PNG image");
+    QDir(folder).removeRecursively();
+}
+
+// opus is the fourth stored value, its bitrate kept beside it; Default brings back mp3 and 160.
+TEST_F(SettingsPageTest, OpusAndItsBitrateAreStoredAndComeBack) {
+    {
+        auto window = OpenWindow();
+        auto* bitrate = Child<QSpinBox>(*window, "sbOpusBitrate");
+        EXPECT_EQ(bitrate->value(), 160);
+        EXPECT_EQ(bitrate->minimum(), 64);
+        EXPECT_EQ(bitrate->maximum(), 256);
+        EXPECT_EQ(Child<QLabel>(*window, "lblOpusBitrate")->buddy(), bitrate);
+        Child<QRadioButton>(*window, "rbOpus")->setChecked(true);
+        EXPECT_FALSE(Child<QRadioButton>(*window, "rbMp3")->isChecked());
+        bitrate->setValue(96);
+        Click(*window, "btnOKSetting");
+        EXPECT_EQ(StoredInt("OutputFormat"), 3);
+        EXPECT_EQ(StoredInt("OpusBitrate"), 96);
+    }
+    auto again = OpenWindow();
+    EXPECT_TRUE(Child<QRadioButton>(*again, "rbOpus")->isChecked());
+    EXPECT_FALSE(Child<QRadioButton>(*again, "rbFlac")->isChecked());
+    EXPECT_EQ(Child<QSpinBox>(*again, "sbOpusBitrate")->value(), 96);
+    Click(*again, "btnDefaultSetting");
+    EXPECT_TRUE(Child<QRadioButton>(*again, "rbMp3")->isChecked());
+    EXPECT_FALSE(Child<QRadioButton>(*again, "rbOpus")->isChecked());
+    EXPECT_EQ(Child<QSpinBox>(*again, "sbOpusBitrate")->value(), 160);
+    EXPECT_EQ(StoredInt("OpusBitrate"), 160);
 }
 
 TEST_F(SettingsPageTest, PickingAMethodSetsTheEnableRules) {

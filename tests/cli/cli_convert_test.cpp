@@ -143,6 +143,103 @@ TEST_F(CliConvert, Refusals) {
     EXPECT_TRUE(FilesIn(out).empty());
 }
 
+// Decoded by the reference tools: flac's raw little-endian PCM, opusdec's 48 kHz sample frames.
+std::string ToolOutput(const std::string& command) {
+    std::string bytes;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return bytes;
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        bytes.append(buffer, n);
+    return ::pclose(pipe) == 0 ? bytes : std::string("<failed>");
+}
+
+std::string FlacPcm(const fs::path& file) {
+    return ToolOutput("flac -d -s -c --force-raw-format --endian=little --sign=signed '" +
+                      file.string() + "'");
+}
+
+std::size_t OpusFrames48k(const fs::path& file, unsigned channels) {
+    const std::string raw =
+        ToolOutput("opusdec --quiet --rate 48000 --force-wav '" + file.string() + "' -");
+    // opusdec keeps the input's channel count; a plain 44-byte header leads.
+    return raw.size() < 44 || raw == "<failed>" ? 0 : (raw.size() - 44) / (2 * channels);
+}
+
+// WAV to FLAC gives the WAV's samples back; that FLAC, taken as input, to Opus gives the
+// length at 48 kHz; a mono file stays mono.
+TEST_F(CliConvert, FlacAndOpusFromWavAndFromFlac) {
+    const std::vector<int16_t> stereo = test::tone(440.0, 44100 * 2 + 17, 2);
+    const std::vector<int16_t> mono = test::tone(440.0, 22050, 1);
+    test::WriteBytes((wavs / "stereo.wav").string(), test::PcmWav(2, 44100, stereo));
+    test::WriteBytes((wavs / "mono.wav").string(), test::PcmWav(1, 44100, mono));
+    CliProcess::Result result =
+        CliProcess::Run({"convert", "--format", "flac", "--output", out.string(),
+                         (wavs / "stereo.wav").string(), (wavs / "mono.wav").string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"mono.flac", "stereo.flac"}));
+    EXPECT_EQ(FlacPcm(out / "stereo.flac"), test::PcmBytes(stereo));
+    EXPECT_EQ(FlacPcm(out / "mono.flac"), test::PcmBytes(mono));
+
+    const fs::path opus = root / "opus";
+    fs::create_directories(opus);
+    result = CliProcess::Run({"convert", "--format", "opus", "--opus-bitrate", "96", "--output",
+                              opus.string(), (out / "stereo.flac").string(),
+                              (out / "mono.flac").string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(FilesIn(opus), (std::vector<std::string>{"mono.opus", "stereo.opus"}));
+    EXPECT_EQ(result.out,
+              (opus / "stereo.opus").string() + "\n" + (opus / "mono.opus").string() + "\n");
+    // 88217 frames at 44.1 kHz are 96018.5 at 48 kHz.
+    EXPECT_NEAR(static_cast<double>(OpusFrames48k(opus / "stereo.opus", 2)), 96018.5, 1.0);
+    EXPECT_EQ(OpusFrames48k(opus / "mono.opus", 1), 24000u);
+}
+
+// A FLAC whose audio was damaged fails on its own (the MD5 or the frame CRC tells), as does a
+// FLAC made again into its own folder, which would replace the file being read.
+TEST_F(CliConvert, FlacInputThatCannotBeUsedFailsAloneAndFormatOptionsAreChecked) {
+    const std::vector<int16_t> pcm = test::tone(440.0, 44100, 2);
+    test::WriteBytes((wavs / "a.wav").string(), test::PcmWav(2, 44100, pcm));
+    ASSERT_EQ(CliProcess::Run({"convert", "--format", "flac", "--output", wavs.string(),
+                               (wavs / "a.wav").string()})
+                  .status,
+              0);
+    std::vector<uint8_t> flac = ReadBytes(wavs / "a.flac");
+    const fs::path damaged = root / "damaged.flac";
+    flac[flac.size() - 3000] ^= 0x55;
+    test::WriteBytes(damaged.string(), std::string(flac.begin(), flac.end()));
+
+    CliProcess::Result result =
+        CliProcess::Run({"convert", "--format", "flac", "--output", out.string(), damaged.string(),
+                         (wavs / "a.wav").string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(Has(result.err, "[1/2] failed: " + damaged.string() + ": ")) << result.err;
+    EXPECT_EQ(FilesIn(out), std::vector<std::string>{"a.flac"});
+    EXPECT_EQ(FlacPcm(out / "a.flac"), test::PcmBytes(pcm));
+
+    const std::vector<uint8_t> before = ReadBytes(wavs / "a.flac");
+    result = CliProcess::Run(
+        {"convert", "--format", "flac", "--output", wavs.string(), (wavs / "a.flac").string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(Has(result.err, "the output would replace the file itself")) << result.err;
+    EXPECT_EQ(ReadBytes(wavs / "a.flac"), before);
+
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"convert", "--format", "wav", "x.wav"}, "format 'wav' is not mp3, flac or opus"},
+        {{"convert", "--format", "opus", "--opus-bitrate", "257", "x.wav"},
+         "--opus-bitrate takes kbit/s from 64 to 256, not '257'"},
+    };
+    for (const auto& c : cases) {
+        const CliProcess::Result refused = CliProcess::Run(c.args);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_TRUE(Has(refused.err, c.message)) << refused.err;
+    }
+}
+
 // Ctrl+C while two long files convert at once: nothing new is left, an earlier MP3 of one's
 // name is untouched, and the status is 130.
 TEST_F(CliConvert, InterruptLeavesNothingPartial) {

@@ -12,7 +12,9 @@
 #include "settings/settings_store.h"
 #include "temp_home.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <atomic>
@@ -24,6 +26,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 #include <thread>
@@ -277,6 +281,94 @@ TEST_F(CliRip, FlacTracksDecodeToTheImagesBytes) {
     }
 }
 
+// Opus chosen on the command line (with its bitrate) or stored (with the stored bitrate): each
+// track decodes to its length at 48 kHz, a CD frame being 640 samples there.
+TEST_F(CliRip, OpusTracksHaveTheirLengthAt48kHzAndTheBitrateAsked) {
+    for (const bool option : {true, false}) {
+        SCOPED_TRACE(option ? "--format opus" : "stored");
+        fs::remove_all(out);
+        fs::create_directories(out);
+        const auto image = tools::AddVirtualDisc(Path(option ? "a.cue" : "b.cue"), {750, 120});
+        tools::WriteVirtualDriveList({image.cue});
+        Store("OutputFormat", option ? 0 : 3);
+        Store("OpusBitrate", 64);
+        std::vector<std::string> args = {"rip",      "--drive",    Drive(),
+                                         "--output", out.string(), "--no-lookup"};
+        if (option)
+            args.insert(args.end(), {"--format", "opus", "--opus-bitrate", "256"});
+        const CliProcess::Result result = CliProcess::Run(args);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(FilesIn(out, ".opus"), (std::vector<std::string>{"Track1.opus", "Track2.opus"}));
+        for (const auto& track : image.tracks) {
+            const fs::path file = out / ("Track" + std::to_string(track.number) + ".opus");
+            const std::string command =
+                "opusdec --quiet --rate 48000 --force-wav '" + file.string() + "' - | wc -c";
+            FILE* pipe = ::popen(command.c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            char count[64] = {};
+            const std::size_t n = std::fread(count, 1, sizeof count - 1, pipe);
+            ::pclose(pipe);
+            EXPECT_EQ(std::strtoull(std::string(count, n).c_str(), nullptr, 10) - 44,
+                      static_cast<unsigned long long>(track.frames) * 640 * 4)
+                << track.number;
+        }
+        // Ten seconds of tones: 64 kbit/s is some 80 KB, 256 four times that.
+        const auto size = fs::file_size(out / "Track1.opus");
+        if (option)
+            EXPECT_GT(size, 200'000u);
+        else
+            EXPECT_LT(size, 120'000u);
+    }
+}
+
+// A cover.png beside the image is embedded and saved beside the files; --cover naming a damaged
+// or oversized picture is named in a warning, and the rip goes on without any picture.
+TEST_F(CliRip, TheCoverBesideTheImageIsEmbeddedAndABadOneLeftOutWithAWarning) {
+    const auto image = tools::AddVirtualDisc(Path("disc.cue"), {150});
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 40, 10));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    std::ofstream(Path("cover.png"), std::ios::binary).write(png.constData(), png.size());
+    const std::vector<std::string> args = {"rip",  "--drive",  Drive(),      "--format",
+                                           "flac", "--output", out.string(), "--no-lookup"};
+    CliProcess::Result result = CliProcess::Run(args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(FilesIn(out, ".png"), std::vector<std::string>{"cover.png"});
+    {
+        TagLib::FLAC::File file((out / "Track1.flac").c_str());
+        ASSERT_EQ(file.pictureList().size(), 1u);
+        const TagLib::ByteVector data = file.pictureList().front()->data();
+        EXPECT_TRUE(QByteArray(data.data(), static_cast<qsizetype>(data.size())) == png);
+        EXPECT_EQ(file.pictureList().front()->type(), TagLib::FLAC::Picture::FrontCover);
+    }
+
+    const fs::path damaged = Path("damaged.png");
+    std::ofstream(damaged, std::ios::binary).write(png.constData(), png.size() - 20);
+    const fs::path huge = Path("huge.jpg");
+    std::ofstream(huge, std::ios::binary) << std::string(16 * 1024 * 1024 + 1, '\xff');
+    for (const auto& [file, reason] :
+         {std::pair{damaged, "not a whole JPEG or PNG"}, std::pair{huge, "larger than 16 MiB"}}) {
+        SCOPED_TRACE(file.string());
+        fs::remove_all(out);
+        fs::create_directories(out);
+        std::vector<std::string> withCover = args;
+        withCover.insert(withCover.end(), {"--cover", file.string()});
+        result = CliProcess::Run(withCover);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.err.find("warning: the cover picture " + file.string() +
+                                  " is left out: the picture is " + reason),
+                  std::string::npos)
+            << result.err;
+        TagLib::FLAC::File flac((out / "Track1.flac").c_str());
+        EXPECT_TRUE(flac.isValid());
+        EXPECT_TRUE(flac.pictureList().isEmpty());
+        EXPECT_TRUE(FilesIn(out, ".png").empty());
+    }
+}
+
 // Without options, rip follows the stored settings: format, folder and tag switches; names and
 // tags come from the lookup.
 TEST_F(CliRip, Mp3NamedAndTaggedFromTheLookupWithTheStoredSettings) {
@@ -332,7 +424,7 @@ TEST_F(CliRip, Refusals) {
         int status;
         std::string message;
     } cases[] = {
-        {{"--format", "ogg"}, 2, "rip: format 'ogg' is not mp3, wav or flac"},
+        {{"--format", "ogg"}, 2, "rip: format 'ogg' is not mp3, wav, flac or opus"},
         {{"--tracks", "2-1"}, 2, "rip: '2-1' is not a list of tracks"},
         {{"--tracks", "1,7"}, 1, "error: the disc has no track 7"},
         {{"--tracks", "3"}, 1, "error: track 3 is a data track, not audio"},

@@ -23,6 +23,7 @@
 #include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/opusfile.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/xiphcomment.h>
 
@@ -146,6 +147,13 @@ GainTags ReadGainTags(const fs::path& path) {
         for (const auto& [key, values] : file.xiphComment()->fieldListMap())
             if (key.startsWith("REPLAYGAIN_") && !values.isEmpty())
                 tags[key.to8Bit()] = values.front().to8Bit();
+    } else if (path.extension() == ".opus") {
+        TagLib::Ogg::Opus::File file(path.c_str());
+        if (!file.isValid() || file.tag() == nullptr)
+            return {{"invalid", ""}};
+        for (const auto& [key, values] : file.tag()->fieldListMap())
+            if ((key.startsWith("REPLAYGAIN_") || key.startsWith("R128_")) && !values.isEmpty())
+                tags[key.to8Bit()] = values.front().to8Bit();
     } else {
         TagLib::MPEG::File file(path.c_str());
         if (!file.isValid() || file.ID3v2Tag() == nullptr)
@@ -206,8 +214,7 @@ protected:
     }
 
     fs::path File(int track) const {
-        return out / ("Track" + std::to_string(track) +
-                      (GetParam() == OutputFormat::Flac ? ".flac" : ".mp3"));
+        return out / ("Track" + std::to_string(track) + OutputExtension(GetParam()).toStdString());
     }
 
     test::TempHome home;
@@ -242,7 +249,18 @@ TEST_P(ReplayGainRip, TrackAndAlbumValuesMatchFfmpegOverTheTracksAndTheirWhole) 
         EXPECT_NEAR(Db(GainOf(tags, "REPLAYGAIN_TRACK_PEAK")), track.peakDb, 0.1);
         EXPECT_NEAR(GainOf(tags, "REPLAYGAIN_ALBUM_GAIN"), -18.0 - album.loudness, 0.1);
         EXPECT_NEAR(Db(GainOf(tags, "REPLAYGAIN_ALBUM_PEAK")), album.peakDb, 0.1);
-        EXPECT_EQ(tags.size(), 4u);
+        if (GetParam() == OutputFormat::Opus) {
+            // Q7.8 towards -23 LUFS: ReplayGain's -18 less 5 dB, to the nearest 1/256 dB.
+            for (const char* scope : {"TRACK", "ALBUM"}) {
+                const std::string rg = std::string("REPLAYGAIN_") + scope + "_GAIN";
+                const std::string r128 = std::string("R128_") + scope + "_GAIN";
+                ASSERT_EQ(tags.count(r128), 1u) << r128;
+                EXPECT_NEAR(std::stoi(tags.at(r128)) / 256.0, GainOf(tags, rg) - 5.0, 0.006);
+            }
+            EXPECT_EQ(tags.size(), 6u);
+        } else {
+            EXPECT_EQ(tags.size(), 4u);
+        }
     }
     // The louder track sets the album's peak; the album's gain lies between the tracks'.
     const GainTags first = ReadGainTags(File(1));
@@ -261,6 +279,12 @@ TEST_P(ReplayGainRip, TrackAndAlbumValuesMatchFfmpegOverTheTracksAndTheirWhole) 
             EXPECT_EQ(file.tag()->artist().to8Bit(), "Artist");
             EXPECT_EQ(file.tag()->title().to8Bit(), "Track" + std::to_string(t));
             const std::string check = "flac -t -s '" + File(t).string() + "'";
+            EXPECT_EQ(std::system(check.c_str()), 0);
+        } else if (GetParam() == OutputFormat::Opus) {
+            // libogg drops a page whose CRC is wrong: the tags would be gone, the decode fail.
+            TagLib::Ogg::Opus::File file(File(t).c_str());
+            EXPECT_EQ(file.tag()->artist().to8Bit(), "Artist");
+            const std::string check = "opusdec --quiet '" + File(t).string() + "' /dev/null";
             EXPECT_EQ(std::system(check.c_str()), 0);
         } else {
             TagLib::MPEG::File file(File(t).c_str());
@@ -286,6 +310,7 @@ TEST_P(ReplayGainRip, AStoppedRipLeavesTrackValuesButNoAlbumValues) {
     EXPECT_EQ(tags.count("REPLAYGAIN_TRACK_GAIN"), 1u);
     EXPECT_EQ(tags.count("REPLAYGAIN_ALBUM_GAIN"), 0u);
     EXPECT_EQ(tags.count("REPLAYGAIN_ALBUM_PEAK"), 0u);
+    EXPECT_EQ(tags.count("R128_ALBUM_GAIN"), 0u);
 }
 
 TEST_P(ReplayGainRip, SwitchedOffWritesNoValues) {
@@ -297,9 +322,12 @@ TEST_P(ReplayGainRip, SwitchedOffWritesNoValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ReplayGainRip,
-                         ::testing::Values(OutputFormat::Flac, OutputFormat::Mp3),
+                         ::testing::Values(OutputFormat::Flac, OutputFormat::Mp3,
+                                           OutputFormat::Opus),
                          [](const auto& info) {
-                             return info.param == OutputFormat::Flac ? "Flac" : "Mp3";
+                             return info.param == OutputFormat::Flac   ? "Flac"
+                                    : info.param == OutputFormat::Opus ? "Opus"
+                                                                       : "Mp3";
                          });
 
 } // namespace

@@ -77,6 +77,7 @@ TEST_F(SettingsStoreTest, AnEmptyStoreGetsEveryDefaultButTheMethodValues) {
                                 {"StrictISO", "0"},
                                 {"OutputFormat", "0"},
                                 {"FlacLevel", "5"},
+                                {"OpusBitrate", "160"},
                                 {"ReplayGain", "1"},
                                 {"Mp3Path", folder},
                                 {"WavPath", folder},
@@ -295,6 +296,7 @@ TEST_F(SettingsStoreTest, ApplyStoresThePageAndSetsOnlyTheMethodsOwnValues) {
                            {"StrictISO", "0"},
                            {"OutputFormat", "1"},
                            {"FlacLevel", "5"},
+                           {"OpusBitrate", "160"},
                            {"ReplayGain", "1"},
                            {"Mp3Path", "\"/srv/mp3\""},
                            {"WavPath", "\"/srv/wav \"x\"\""},
@@ -339,25 +341,16 @@ TEST_F(SettingsStoreTest, DefaultOnTheEncodePageLeavesTheMethodValuesAlone) {
     encoder.SetAbrBitrate(96000);
     ASSERT_TRUE(RestoreEncodeDefaults(page, encoder));
     const std::string folder = "\"" + Home() + "\"";
-    EXPECT_EQ(StoredMap(), (Stored{{"MaxBitrate", "2"},
-                                   {"VBRQuality", "4"},
-                                   {"ABRBitrate", "64000"},
-                                   {"Samples", "1"},
-                                   {"Channel", "0"},
-                                   {"Bitrate", "8"},
-                                   {"EncodeMethod", "0"},
-                                   {"Preset", "0"},
-                                   {"Copyright", "0"},
-                                   {"Private", "0"},
-                                   {"Original", "0"},
-                                   {"StrictISO", "0"},
-                                   {"OutputFormat", "0"},
-                                   {"FlacLevel", "5"},
-                                   {"ReplayGain", "1"},
-                                   {"Mp3Path", folder},
-                                   {"WavPath", folder},
-                                   {"SecureReading", "1"},
-                                   {"AccurateRip", "1"}}));
+    EXPECT_EQ(StoredMap(),
+              (Stored{
+                  {"MaxBitrate", "2"},    {"VBRQuality", "4"},  {"ABRBitrate", "64000"},
+                  {"Samples", "1"},       {"Channel", "0"},     {"Bitrate", "8"},
+                  {"EncodeMethod", "0"},  {"Preset", "0"},      {"Copyright", "0"},
+                  {"Private", "0"},       {"Original", "0"},    {"StrictISO", "0"},
+                  {"OutputFormat", "0"},  {"FlacLevel", "5"},   {"OpusBitrate", "160"},
+                  {"ReplayGain", "1"},    {"Mp3Path", folder},  {"WavPath", folder},
+                  {"SecureReading", "1"}, {"AccurateRip", "1"},
+              }));
     EXPECT_TRUE(page.secureReading) << "the reading group is on the page too";
     EXPECT_EQ(page.sample, 1);
     EXPECT_EQ(page.bitrate, 8);
@@ -436,8 +429,9 @@ TEST_F(SettingsStoreTest, AValueOutsideItsListFailsAndLeavesTheFileAsItWas) {
         {"\"Samples\"=dword:00000003\n", "\"Samples\" is 3"},
         {"\"Bitrate\"=dword:0000000e\n", "\"Bitrate\" is 14"},
         {"\"EncodeMethod\"=dword:00000004\n\"ABRBitrate\"=dword:00000001\n", "\"ABRBitrate\" is 1"},
-        {"\"OutputFormat\"=dword:00000003\n", "\"OutputFormat\" is 3"},
+        {"\"OutputFormat\"=dword:00000004\n", "\"OutputFormat\" is 4"},
         {"\"FlacLevel\"=dword:00000009\n", "\"FlacLevel\" is 9, but must be from 0 to 8"},
+        {"\"OpusBitrate\"=dword:0000003f\n", "\"OpusBitrate\" is 63, but must be from 64 to 256"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
