@@ -81,14 +81,7 @@ QString Printable(const QString& text) {
 }
 
 std::string MatchLine(const MetadataMatch& match) {
-    QStringList details;
-    for (const QString* part : {&match.year, &match.country, &match.label, &match.format})
-        if (!part->isEmpty())
-            details << *part;
-    QString line = match.artist + " - " + match.title;
-    if (!details.isEmpty())
-        line += " (" + details.join(", ") + ")";
-    return Printable(line).toStdString();
+    return Printable(MatchText(match)).toStdString();
 }
 
 void PrintMatches(std::ostream& out, const std::vector<MetadataMatch>& matches,

@@ -72,6 +72,17 @@ DiscMetadata MetadataOfRelease(const musicbrainz::MbRelease& release, const Disc
     return metadata;
 }
 
+QString MatchText(const MetadataMatch& match) {
+    QStringList details;
+    for (const QString* part : {&match.year, &match.country, &match.label, &match.format})
+        if (!part->isEmpty())
+            details << *part;
+    QString line = match.artist + " - " + match.title;
+    if (!details.isEmpty())
+        line += " (" + details.join(", ") + ")";
+    return line;
+}
+
 MetadataMatch MatchOfRelease(const musicbrainz::MbRelease& release, const Disc& disc) {
     MetadataMatch match;
     match.source = MetadataSource::MusicBrainz;

@@ -46,6 +46,9 @@ struct MetadataMatch {
 
 // A release's names for `disc`: its tracks in disc order (data tracks after the audio ones get
 // none), each track's own artist only where it differs from the album artist.
+// "Artist - Title (year, country, label, format)", the parts that are known.
+QString MatchText(const MetadataMatch& match);
+
 DiscMetadata MetadataOfRelease(const musicbrainz::MbRelease& release, const Disc& disc);
 MetadataMatch MatchOfRelease(const musicbrainz::MbRelease& release, const Disc& disc);
 

@@ -265,6 +265,7 @@ void Session::SelectDrive(int drive) {
 bool Session::ReadDisc() {
     engine_->ReadTrackTable();
     metadata_ = DiscMetadata{};
+    matches_.clear();
     return engine_->TrackCount > 0;
 }
 
