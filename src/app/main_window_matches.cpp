@@ -22,10 +22,10 @@ namespace {
 
 // The orders the page offers, as stored.
 const std::pair<const char*, const char*> kOrders[] = {
-    {"musicbrainz,cddb", "MusicBrainz, then CDDB"},
-    {"cddb,musicbrainz", "CDDB, then MusicBrainz"},
-    {"musicbrainz", "MusicBrainz only"},
-    {"cddb", "CDDB only"},
+    {"musicbrainz,cddb", "MusicBrainz, CDDB"},
+    {"cddb,musicbrainz", "CDDB, MusicBrainz"},
+    {"musicbrainz", "MusicBrainz"},
+    {"cddb", "CDDB"},
 };
 
 QPushButton* NewButton(QWidget* parent, const char* name, const QString& text,
@@ -50,10 +50,14 @@ void TfrmMain::SetUpMetadataSources() {
     otherMatchesButton_ =
         NewButton(this, "btnOtherMatches", QString::fromUtf8("Other matches…"), "Other matches");
     otherMatchesButton_->setEnabled(false);
-    // Beside the CDDB button, under the track list.
-    const int at = ui_->layTrackButtons->indexOf(ui_->btnCDDB) + 1;
-    ui_->layTrackButtons->insertWidget(at, lookUpButton_);
-    ui_->layTrackButtons->insertWidget(at + 1, otherMatchesButton_);
+    // A row of their own under the track list, right-aligned: the row of the tray and CDDB
+    // buttons has no room left.
+    auto* buttons = new QHBoxLayout;
+    buttons->setObjectName("layLookupButtons");
+    buttons->addStretch(1);
+    buttons->addWidget(lookUpButton_);
+    buttons->addWidget(otherMatchesButton_);
+    ui_->layExtract->insertLayout(ui_->layExtract->indexOf(ui_->layTrackButtons), buttons);
     connect(lookUpButton_, &QPushButton::clicked, this, &TfrmMain::btnLookUpClick);
     connect(otherMatchesButton_, &QPushButton::clicked, this, &TfrmMain::btnOtherMatchesClick);
 
@@ -65,13 +69,16 @@ void TfrmMain::SetUpMetadataSources() {
     musicBrainzServerEdit_ = new QLineEdit(ui_->gbCddb);
     musicBrainzServerEdit_->setObjectName("edtMusicBrainzServer");
     musicBrainzServerEdit_->setAccessibleName("MusicBrainz server");
-    auto* orderLabel = new QLabel("Lookup order:", ui_->gbCddb);
+    auto* orderLabel = new QLabel("Sources:", ui_->gbCddb);
     orderLabel->setBuddy(lookupOrderBox_);
     auto* serverLabel = new QLabel("MusicBrainz:", ui_->gbCddb);
     serverLabel->setBuddy(musicBrainzServerEdit_);
     const int row = ui_->layCddb->rowCount();
-    ui_->layCddb->addWidget(orderLabel, row, 0);
-    ui_->layCddb->addWidget(lookupOrderBox_, row, 1);
+    // Across both columns: the box's longest order needs more than the field column has.
+    auto* orderRow = new QHBoxLayout;
+    orderRow->addWidget(orderLabel);
+    orderRow->addWidget(lookupOrderBox_, 1);
+    ui_->layCddb->addLayout(orderRow, row, 0, 1, 2);
     ui_->layCddb->addWidget(serverLabel, row + 1, 0);
     ui_->layCddb->addWidget(musicBrainzServerEdit_, row + 1, 1);
 
