@@ -143,15 +143,12 @@ int RunRip(Session& session, const ParsedCommand& command) {
             QString message;
             if (chosen && *chosen != 0 && !session.core().ChooseMatch(*chosen, *settings, message))
                 return session.Fail(message.toStdString());
-            DiscMetadata& metadata = session.core().Metadata();
             // Fetched once per rip, for the writers that embed or save it.
-            if (!metadata.releaseId.isEmpty() && metadata.frontCover.isEmpty()) {
-                const musicbrainz::CoverArt cover =
-                    musicbrainz::FetchFrontCover(metadata.releaseId, sources->musicBrainz);
-                metadata.frontCover = cover.bytes;
-                if (!cover.problem.isEmpty())
-                    session.dialogs().warning(cover.problem);
-            }
+            QString coverProblem;
+            session.core().FetchFrontCover(sources->musicBrainz, coverProblem);
+            if (!coverProblem.isEmpty())
+                session.dialogs().warning(coverProblem);
+            const DiscMetadata& metadata = session.core().Metadata();
             metadata.ApplyTo(fields);
             for (std::size_t i = 0; i < captions.size(); ++i)
                 captions[i] = metadata.TrackCaption(i, captions[i]);

@@ -331,6 +331,14 @@ LookupResult Session::LookUpSources(const SourceLookupSettings& settings) {
     return result;
 }
 
+void Session::FetchFrontCover(const musicbrainz::ServiceOptions& options, QString& problem) {
+    if (metadata_.releaseId.isEmpty() || !metadata_.frontCover.isEmpty())
+        return;
+    const musicbrainz::CoverArt cover = musicbrainz::FetchFrontCover(metadata_.releaseId, options);
+    metadata_.frontCover = cover.bytes;
+    problem = cover.problem;
+}
+
 bool Session::ChooseMatch(std::size_t index, const CddbLookupSettings& cddb, QString& message) {
     if (index >= matches_.size()) {
         message = QString("There is no match %1.").arg(index + 1);

@@ -196,6 +196,10 @@ public:
     // Applies match `index` instead (a further CDDB match is read first, from `cddb`'s server).
     // False, with the reason in `message`, when there is no such match or it cannot be read.
     bool ChooseMatch(std::size_t index, const CddbLookupSettings& cddb, QString& message);
+    // Fills the metadata's front cover from the Cover Art Archive when it names a release and
+    // has none yet: once per rip. Why it could not be fetched goes to `problem`; a release
+    // without a cover is none.
+    void FetchFrontCover(const musicbrainz::ServiceOptions& options, QString& problem);
 
 private:
     std::unique_ptr<Engine> engine_;

@@ -84,6 +84,7 @@ protected:
         settings.cddb.email = "user@example.org";
         settings.cddb.useLocalDatabase = false;
         settings.musicBrainz.baseUrl = mb.BaseUrl();
+        settings.musicBrainz.coverArtUrl = mb.BaseUrl();
         settings.musicBrainz.caFile = mb.CaFile();
         settings.musicBrainz.bounds = {1500ms, 4000ms};
         settings.musicBrainz.spacing = 0ms;
@@ -142,6 +143,17 @@ TEST_F(SessionSources, MusicBrainzFillsTheMetadataKeepsTheMatchesAndTheLocalData
     EXPECT_EQ(m.tracks[2].recordingId, "rec-2-3");
     EXPECT_EQ(m.TrackArtist(1), "Band");
     EXPECT_EQ(cddb.ConnectionCount(), 0);
+
+    // The front cover, fetched once however often a rip asks.
+    routes["/release/22222222-0000-0000-0000-000000000000/front"] =
+        HttpsAnswer::Of(200, "\x89PNG cover");
+    QString problem;
+    session->FetchFrontCover(settings.musicBrainz, problem);
+    EXPECT_EQ(session->Metadata().frontCover, QByteArray("\x89PNG cover"));
+    EXPECT_TRUE(problem.isEmpty());
+    const std::size_t fetched = mb.Seen().size();
+    session->FetchFrontCover(settings.musicBrainz, problem);
+    EXPECT_EQ(mb.Seen().size(), fetched);
 
     ASSERT_EQ(session->Matches().size(), 2u);
     const MetadataMatch& second = session->Matches()[1];
