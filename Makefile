@@ -17,7 +17,7 @@ DEB_PACKAGES := build-essential cmake ninja-build pkg-config ccache \
 	libcdio-dev libudev-dev libmp3lame-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	libmpg123-dev libtag1-dev libdiscid-dev zlib1g-dev lame cd-paranoia \
-	libflac-dev flac libebur128-dev ffmpeg libopusenc-dev opus-tools \
+	libflac-dev flac libebur128-dev ffmpeg libopusenc-dev opus-tools libcurl4-openssl-dev libssl-dev openssl \
 	clang libclang-rt-14-dev xvfb xauth \
 	desktop-file-utils appstream librsvg2-bin \
 	python3-pytest python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus python3-mutagen mpg123

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvala::net {
 
@@ -48,5 +49,39 @@ struct HttpReply {
 // reads the reply within `bounds` and `room`.
 HttpReply ExchangeHttp(const std::string& host, int port, std::string_view request,
                        const HttpBounds& bounds, const HttpRoom& room);
+
+// An HTTPS GET (plain HTTP too when the URL says so) through libcurl, for services that only
+// speak TLS. The peer's certificate and host name are always checked.
+struct HttpsRequest {
+    std::string url;
+    std::string userAgent;
+    std::vector<std::string> headers; // "Name: value"
+    // Trusted certificates in a PEM file instead of the system's, for tests and mirrors.
+    std::string caFile;
+    // Redirects followed, to https only.
+    int maxRedirects = 0;
+};
+
+enum class HttpsEnd {
+    Done,         // a whole reply arrived; see status
+    Full,         // the body passed its room
+    NoAddress,    // the host did not resolve
+    NoConnection, // refused, or no answer within a step
+    Stalled,      // a step passed without data
+    OutOfTime,    // the whole exchange was spent
+    Untrusted,    // the peer's certificate or name could not be verified
+    Failed,       // anything else (a broken reply, a TLS failure)
+};
+
+struct HttpsReply {
+    HttpsEnd end = HttpsEnd::Failed;
+    long status = 0;
+    std::string body;
+    // The library's own words when it failed, for messages.
+    std::string error;
+};
+
+// Fetches `request.url` within `bounds`, keeping at most `maxBytes` of body.
+HttpsReply FetchHttps(const HttpsRequest& request, const HttpBounds& bounds, std::size_t maxBytes);
 
 } // namespace korvala::net

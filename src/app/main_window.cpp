@@ -52,6 +52,7 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
             [this](QTreeWidgetItem* item) { ui_->lvTrack->editItem(item, 0); });
     ConnectSettingsPages();
     ConnectWavPage();
+    SetUpMetadataSources();
 
     if (!LameEnc()->IsLoaded())
         EncoderFailed();

@@ -15,6 +15,9 @@
 namespace Ui {
 class TfrmMain;
 }
+class QComboBox;
+class QLineEdit;
+class QPushButton;
 class QSocketNotifier;
 
 namespace korvala {
@@ -174,6 +177,15 @@ private:
     TfrmConvert* frmConvert_ = nullptr;
     std::unique_ptr<HelpViewer> helpViewer_;
     std::unique_ptr<LookupTask> cddbLookup_;
+    // The lookup through the sources and the choice among matches (main_window_matches.cpp).
+    void SetUpMetadataSources();
+    void btnLookUpClick();
+    void btnOtherMatchesClick();
+    void ShowMatchesState();
+    QPushButton* lookUpButton_ = nullptr;
+    QPushButton* otherMatchesButton_ = nullptr;
+    QComboBox* lookupOrderBox_ = nullptr;
+    QLineEdit* musicBrainzServerEdit_ = nullptr;
     bool accurateRipLookup_ = true;
     bool mediaChangedDuringJob_ = false; // the list is refilled once the job has ended
     accuraterip::DatabaseServer accurateRipServer_;

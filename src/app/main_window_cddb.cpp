@@ -61,6 +61,7 @@ void TfrmMain::CddbLookupDone() {
         dialogs_.information(result.message);
     }
     ui_->btnCDDB->setEnabled(true);
+    ShowMatchesState();
     // The worker may still be returning from its signal.
     cddbLookup_.release()->deleteLater();
 }

@@ -3,6 +3,7 @@
 #include "common/app_info.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace korvala {
@@ -26,6 +27,13 @@ QString QtUserDialogs::chooseFolder(const QString& caption, const QString& start
 
 QStringList QtUserDialogs::chooseWavFiles() {
     return QFileDialog::getOpenFileNames(owner_, {}, {}, "Wave(*.wav)");
+}
+
+int QtUserDialogs::chooseItem(const QString& caption, const QString& label,
+                              const QStringList& items) {
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(owner_, caption, label, items, 0, false, &ok);
+    return ok ? static_cast<int>(items.indexOf(chosen)) : -1;
 }
 
 } // namespace korvala

@@ -17,6 +17,7 @@ public:
     void warning(const QString& text) override;
     QString chooseFolder(const QString& caption, const QString& startFolder) override;
     QStringList chooseWavFiles() override;
+    int chooseItem(const QString& caption, const QString& label, const QStringList& items) override;
 
 private:
     QWidget* owner_ = nullptr;

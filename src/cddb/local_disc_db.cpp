@@ -159,3 +159,29 @@ std::string StoreLocalEntry(const TCddbMatch& match, std::string_view text) {
 }
 
 } // namespace korvala
+
+namespace korvala {
+
+std::string StoreLocalNames(uint32_t localKey, const TCddbDiscRecord& record) {
+    auto lock = LockCddbModule();
+    const std::string section = LocalDiscSection(localKey);
+    const std::string path = LocalDatabasePath();
+    auto file = profile::ProfileFile::Load(path);
+    const auto cut = [](const std::string& value, std::size_t limit) {
+        return value.substr(0, std::min(value.size(), limit));
+    };
+    file.Set(section, "EntryType", "1");
+    file.Set(section, "artist", cut(record.Artist, kStoredValueLimit));
+    file.Set(section, "title", cut(record.Album, kStoredValueLimit));
+    file.Set(section, "year", cut(record.Year, kStoredValueLimit));
+    file.Set(section, "genre", cut(record.Genre, kStoredValueLimit));
+    file.Set(section, "numtracks", std::to_string(record.TrackTitles.size()));
+    for (std::size_t i = 0; i < record.TrackTitles.size(); ++i)
+        if (record.TrackTitles[i])
+            file.Set(section, std::to_string(i), cut(*record.TrackTitles[i], kValueLimit));
+    if (const files::FileResult written = file.Write(path); !written)
+        return "The disc could not be stored in " + path + ": " + written.error;
+    return {};
+}
+
+} // namespace korvala

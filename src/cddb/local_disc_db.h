@@ -27,4 +27,9 @@ int ReadLocalEntry(const TCddbMatch* match, char* buffer, std::size_t size);
 // (read-only, unreadable, ...); empty when it was, or when there was nothing to store.
 std::string StoreLocalEntry(const TCddbMatch& match, std::string_view text);
 
+// Writes names another source found into the section of `localKey`, in the form a server entry
+// is stored in (titles of the record's tracks only). Returns why the file could not be written;
+// empty when it was.
+std::string StoreLocalNames(uint32_t localKey, const TCddbDiscRecord& record);
+
 } // namespace korvala

@@ -173,13 +173,18 @@ int RunLookup(Session& session, const ParsedCommand& command) {
     const auto settings = LookupSettingsOf(page, error);
     if (!settings)
         return session.Fail(error);
+    const auto sources = SourceSettingsOf(*settings, command.Value("source"), error);
+    if (!sources)
+        return command.Value("source") ? session.UsageError(command, error) : session.Fail(error);
 
     int status = kExitOk;
     const auto drive = session.ReadDisc(command, status);
     if (!drive)
         return status;
     Engine& engine = session.engine();
-    const LookupResult outcome = session.core().LookUp(*settings, command.Has("local-only"));
+    // The local database alone is CDDB's; the sources are asked otherwise.
+    const LookupResult outcome = command.Has("local-only") ? session.core().LookUp(*settings, true)
+                                                           : session.core().LookUpSources(*sources);
     if (outcome.status == LookupStatus::NoConnection) {
         session.dialogs().warning(outcome.message);
         return kExitNoConnection;
@@ -190,29 +195,55 @@ int RunLookup(Session& session, const ParsedCommand& command) {
     if (!outcome.storeProblem.isEmpty())
         session.dialogs().warning(outcome.storeProblem);
 
+    const bool musicBrainz = outcome.source == MetadataSource::MusicBrainz;
     // A server's titles may hold escape sequences a terminal would obey; JSON escapes its own.
-    const DiscMetadata metadata =
-        command.Has("json") ? outcome.metadata
-                            : DiscMetadata::FromDiscRecord(WithControlsEscaped(outcome.record));
+    DiscMetadata metadata = outcome.metadata;
+    if (!command.Has("json") && !musicBrainz)
+        metadata = DiscMetadata::FromDiscRecord(WithControlsEscaped(outcome.record));
+    if (!command.Has("json") && musicBrainz) {
+        for (QString* text : {&metadata.artist, &metadata.album, &metadata.year})
+            *text = Printable(*text);
+        for (TrackMetadata& track : metadata.tracks) {
+            if (track.title)
+                track.title = Printable(*track.title);
+            track.artist = Printable(track.artist);
+        }
+    }
     const bool local = outcome.local();
     if (command.Has("json")) {
         QJsonArray tracks;
         for (int i = 0; i < engine.TrackCount; ++i) {
             const auto index = static_cast<std::size_t>(i);
             const bool titled = index < metadata.tracks.size() && metadata.tracks[index].title;
-            tracks.append(QJsonObject{
+            QJsonObject track{
                 {"number", engine.TrackTable[i].Number},
-                {"title", titled ? QJsonValue(*metadata.tracks[index].title) : QJsonValue()}});
+                {"title", titled ? QJsonValue(*metadata.tracks[index].title) : QJsonValue()}};
+            if (musicBrainz) {
+                track.insert("artist", metadata.TrackArtist(index));
+                track.insert("recordingId", index < metadata.tracks.size()
+                                                ? metadata.tracks[index].recordingId
+                                                : QString());
+            }
+            tracks.append(track);
         }
-        PrintJson(session, QJsonObject{{"drive", *drive},
-                                       {"source", local ? "local" : "server"},
-                                       {"category", Q(outcome.match.Category)},
-                                       {"discId", Q(outcome.match.DiscId)},
-                                       {"artist", metadata.artist},
-                                       {"album", metadata.album},
-                                       {"year", metadata.year},
-                                       {"genre", metadata.genre.text},
-                                       {"tracks", tracks}});
+        QJsonObject object{{"drive", *drive},
+                           {"source", musicBrainz ? "musicbrainz" : local ? "local" : "server"},
+                           {"artist", metadata.artist},
+                           {"album", metadata.album},
+                           {"year", metadata.year},
+                           {"genre", metadata.genre.text},
+                           {"tracks", tracks},
+                           {"matches", MatchesJson(outcome.matches)}};
+        if (musicBrainz) {
+            object.insert("releaseId", metadata.releaseId);
+            object.insert("musicBrainzDiscId", metadata.musicBrainzDiscId);
+            object.insert("discNumber", metadata.discNumber);
+            object.insert("discTotal", metadata.discTotal);
+        } else {
+            object.insert("category", Q(outcome.match.Category));
+            object.insert("discId", Q(outcome.match.DiscId));
+        }
+        PrintJson(session, object);
         return kExitOk;
     }
     std::ostream& out = session.out();
@@ -221,14 +252,27 @@ int RunLookup(Session& session, const ParsedCommand& command) {
         << "Year:   " << metadata.year.toStdString() << '\n'
         << "Genre:  " << metadata.genre.text.toStdString() << '\n'
         << "Source: "
-        << (local ? std::string("cdplayer.ini [") + outcome.match.DiscId + "]"
-                  : outcome.match.Category + " " + outcome.match.DiscId + " on " + settings->server)
+        << (musicBrainz ? "MusicBrainz release " + metadata.releaseId.toStdString() + " on " +
+                              sources->musicBrainz.baseUrl
+            : local
+                ? std::string("cdplayer.ini [") + outcome.match.DiscId + "]"
+                : outcome.match.Category + " " + outcome.match.DiscId + " on " + settings->server)
         << '\n';
+    if (musicBrainz && metadata.discTotal > 1)
+        out << "Disc:   " << metadata.discNumber << " of " << metadata.discTotal << '\n';
     for (int i = 0; i < engine.TrackCount; ++i) {
         // A track without a title keeps the name the track list gives it.
         const QString caption = metadata.TrackCaption(
             static_cast<std::size_t>(i), QString::fromLatin1(engine.TrackTable[i].Name));
-        out << Format("%5d  ", engine.TrackTable[i].Number) << caption.toStdString() << '\n';
+        out << Format("%5d  ", engine.TrackTable[i].Number) << caption.toStdString();
+        const auto index = static_cast<std::size_t>(i);
+        if (index < metadata.tracks.size() && !metadata.tracks[index].artist.isEmpty())
+            out << " - " << metadata.tracks[index].artist.toStdString();
+        out << '\n';
+    }
+    if (outcome.matches.size() > 1) {
+        out << "Matches (korvala-cli rip --match N uses another):\n";
+        PrintMatches(out, outcome.matches, 0);
     }
     return kExitOk;
 }

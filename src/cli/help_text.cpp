@@ -60,6 +60,11 @@ Look the disc up as the window's CDDB button does: in the local disc database
 stored CDDB settings. An entry read from a server is kept in the local disc
 database. Prints the artist, album, year, genre and track titles.
 
+The sources are asked in the stored order (default: MusicBrainz, then CDDB);
+the first that knows the disc answers, and what MusicBrainz found is kept in
+the local disc database too. When several releases or entries match, all are
+listed, numbered; 'rip --match N' uses another.
+
 Options:
       --drive N      the drive (see 'korvala-cli toc --help'; default 0)
       --server HOST  CDDB server instead of the stored one
@@ -67,7 +72,9 @@ Options:
       --cgi PATH     path of the CDDB script instead of the stored one
       --email ADDR   e-mail address sent in the hello instead of the stored one
       --local-only   ask only the local disc database; nothing goes to the network
-      --json         print a JSON object for scripts
+      --source LIST  the sources in order instead of the stored order:
+                     musicbrainz, cddb or both, comma-separated
+      --json         print a JSON object for scripts (with every match)
   -h, --help         show this help
 
 Exit status: 0 found, 1 nothing found or the lookup failed, 3 no connection.
@@ -95,6 +102,9 @@ Options:
                        image); also saved as cover.jpg/.png beside them
       --output DIR     folder for the files (default: the stored folder)
       --no-lookup      name the tracks Track1, Track2 ... without a lookup
+      --source LIST    the lookup's sources in order (see 'korvala-cli lookup --help')
+      --match N        name the tracks after match N of the lookup instead of the first
+      --choose         list the matches and ask which to use (on a terminal)
   -h, --help           show this help
 
 Exit status: 0 every file written, 1 a failure, 130 stopped by Ctrl+C (143 by SIGTERM).

@@ -16,9 +16,22 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <iostream>
 #include <set>
+#include <unistd.h>
 
 namespace korvala::cli {
+
+namespace {
+// A match's number as given: 1 to 99.
+std::optional<int> ParseSourceNumber(const std::string& text) {
+    if (text.empty() || text.size() > 2 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const int number = std::stoi(text);
+    return number >= 1 ? std::optional<int>(number) : std::nullopt;
+}
+} // namespace
 
 int RunRip(Session& session, const ParsedCommand& command) {
     Engine& engine = session.engine();
@@ -104,18 +117,48 @@ int RunRip(Session& session, const ParsedCommand& command) {
         const auto settings = LookupSettingsOf(stored->cddb, error);
         if (!settings)
             return session.Fail(error);
-        const LookupOutcome outcome =
-            LookUpDisc(engine.Disc(), engine.TrackCount, *settings, false);
-        if (outcome.code == kCddbSuccess) {
-            const DiscMetadata metadata = DiscMetadata::FromDiscRecord(outcome.record);
+        const auto sources = SourceSettingsOf(*settings, command.Value("source"), error);
+        if (!sources)
+            return command.Value("source") ? session.UsageError(command, error)
+                                           : session.Fail(error);
+        std::optional<int> matchNumber;
+        if (const auto match = command.Value("match")) {
+            const auto number = ParseSourceNumber(*match);
+            if (!number)
+                return session.UsageError(command, "'" + *match + "' is not a match number");
+            matchNumber = *number;
+        }
+        const LookupResult outcome = session.core().LookUpSources(*sources);
+        if (!outcome.storeProblem.isEmpty())
+            session.dialogs().warning(outcome.storeProblem);
+        if (outcome.found()) {
+            std::optional<std::size_t> chosen;
+            if (matchNumber)
+                chosen = static_cast<std::size_t>(*matchNumber - 1);
+            else if (command.Has("choose")) {
+                chosen = AskForMatch(session.core().Matches(), std::cin, session.err(),
+                                     ::isatty(STDIN_FILENO) == 1, error);
+                if (!chosen)
+                    return session.Fail(error);
+            }
+            QString message;
+            if (chosen && *chosen != 0 && !session.core().ChooseMatch(*chosen, *settings, message))
+                return session.Fail(message.toStdString());
+            // Fetched once per rip, for the writers that embed or save it.
+            QString coverProblem;
+            session.core().FetchFrontCover(sources->musicBrainz, coverProblem);
+            if (!coverProblem.isEmpty())
+                session.dialogs().warning(coverProblem);
+            const DiscMetadata& metadata = session.core().Metadata();
             metadata.ApplyTo(fields);
             fetchedCover = metadata.frontCover;
             for (std::size_t i = 0; i < captions.size(); ++i)
                 captions[i] = metadata.TrackCaption(i, captions[i]);
         } else {
+            if (matchNumber && *matchNumber != 1)
+                return session.Fail("the lookup found no match " + std::to_string(*matchNumber));
             // The tracks keep their names, as in the window after a failed lookup.
-            session.dialogs().warning(QString::fromStdString(outcome.message) +
-                                      "; the tracks keep their names");
+            session.dialogs().warning(outcome.message + "; the tracks keep their names");
         }
     }
 

@@ -21,6 +21,13 @@ public:
     virtual QString chooseFolder(const QString& caption, const QString& startFolder) = 0;
     // Open-file dialog for WAV files, several at once; empty when cancelled.
     virtual QStringList chooseWavFiles() = 0;
+    // One of `items` chosen from a list; its index, or -1 when cancelled.
+    virtual int chooseItem(const QString& caption, const QString& label, const QStringList& items) {
+        (void)caption;
+        (void)label;
+        (void)items;
+        return -1;
+    }
 };
 
 } // namespace korvala

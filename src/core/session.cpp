@@ -4,6 +4,7 @@
 #include "cddb/cddb_reply.h"
 #include "cddb/disc_query.h"
 #include "cddb/local_disc_db.h"
+#include "core/musicbrainz_disc.h"
 #include "settings/settings_store.h"
 
 #include <QDeadlineTimer>
@@ -103,7 +104,7 @@ LookupResult RunDiscLookup(const Disc& disc, int trackCount, const CddbLookupSet
                   localOnly || settings.useLocalDatabase ? 1 : 0);
 
     const TCddbDiscInfo info = disc.CddbInfo();
-    TCddbMatchList list{1, {TCddbMatch{}}};
+    TCddbMatchList list{kCddbMatchesKept, std::vector<TCddbMatch>(kCddbMatchesKept)};
     const int query = localOnly ? FindLocalDisc(info, &list) : QueryDisc(info, &list);
     if (query != kCddbSuccess || list.Count < 1)
         return Failed(query == kCddbSuccess ? LookupStatus::NotFound : StatusOf(query), settings);
@@ -119,6 +120,78 @@ LookupResult RunDiscLookup(const Disc& disc, int trackCount, const CddbLookupSet
     result.record = ParseDiscEntry(entry.data(), trackCount);
     result.metadata = DiscMetadata::FromDiscRecord(result.record);
     result.storeProblem = QString::fromStdString(storeProblem);
+    for (int i = 0; i < list.Count && i < kCddbMatchesKept; ++i) {
+        const TCddbMatch& match = list.Matches[static_cast<std::size_t>(i)];
+        MetadataMatch offered;
+        offered.source = MetadataSource::Cddb;
+        offered.cddb = match;
+        offered.artist = QString::fromLatin1(match.Artist);
+        offered.title = QString::fromLatin1(match.Title);
+        if (i == 0) {
+            offered.metadata = result.metadata;
+            offered.year = result.metadata.year;
+        }
+        result.matches.push_back(std::move(offered));
+    }
+    return result;
+}
+
+std::optional<DiscMetadata> ReadCddbMatch(const TCddbMatch& match, int trackCount,
+                                          const CddbLookupSettings& settings) {
+    SetCddbOption(TCddbOption::ServerHost, settings.server, 0);
+    SetCddbOption(TCddbOption::CgiPath, settings.cgi, 0);
+    SetCddbOption(TCddbOption::HelloEmail, settings.email, 0);
+    SetCddbOption(TCddbOption::ClientName, kCddbClientName, 0);
+    SetCddbOption(TCddbOption::ServerPort, "", settings.port);
+    SetCddbOption(TCddbOption::UseLocalDatabase, "", settings.useLocalDatabase ? 1 : 0);
+    std::vector<char> entry(kCddbReplySize, '\0');
+    std::string storeProblem;
+    if (ReadDiscEntry(&match, entry.data(), entry.size(), &storeProblem) != kCddbSuccess)
+        return std::nullopt;
+    return DiscMetadata::FromDiscRecord(ParseDiscEntry(entry.data(), trackCount));
+}
+
+namespace {
+
+LookupResult LookUpMusicBrainz(const Disc& disc, int trackCount,
+                               const SourceLookupSettings& settings) {
+    const musicbrainz::MbLookup lookup =
+        musicbrainz::LookUpToc(MusicBrainzToc(disc), settings.musicBrainz);
+    LookupResult result;
+    result.source = MetadataSource::MusicBrainz;
+    if (lookup.status != musicbrainz::MbStatus::Found || lookup.releases.empty()) {
+        result.status = lookup.status == musicbrainz::MbStatus::NoConnection
+                            ? LookupStatus::Unreachable
+                            : LookupStatus::NotFound;
+        result.message = lookup.message;
+        return result;
+    }
+    result.status = LookupStatus::Found;
+    for (const musicbrainz::MbRelease& release : lookup.releases)
+        result.matches.push_back(MatchOfRelease(release, disc));
+    result.metadata = *result.matches.front().metadata;
+    result.metadata.tracks.resize(static_cast<std::size_t>(std::max(trackCount, 0)));
+    if (settings.cddb.useLocalDatabase)
+        result.storeProblem = QString::fromStdString(
+            StoreLocalNames(disc.LocalDiscKey(), RecordOfMetadata(result.metadata)));
+    return result;
+}
+
+} // namespace
+
+LookupResult RunSourcesLookup(const Disc& disc, int trackCount,
+                              const SourceLookupSettings& settings, bool localOnly) {
+    SetCddbOption(TCddbOption::UseLocalDatabase, "", settings.cddb.useLocalDatabase ? 1 : 0);
+    if (localOnly || (settings.cddb.useLocalDatabase && LocalDiscMetadata(disc, trackCount)))
+        return RunDiscLookup(disc, trackCount, settings.cddb, true);
+    LookupResult result = Failed(LookupStatus::NotFound, settings.cddb);
+    for (const MetadataSource source : settings.order) {
+        result = source == MetadataSource::MusicBrainz
+                     ? LookUpMusicBrainz(disc, trackCount, settings)
+                     : RunDiscLookup(disc, trackCount, settings.cddb, false);
+        if (result.found())
+            break;
+    }
     return result;
 }
 
@@ -133,6 +206,11 @@ std::optional<DiscMetadata> LocalDiscMetadata(const Disc& disc, int trackCount) 
 }
 
 LookupTask::LookupTask(Disc disc, int trackCount, CddbLookupSettings settings, bool localOnly)
+    : LookupTask(std::move(disc), trackCount,
+                 SourceLookupSettings{{MetadataSource::Cddb}, std::move(settings), {}}, localOnly) {
+}
+
+LookupTask::LookupTask(Disc disc, int trackCount, SourceLookupSettings settings, bool localOnly)
     : disc_(std::move(disc)), trackCount_(trackCount), settings_(std::move(settings)),
       localOnly_(localOnly) {}
 
@@ -152,7 +230,10 @@ LookupResult LookupTask::Result() const {
 }
 
 void LookupTask::run() {
-    LookupResult result = RunDiscLookup(disc_, trackCount_, settings_, localOnly_);
+    // CDDB alone is the described lookup, untouched by the order's local-first rule.
+    LookupResult result = settings_.order == SourceOrder{MetadataSource::Cddb}
+                              ? RunDiscLookup(disc_, trackCount_, settings_.cddb, localOnly_)
+                              : RunSourcesLookup(disc_, trackCount_, settings_, localOnly_);
     bool announce = false;
     {
         const std::lock_guard lock(resultMutex_);
@@ -184,6 +265,7 @@ void Session::SelectDrive(int drive) {
 bool Session::ReadDisc() {
     engine_->ReadTrackTable();
     metadata_ = DiscMetadata{};
+    matches_.clear();
     return engine_->TrackCount > 0;
 }
 
@@ -219,8 +301,61 @@ LookupResult Session::LookUp(const CddbLookupSettings& settings, bool localOnly)
 }
 
 void Session::Apply(const LookupResult& result) {
-    if (result.found())
-        metadata_ = result.metadata;
+    if (!result.found())
+        return;
+    metadata_ = result.metadata;
+    matches_ = result.matches;
+}
+
+std::unique_ptr<LookupTask> Session::PrepareSourcesLookup(const SourceLookupSettings& settings,
+                                                          QString& message) const {
+    if (engine_->TrackCount == 0) {
+        message = kInsertDiscMessage;
+        return nullptr;
+    }
+    return std::make_unique<LookupTask>(engine_->Disc(), engine_->TrackCount, settings, false);
+}
+
+LookupResult Session::LookUpSources(const SourceLookupSettings& settings) {
+    QString message;
+    const std::unique_ptr<LookupTask> task = PrepareSourcesLookup(settings, message);
+    if (!task) {
+        LookupResult result;
+        result.message = message;
+        return result;
+    }
+    task->start();
+    task->wait();
+    LookupResult result = task->Result();
+    Apply(result);
+    return result;
+}
+
+void Session::FetchFrontCover(const musicbrainz::ServiceOptions& options, QString& problem) {
+    if (metadata_.releaseId.isEmpty() || !metadata_.frontCover.isEmpty())
+        return;
+    const musicbrainz::CoverArt cover = musicbrainz::FetchFrontCover(metadata_.releaseId, options);
+    metadata_.frontCover = cover.bytes;
+    problem = cover.problem;
+}
+
+bool Session::ChooseMatch(std::size_t index, const CddbLookupSettings& cddb, QString& message) {
+    if (index >= matches_.size()) {
+        message = QString("There is no match %1.").arg(index + 1);
+        return false;
+    }
+    MetadataMatch& match = matches_[index];
+    if (!match.metadata) {
+        match.metadata = ReadCddbMatch(match.cddb, engine_->TrackCount, cddb);
+        if (!match.metadata) {
+            message = kNotFoundMessage;
+            return false;
+        }
+        match.year = match.metadata->year;
+    }
+    metadata_ = *match.metadata;
+    metadata_.tracks.resize(static_cast<std::size_t>(std::max(engine_->TrackCount, 0)));
+    return true;
 }
 
 } // namespace korvala

@@ -8,6 +8,8 @@
 #include "core/disc.h"
 #include "core/disc_metadata.h"
 #include "core/engine.h"
+#include "core/metadata_sources.h"
+#include "musicbrainz/web_service.h"
 
 #include <QString>
 #include <QThread>
@@ -74,7 +76,31 @@ struct LookupResult {
 
     bool found() const { return status == LookupStatus::Found; }
     bool local() const { return match.Category == kLocalCategory; }
+
+    // The source that found the disc, and every entry it offered, the applied one first.
+    MetadataSource source = MetadataSource::Cddb;
+    std::vector<MetadataMatch> matches;
 };
+
+// A lookup through the sources in their order; the first that finds the disc answers.
+struct SourceLookupSettings {
+    SourceOrder order = kDefaultSourceOrder;
+    CddbLookupSettings cddb;
+    musicbrainz::ServiceOptions musicBrainz;
+};
+
+// The entries of CDDB matches after the first, at most this many listed.
+inline constexpr int kCddbMatchesKept = 10;
+
+// RunDiscLookup's answer when the sources are the order's. The local database, when used and
+// holding the disc, answers before any source, as it does for CDDB; what MusicBrainz finds is
+// stored in it.
+LookupResult RunSourcesLookup(const Disc& disc, int trackCount,
+                              const SourceLookupSettings& settings, bool localOnly = false);
+
+// Reads the entry of a further CDDB match; nothing when it cannot be read.
+std::optional<DiscMetadata> ReadCddbMatch(const TCddbMatch& match, int trackCount,
+                                          const CddbLookupSettings& settings);
 
 // One lookup, run on any thread: sets the module's settings, asks the local database (when
 // used) and then the server, and reads the first match. With `localOnly` only the local
@@ -95,6 +121,8 @@ class LookupTask final : public QThread {
 public:
     // Not started: start() it once connected. Delete only once the thread has finished.
     LookupTask(Disc disc, int trackCount, CddbLookupSettings settings, bool localOnly);
+    // Through the sources in their order.
+    LookupTask(Disc disc, int trackCount, SourceLookupSettings settings, bool localOnly);
     ~LookupTask() override;
 
     // Once Done has come, or Wait has returned true.
@@ -114,7 +142,7 @@ protected:
 private:
     const Disc disc_;
     const int trackCount_;
-    const CddbLookupSettings settings_;
+    const SourceLookupSettings settings_;
     const bool localOnly_;
     // Written by the worker before Done. Its own lock, because the hand-over through QThread's
     // wait or a queued signal happens inside Qt, where a thread checker cannot see it.
@@ -155,12 +183,28 @@ public:
                                             QString& message) const;
     // The lookup on the worker, waited for. A found entry becomes the disc's metadata.
     LookupResult LookUp(const CddbLookupSettings& settings, bool localOnly = false);
-    // Takes a found lookup's metadata as the disc's.
+    // Takes a found lookup's metadata as the disc's, and keeps its matches.
     void Apply(const LookupResult& result);
+
+    // The lookup through the sources, prepared as PrepareLookup's.
+    std::unique_ptr<LookupTask> PrepareSourcesLookup(const SourceLookupSettings& settings,
+                                                     QString& message) const;
+    LookupResult LookUpSources(const SourceLookupSettings& settings);
+
+    // The matches of the last lookup applied, the applied one first.
+    const std::vector<MetadataMatch>& Matches() const { return matches_; }
+    // Applies match `index` instead (a further CDDB match is read first, from `cddb`'s server).
+    // False, with the reason in `message`, when there is no such match or it cannot be read.
+    bool ChooseMatch(std::size_t index, const CddbLookupSettings& cddb, QString& message);
+    // Fills the metadata's front cover from the Cover Art Archive when it names a release and
+    // has none yet: once per rip. Why it could not be fetched goes to `problem`; a release
+    // without a cover is none.
+    void FetchFrontCover(const musicbrainz::ServiceOptions& options, QString& problem);
 
 private:
     std::unique_ptr<Engine> engine_;
     DiscMetadata metadata_;
+    std::vector<MetadataMatch> matches_;
 };
 
 } // namespace korvala

@@ -244,7 +244,9 @@ protected:
                                       "--port",
                                       std::to_string(server.port()),
                                       "--email",
-                                      "ripper@example.org"};
+                                      "ripper@example.org",
+                                      "--source",
+                                      "cddb"};
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
     }
@@ -355,9 +357,10 @@ TEST_F(CliLookup, RefusedServerAndUnstorableDatabaseAreSaid) {
 }
 
 TEST_F(CliLookup, NoRouteToTheServer) {
-    const CliProcess::Result result = CliProcess::Run(
-        {"lookup", "--drive", Drive(0), "--server", "198.51.100.7", "--port", "8880"},
-        {.noNetwork = true});
+    const CliProcess::Result result =
+        CliProcess::Run({"lookup", "--drive", Drive(0), "--server", "198.51.100.7", "--port",
+                         "8880", "--source", "cddb"},
+                        {.noNetwork = true});
     if (result.status == CliProcess::kNoNamespaceStatus)
         GTEST_SKIP() << "network namespaces are not available here";
     EXPECT_EQ(result.status, 3) << result.err;

@@ -376,6 +376,7 @@ TEST_F(CliRip, Mp3NamedAndTaggedFromTheLookupWithTheStoredSettings) {
     LoopbackCddbServer server;
     Store("Server", "127.0.0.1");
     Store("Port", server.port());
+    Store("LookupOrder", "cddb");
     Store("UseCDPlayerIni", 0);
     Store("UseID3v1", 0);
     Store("OutputFormat", 0);

@@ -31,4 +31,13 @@ QStringList RecordingDialogs::chooseWavFiles() {
     return answer;
 }
 
+int RecordingDialogs::chooseItem(const QString&, const QString&, const QStringList& items) {
+    itemLists.push_back(items);
+    if (itemAnswers.empty())
+        return -1;
+    const int answer = itemAnswers.front();
+    itemAnswers.pop_front();
+    return answer;
+}
+
 } // namespace korvala::test

@@ -23,11 +23,14 @@ public:
     void warning(const QString& text) override;
     QString chooseFolder(const QString& caption, const QString& startFolder) override;
     QStringList chooseWavFiles() override;
+    int chooseItem(const QString& caption, const QString& label, const QStringList& items) override;
 
     std::vector<Message> messages;
     std::deque<QString> folderAnswers;
     std::deque<QStringList> wavFileAnswers;
-    std::vector<QString> folderStarts; // the start folder of every chooser call
+    std::deque<int> itemAnswers;        // -1 cancels; none queued cancels
+    std::vector<QStringList> itemLists; // the items of every list chooser call
+    std::vector<QString> folderStarts;  // the start folder of every chooser call
 };
 
 } // namespace korvala::test
