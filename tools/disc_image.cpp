@@ -159,6 +159,15 @@ DiscImage WriteDiscImage(const std::filesystem::path& cue, const std::vector<int
         throw std::runtime_error("cannot write " + image.bin.string());
 
     std::ofstream sheet(cue, std::ios::trunc);
+    // A quoted CUE text has no escape for its quote.
+    const auto textLine = [&](const char* indent, const char* keyword, std::string text) {
+        if (text.empty())
+            return;
+        std::replace(text.begin(), text.end(), '"', '\'');
+        sheet << indent << keyword << " \"" << text << "\"\n";
+    };
+    textLine("", "TITLE", options.title);
+    textLine("", "PERFORMER", options.performer);
     sheet << "FILE \"" << binName << "\" BINARY\n";
     for (const DiscTrack& track : image.tracks) {
         char number[8];
@@ -167,6 +176,10 @@ DiscImage WriteDiscImage(const std::filesystem::path& cue, const std::vector<int
         const auto flags = static_cast<std::size_t>(track.number - 1);
         if (!track.data && flags < options.trackFlags.size() && !options.trackFlags[flags].empty())
             sheet << "    FLAGS " << options.trackFlags[flags] << "\n";
+        if (!track.data && flags < options.trackTitles.size())
+            textLine("    ", "TITLE", options.trackTitles[flags]);
+        if (!track.data && flags < options.trackPerformers.size())
+            textLine("    ", "PERFORMER", options.trackPerformers[flags]);
         sheet << "    INDEX 01 " << FrameTime(track.startLba) << "\n";
     }
     sheet.close();

@@ -46,6 +46,7 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
             [this](QTreeWidgetItem* item) { ui_->lvTrack->editItem(item, 0); });
     ConnectSettingsPages();
     ConnectWavPage();
+    SetUpNaming();
 
     if (!LameEnc()->IsLoaded())
         EncoderFailed();

@@ -14,6 +14,8 @@
 namespace Ui {
 class TfrmMain;
 }
+class QLabel;
+class QLineEdit;
 class QSocketNotifier;
 
 namespace korvala {
@@ -138,6 +140,13 @@ private:
     void ShowCddbPage(const CddbPageState& page);
     // Names the rows from the local disc database; silent on every path.
     void ApplyLocalDiscEntry();
+    // Names the rows from the disc's CD-Text when nothing else has named them
+    // (main_window_names.cpp).
+    void ApplyCdText();
+    // The naming scheme's box and its example on the "Encode Setting" page.
+    void SetUpNaming();
+    void ShowNamingExample();
+    QString NamingScheme() const;
     // The lookup's result, on this thread: its messages first, then the button returns.
     void CddbLookupDone();
     // At close: drops the lookup's result and waits for it a bounded time.
@@ -155,6 +164,8 @@ private:
     bool accurateRipLookup_ = true;
     bool mediaChangedDuringJob_ = false; // the list is refilled once the job has ended
     accuraterip::DatabaseServer accurateRipServer_;
+    QLineEdit* edtNamingScheme_ = nullptr; // owned by the page
+    QLabel* lblNamingExample_ = nullptr;
 };
 
 } // namespace korvala

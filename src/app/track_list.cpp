@@ -33,6 +33,7 @@ void TfrmMain::FillTrackList() {
     }
     if (ui_->chbUseCDPlayerIni->isChecked())
         ApplyLocalDiscEntry();
+    ApplyCdText();
 }
 
 void TfrmMain::btnSelectAllClick() {

@@ -89,7 +89,13 @@ Options:
       --format FORMAT  mp3, wav or flac (default: the stored output format; FLAC
                        at the stored level, into the MP3 folder)
       --output DIR     folder for the files (default: the stored folder)
-      --no-lookup      name the tracks Track1, Track2 ... without a lookup
+      --no-lookup      name the tracks Track1, Track2 ... without a lookup (a
+                       disc's CD-Text still names them)
+      --name SCHEME    name the files by SCHEME (default: the stored scheme, at
+                       first {title}): {albumartist} {artist} {album} {year}
+                       {genre} {disc} {track} {track:02} {title}; a / makes a
+                       folder, and the log, CUE sheet and playlist go in the
+                       first file's folder
   -h, --help           show this help
 
 Exit status: 0 every file written, 1 a failure, 130 stopped by Ctrl+C (143 by SIGTERM).

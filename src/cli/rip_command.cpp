@@ -9,6 +9,9 @@
 #include "cli/terminal_progress.h"
 #include "core/disc_metadata.h"
 #include "jobs/extract_job.h"
+#include "jobs/file_naming.h"
+#include "jobs/output_file.h"
+#include "settings/naming_settings.h"
 #include "tags/id3_genres.h"
 #include "tags/track_tags.h"
 
@@ -61,6 +64,18 @@ int RunRip(Session& session, const ParsedCommand& command) {
             return session.Fail("the output folder " + *output + " does not exist");
     }
 
+    QString scheme;
+    if (const auto value = command.Value("name")) {
+        scheme = QString::fromStdString(*value);
+    } else {
+        QString schemeError;
+        const auto stored =
+            StoredNamingScheme(QString::fromLatin1(kDefaultNamingScheme), &schemeError);
+        if (!stored)
+            return session.Fail(schemeError.toStdString());
+        scheme = *stored;
+    }
+
     int status = kExitOk;
     const auto drive = session.ReadDisc(command, status);
     if (!drive)
@@ -99,6 +114,19 @@ int RunRip(Session& session, const ParsedCommand& command) {
     for (int row = 0; row < engine.TrackCount; ++row)
         captions.push_back(QString::fromLatin1(engine.TrackTable[row].Name));
     TTagFields fields;
+    DiscMetadata metadata;
+    // The disc's own text names the tracks when no database does.
+    const auto useCdText = [&] {
+        if (!session.core().CdText())
+            return false;
+        metadata = *session.core().CdText();
+        metadata.ApplyTo(fields);
+        for (std::size_t i = 0; i < captions.size(); ++i)
+            captions[i] = metadata.TrackCaption(i, captions[i]);
+        return true;
+    };
+    if (command.Has("no-lookup"))
+        useCdText();
     if (!command.Has("no-lookup")) {
         const auto settings = LookupSettingsOf(stored->cddb, error);
         if (!settings)
@@ -106,10 +134,13 @@ int RunRip(Session& session, const ParsedCommand& command) {
         const LookupOutcome outcome =
             LookUpDisc(engine.Disc(), engine.TrackCount, *settings, false);
         if (outcome.code == kCddbSuccess) {
-            const DiscMetadata metadata = DiscMetadata::FromDiscRecord(outcome.record);
+            metadata = DiscMetadata::FromDiscRecord(outcome.record);
             metadata.ApplyTo(fields);
             for (std::size_t i = 0; i < captions.size(); ++i)
                 captions[i] = metadata.TrackCaption(i, captions[i]);
+        } else if (useCdText()) {
+            session.dialogs().warning(QString::fromStdString(outcome.message) +
+                                      "; the tracks are named from the disc's CD-Text");
         } else {
             // The tracks keep their names, as in the window after a failed lookup.
             session.dialogs().warning(QString::fromStdString(outcome.message) +
@@ -127,11 +158,20 @@ int RunRip(Session& session, const ParsedCommand& command) {
     request.wavFolder = wavFolder;
     request.useID3v2 = stored->cddb.useId3v2;
     request.useID3v1 = stored->cddb.useId3v1;
+    const QString extension = OutputExtension(format);
+    const std::size_t nameMax =
+        FileNameMax(format == OutputFormat::Wav ? request.wavFolder : request.mp3Folder);
     for (const int row : rows) {
         const TTrackInfo& record = engine.TrackTable[row];
         const QString& caption = captions[static_cast<std::size_t>(row)];
-        request.tracks.push_back(
-            {row, record.Number, record.StartLBA, record.Frames, caption, {fields, caption, row}});
+        ExtractTrack track{
+            row,           record.Number, record.StartLBA,
+            record.Frames, caption,       TrackFileTags(fields, caption, row, metadata)};
+        NameExtractTrack(
+            track, scheme,
+            NamingFieldsOf(fields, caption, static_cast<std::size_t>(row), record.Number, metadata),
+            extension, nameMax);
+        request.tracks.push_back(std::move(track));
     }
     request.accurateRipLookup = stored->encode.accurateRip;
     request.artist = fields.Artist;

@@ -4,6 +4,7 @@
 #include "cddb/cddb_reply.h"
 #include "cddb/disc_query.h"
 #include "cddb/local_disc_db.h"
+#include "core/cd_text.h"
 #include "settings/settings_store.h"
 
 #include <QDeadlineTimer>
@@ -184,6 +185,9 @@ void Session::SelectDrive(int drive) {
 bool Session::ReadDisc() {
     engine_->ReadTrackTable();
     metadata_ = DiscMetadata{};
+    cdText_ = engine_->TrackCount > 0
+                  ? ReadCdText(engine_->CDRip(), engine_->CurrentDrive, engine_->Disc())
+                  : std::nullopt;
     return engine_->TrackCount > 0;
 }
 

@@ -229,8 +229,10 @@ public:
     bool Begin() {
         if (!setup_.useID3v2)
             return true;
-        QByteArray tag =
-            ID3v2TagBytes(setup_.tags.title, setup_.tags.fields, setup_.tags.trackIndex);
+        const FileTags& tags = setup_.tags;
+        QByteArray tag = ID3v2TagBytes(
+            tags.title, tags.fields, tags.trackIndex,
+            {tags.albumArtist, tags.discNumber, tags.discTotal, tags.releaseId, tags.recordingId});
         if (setup_.replayGain && tag.size() >= 10) {
             // Padding inside the tag keeps room for the loudness values; the size counts it.
             uint32_t size = 0;
