@@ -159,12 +159,24 @@ DiscImage WriteDiscImage(const std::filesystem::path& cue, const std::vector<int
         throw std::runtime_error("cannot write " + image.bin.string());
 
     std::ofstream sheet(cue, std::ios::trunc);
-    // A quoted CUE text has no escape for its quote.
-    const auto textLine = [&](const char* indent, const char* keyword, std::string text) {
+    // A quoted CUE text has no escape for its quote. libcdio reads a sheet's texts as
+    // ISO-8859-1, as CD-Text on a disc is: UTF-8 options are written so.
+    const auto textLine = [&](const char* indent, const char* keyword, const std::string& text) {
         if (text.empty())
             return;
-        std::replace(text.begin(), text.end(), '"', '\'');
-        sheet << indent << keyword << " \"" << text << "\"\n";
+        std::string latin1;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c < 0x80) {
+                latin1 += c == '"' ? '\'' : static_cast<char>(c);
+            } else if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) {
+                latin1 += static_cast<char>(((c & 0x03) << 6) |
+                                            (static_cast<unsigned char>(text[++i]) & 0x3F));
+            } else if ((c & 0xC0) == 0xC0) {
+                latin1 += '?'; // beyond ISO-8859-1; its continuation bytes are skipped
+            }
+        }
+        sheet << indent << keyword << " \"" << latin1 << "\"\n";
     };
     textLine("", "TITLE", options.title);
     textLine("", "PERFORMER", options.performer);

@@ -22,7 +22,8 @@ struct DiscOptions {
     // A CUE "FLAGS" line for audio track i+1 (for example "PRE DCP"); empty writes none.
     std::vector<std::string> trackFlags;
     // CD-Text as the sheet's TITLE and PERFORMER lines: the disc's, and audio track i+1's.
-    // Empty writes none; a '"' in a text is written as '\''.
+    // UTF-8, written as ISO-8859-1 ('?' beyond it) as libcdio reads a sheet. Empty writes none;
+    // a '"' in a text is written as '\''.
     std::string title{};
     std::string performer{};
     std::vector<std::string> trackTitles{};
