@@ -159,6 +159,27 @@ DiscImage WriteDiscImage(const std::filesystem::path& cue, const std::vector<int
         throw std::runtime_error("cannot write " + image.bin.string());
 
     std::ofstream sheet(cue, std::ios::trunc);
+    // A quoted CUE text has no escape for its quote. libcdio reads a sheet's texts as
+    // ISO-8859-1, as CD-Text on a disc is: UTF-8 options are written so.
+    const auto textLine = [&](const char* indent, const char* keyword, const std::string& text) {
+        if (text.empty())
+            return;
+        std::string latin1;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c < 0x80) {
+                latin1 += c == '"' ? '\'' : static_cast<char>(c);
+            } else if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) {
+                latin1 += static_cast<char>(((c & 0x03) << 6) |
+                                            (static_cast<unsigned char>(text[++i]) & 0x3F));
+            } else if ((c & 0xC0) == 0xC0) {
+                latin1 += '?'; // beyond ISO-8859-1; its continuation bytes are skipped
+            }
+        }
+        sheet << indent << keyword << " \"" << latin1 << "\"\n";
+    };
+    textLine("", "TITLE", options.title);
+    textLine("", "PERFORMER", options.performer);
     sheet << "FILE \"" << binName << "\" BINARY\n";
     for (const DiscTrack& track : image.tracks) {
         char number[8];
@@ -167,6 +188,10 @@ DiscImage WriteDiscImage(const std::filesystem::path& cue, const std::vector<int
         const auto flags = static_cast<std::size_t>(track.number - 1);
         if (!track.data && flags < options.trackFlags.size() && !options.trackFlags[flags].empty())
             sheet << "    FLAGS " << options.trackFlags[flags] << "\n";
+        if (!track.data && flags < options.trackTitles.size())
+            textLine("    ", "TITLE", options.trackTitles[flags]);
+        if (!track.data && flags < options.trackPerformers.size())
+            textLine("    ", "PERFORMER", options.trackPerformers[flags]);
         sheet << "    INDEX 01 " << FrameTime(track.startLba) << "\n";
     }
     sheet.close();

@@ -21,6 +21,13 @@ struct DiscOptions {
     int dataTrackFrames = 0; // > 0 appends a MODE1/2352 data track of this length
     // A CUE "FLAGS" line for audio track i+1 (for example "PRE DCP"); empty writes none.
     std::vector<std::string> trackFlags;
+    // CD-Text as the sheet's TITLE and PERFORMER lines: the disc's, and audio track i+1's.
+    // UTF-8, written as ISO-8859-1 ('?' beyond it) as libcdio reads a sheet. Empty writes none;
+    // a '"' in a text is written as '\''.
+    std::string title{};
+    std::string performer{};
+    std::vector<std::string> trackTitles{};
+    std::vector<std::string> trackPerformers{};
 };
 
 struct DiscTrack {

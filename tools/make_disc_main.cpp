@@ -38,6 +38,10 @@ Options:
                           the entry's disc fields (with --cdplayer-ini)
   --title TEXT            the next audio track's name in the entry, once per track in
                           order; tracks without one are named "Track N"
+  --cd-text               also write --artist, --album and each --title into the sheet as
+                          CD-Text (PERFORMER and TITLE lines), as a disc carrying it has
+  --performer TEXT        the next audio track's own performer in the CD-Text, once per
+                          track in order (with --cd-text)
   --help                  show this text and exit
 
 To play the image in Korvala, add the full path of OUTPUT.cue as a line of
@@ -76,6 +80,8 @@ int main(int argc, char** argv) {
     std::optional<std::string> ini;
     LocalDiscEntry entry;
     bool entryFields = false;
+    bool cdText = false;
+    std::vector<std::string> performers;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -85,7 +91,8 @@ int main(int argc, char** argv) {
         }
         const bool takesValue = arg == "--style" || arg == "--data-track" ||
                                 arg == "--cdplayer-ini" || arg == "--artist" || arg == "--album" ||
-                                arg == "--year" || arg == "--genre" || arg == "--title";
+                                arg == "--year" || arg == "--genre" || arg == "--title" ||
+                                arg == "--performer";
         if (takesValue && i + 1 >= argc)
             return Usage(arg + " needs a value");
         if (arg == "--style") {
@@ -103,6 +110,10 @@ int main(int argc, char** argv) {
             options.dataTrackFrames = *frames;
         } else if (arg == "--cdplayer-ini") {
             ini = argv[++i];
+        } else if (arg == "--cd-text") {
+            cdText = true;
+        } else if (arg == "--performer") {
+            performers.push_back(argv[++i]);
         } else if (takesValue) {
             const std::string value = argv[++i];
             entryFields = true;
@@ -124,8 +135,16 @@ int main(int argc, char** argv) {
     }
     if (positional.size() < 2)
         return Usage("an OUTPUT.cue and at least one track length are needed");
-    if (entryFields && !ini)
+    if (entryFields && !ini && !cdText)
         return Usage("--artist, --album, --year, --genre and --title need --cdplayer-ini");
+    if (!performers.empty() && !cdText)
+        return Usage("--performer needs --cd-text");
+    if (cdText) {
+        options.title = entry.album;
+        options.performer = entry.artist;
+        options.trackTitles = entry.titles;
+        options.trackPerformers = performers;
+    }
 
     std::vector<int> frames;
     for (std::size_t i = 1; i < positional.size(); ++i) {

@@ -3,6 +3,7 @@
 // go through the same libcdio calls; a virtual drive also follows its shared tray.
 
 #include "cdread/cdread_abi.h"
+#include "cdread/cdtext_read.h"
 #include "cdread/secure_read.h"
 #include "drives/drives.h"
 
@@ -363,4 +364,27 @@ KORVALA_CDREAD_EXPORT uint32_t ReadCDAudioLBA(HCDROM handle, TRACKBUF* buf) {
     buf->len = done * kCdFrameBytes;
     return buf->status =
                TrackBufStatus(done == buf->numFrames ? kCdReadOk : kCdReadError, unconfirmed);
+}
+
+KORVALA_CDREAD_EXPORT uint32_t GetCDText(HCDROM handle, char* buf, int maxLen) {
+    if (buf == nullptr || maxLen <= 0)
+        return kCdReadError;
+    const std::shared_ptr<Drive> drive = FindDrive(handle);
+    if (drive == nullptr)
+        return kCdReadError;
+    std::lock_guard lock(drive->mutex);
+    CdIo_t* cdio = Disc(*drive, false);
+    if (cdio == nullptr)
+        return kCdReadError;
+    std::string lines = korvala::cdread::CdTextLines(cdio);
+    if (drive->info.kind == DriveKind::Physical)
+        drive->cdio.reset();
+    // Whole lines only: a cut text would name a track wrongly.
+    if (lines.size() >= static_cast<std::size_t>(maxLen)) {
+        const std::size_t end = lines.rfind('\n', static_cast<std::size_t>(maxLen) - 2);
+        lines.resize(end == std::string::npos ? 0 : end + 1);
+    }
+    std::memcpy(buf, lines.data(), lines.size());
+    buf[lines.size()] = '\0';
+    return kCdReadOk;
 }

@@ -138,6 +138,9 @@ using SetCDAbortFlagFn = uint32_t (*)(HCDROM cd, const int32_t* flag);
 // Optional. The drive's vendor and model, zero-terminated and cut to fit: what drives of one
 // kind share (a read offset), without the firmware revision GetCDId adds.
 using GetCDDriveModelFn = uint32_t (*)(HCDROM cd, char* buf, int maxLen);
+// Optional. The disc's CD-Text: "<track>\t<field>\t<text>\n" lines (track 0 the disc, field
+// TITLE or PERFORMER, text UTF-8), zero-terminated, whole lines cut to fit; empty without it.
+using GetCDTextFn = uint32_t (*)(HCDROM cd, char* buf, int maxLen);
 
 } // extern "C"
 

@@ -53,6 +53,7 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
     ConnectSettingsPages();
     ConnectWavPage();
     SetUpMetadataSources();
+    SetUpNaming();
 
     if (!LameEnc()->IsLoaded())
         EncoderFailed();

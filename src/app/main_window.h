@@ -16,6 +16,7 @@ namespace Ui {
 class TfrmMain;
 }
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSocketNotifier;
@@ -151,6 +152,13 @@ private:
     void ShowCddbPage(const CddbPageState& page);
     // Names the rows from the local disc database; silent on every path.
     void ApplyLocalDiscEntry();
+    // Names the rows from the disc's CD-Text when nothing else has named them
+    // (main_window_names.cpp).
+    void ApplyCdText();
+    // The naming scheme's box and its example on the "Encode Setting" page.
+    void SetUpNaming();
+    void ShowNamingExample();
+    QString NamingScheme() const;
     // The lookup's result, on this thread: its messages first, then the button returns.
     void CddbLookupDone();
     // At close: drops the lookup's result and waits for it a bounded time.
@@ -195,6 +203,8 @@ private:
     std::chrono::steady_clock::time_point jobStart_{};
     QString ripLog_;            // the last rip's log, for Show log
     uint32_t lookedUpDisc_ = 0; // the CDDB id the last automatic lookup was for
+    QLineEdit* edtNamingScheme_ = nullptr; // owned by the page
+    QLabel* lblNamingExample_ = nullptr;
 };
 
 } // namespace korvala

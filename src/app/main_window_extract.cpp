@@ -6,6 +6,8 @@
 #include "app/output_format_controls.h"
 #include "common/user_dialogs.h"
 #include "drives/drives.h"
+#include "jobs/file_naming.h"
+#include "jobs/output_file.h"
 #include "ui_main_window.h"
 
 #include <algorithm>
@@ -40,6 +42,10 @@ ExtractRequest TfrmMain::ExtractRequestFromWindow() const {
     request.useID3v2 = ui_->chbUseID3v2->isChecked();
     request.useID3v1 = ui_->chbUseID3v1->isChecked();
     const TTagFields fields = CommonTagFields();
+    const QString scheme = NamingScheme();
+    const QString extension = OutputExtension(request.format);
+    const std::size_t nameMax =
+        FileNameMax(request.format == OutputFormat::Wav ? request.wavFolder : request.mp3Folder);
     for (int row = 0; row < ui_->lvTrack->topLevelItemCount(); ++row) {
         const QTreeWidgetItem* item = ui_->lvTrack->topLevelItem(row);
         if (item->checkState(0) != Qt::Checked || TrackTable == nullptr || row >= TrackCount)
@@ -51,7 +57,11 @@ ExtractRequest TfrmMain::ExtractRequestFromWindow() const {
         track.startLba = record.StartLBA;
         track.frames = record.Frames;
         track.name = item->text(0);
-        track.tags = {fields, item->text(0), row};
+        track.tags = TrackFileTags(fields, item->text(0), row, session_->Metadata());
+        NameExtractTrack(track, scheme,
+                         NamingFieldsOf(fields, item->text(0), static_cast<std::size_t>(row),
+                                        record.Number, session_->Metadata()),
+                         extension, nameMax);
         request.tracks.push_back(std::move(track));
     }
     request.accurateRipLookup = accurateRipLookup_;

@@ -34,6 +34,7 @@ void TfrmMain::FillTrackList() {
     }
     if (ui_->chbUseCDPlayerIni->isChecked())
         ApplyLocalDiscEntry();
+    ApplyCdText();
 }
 
 void TfrmMain::btnSelectAllClick() {

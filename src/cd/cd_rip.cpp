@@ -32,6 +32,7 @@ struct TCDRip::Library {
     ReadCDAudioLBAFn ReadCDAudioLBA = nullptr;
     SetCDAbortFlagFn SetCDAbortFlag = nullptr;
     GetCDDriveModelFn GetCDDriveModel = nullptr;
+    GetCDTextFn GetCDText = nullptr;
     void* QueryCDParms = nullptr;
     ModifyCDParmsFn ModifyCDParms = nullptr;
     GetCDHandleFn GetCDHandle = nullptr;
@@ -71,6 +72,7 @@ TCDRip::TCDRip(UserDialogs& dialogs, const char* libraryName) {
     fetch(lib->CDDBSetOption, "CDDBSetOption", false);
     fetch(lib->SetCDAbortFlag, "SetCDAbortFlag", false);
     fetch(lib->GetCDDriveModel, "GetCDDriveModel", false);
+    fetch(lib->GetCDText, "GetCDText", false);
     if (!missing.isEmpty()) {
         dialogs.error(
             QStringLiteral("Can't find %1 in %2")
@@ -150,6 +152,17 @@ std::string TCDRip::DriveModel(int drive) {
     const std::vector<std::string>& ids = GetDriveList(count);
     return static_cast<std::size_t>(drive) < ids.size() ? ids[static_cast<std::size_t>(drive)]
                                                         : std::string();
+}
+
+std::string TCDRip::CdText(int drive) {
+    if (drive < 0 || drive >= driveCount_ || lib_->GetCDText == nullptr)
+        return {};
+    // Two packs of text per track at most hold far less than this.
+    std::vector<char> text(std::size_t{64} * 1024);
+    if (lib_->GetCDText(handles_[static_cast<std::size_t>(drive)], text.data(),
+                        static_cast<int>(text.size())) != kCdReadOk)
+        return {};
+    return text.data();
 }
 
 int TCDRip::LastReadUnconfirmedFrames() const {

@@ -66,6 +66,9 @@ public:
     // The drive's vendor and model (no firmware revision), what a stored read offset is kept
     // by; the identification of GetDriveList when the library cannot say.
     std::string DriveModel(int drive);
+    // The disc's CD-Text as the library's lines (GetCDTextFn); empty when it has none or the
+    // library cannot say.
+    std::string CdText(int drive);
 
     // Frames of the last ReadAudio that secure reading could not confirm; their data is the
     // reader's best guess.

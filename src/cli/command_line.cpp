@@ -28,6 +28,7 @@ const std::vector<CommandEntry>& Commands() {
           {"cover", true},
           {"output", true},
           {"no-lookup"},
+          {"name", true},
           {"source", true},
           {"match", true},
           {"choose"}},

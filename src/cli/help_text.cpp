@@ -101,6 +101,13 @@ Options:
                        cover.png, folder.jpg or front.jpg beside a virtual drive's
                        image); also saved as cover.jpg/.png beside them
       --output DIR     folder for the files (default: the stored folder)
+      --no-lookup      name the tracks Track1, Track2 ... without a lookup (a
+                       disc's CD-Text still names them)
+      --name SCHEME    name the files by SCHEME (default: the stored scheme, at
+                       first {title}): {albumartist} {artist} {album} {year}
+                       {genre} {disc} {track} {track:02} {title}; a / makes a
+                       folder, and the log, CUE sheet and playlist go in the
+                       first file's folder
       --no-lookup      name the tracks Track1, Track2 ... without a lookup
       --source LIST    the lookup's sources in order (see 'korvala-cli lookup --help')
       --match N        name the tracks after match N of the lookup instead of the first

@@ -10,6 +10,9 @@
 #include "cli/terminal_progress.h"
 #include "core/disc_metadata.h"
 #include "jobs/extract_job.h"
+#include "jobs/file_naming.h"
+#include "jobs/output_file.h"
+#include "settings/naming_settings.h"
 #include "tags/id3_genres.h"
 #include "tags/track_tags.h"
 
@@ -74,6 +77,18 @@ int RunRip(Session& session, const ParsedCommand& command) {
             return session.Fail("the output folder " + *output + " does not exist");
     }
 
+    QString scheme;
+    if (const auto value = command.Value("name")) {
+        scheme = QString::fromStdString(*value);
+    } else {
+        QString schemeError;
+        const auto stored =
+            StoredNamingScheme(QString::fromLatin1(kDefaultNamingScheme), &schemeError);
+        if (!stored)
+            return session.Fail(schemeError.toStdString());
+        scheme = *stored;
+    }
+
     int status = kExitOk;
     const auto drive = session.ReadDisc(command, status);
     if (!drive)
@@ -113,6 +128,19 @@ int RunRip(Session& session, const ParsedCommand& command) {
         captions.push_back(QString::fromLatin1(engine.TrackTable[row].Name));
     TTagFields fields;
     QByteArray fetchedCover;
+    DiscMetadata metadata;
+    // The disc's own text names the tracks when no database does.
+    const auto useCdText = [&] {
+        if (!session.core().CdText())
+            return false;
+        metadata = *session.core().CdText();
+        metadata.ApplyTo(fields);
+        for (std::size_t i = 0; i < captions.size(); ++i)
+            captions[i] = metadata.TrackCaption(i, captions[i]);
+        return true;
+    };
+    if (command.Has("no-lookup"))
+        useCdText();
     if (!command.Has("no-lookup")) {
         const auto settings = LookupSettingsOf(stored->cddb, error);
         if (!settings)
@@ -149,11 +177,14 @@ int RunRip(Session& session, const ParsedCommand& command) {
             session.core().FetchFrontCover(sources->musicBrainz, coverProblem);
             if (!coverProblem.isEmpty())
                 session.dialogs().warning(coverProblem);
-            const DiscMetadata& metadata = session.core().Metadata();
+            metadata = session.core().Metadata();
             metadata.ApplyTo(fields);
             fetchedCover = metadata.frontCover;
             for (std::size_t i = 0; i < captions.size(); ++i)
                 captions[i] = metadata.TrackCaption(i, captions[i]);
+        } else if (useCdText()) {
+            session.dialogs().warning(outcome.message +
+                                      "; the tracks are named from the disc's CD-Text");
         } else {
             if (matchNumber && *matchNumber != 1)
                 return session.Fail("the lookup found no match " + std::to_string(*matchNumber));
@@ -177,11 +208,20 @@ int RunRip(Session& session, const ParsedCommand& command) {
     request.wavFolder = wavFolder;
     request.useID3v2 = stored->cddb.useId3v2;
     request.useID3v1 = stored->cddb.useId3v1;
+    const QString extension = OutputExtension(format);
+    const std::size_t nameMax =
+        FileNameMax(format == OutputFormat::Wav ? request.wavFolder : request.mp3Folder);
     for (const int row : rows) {
         const TTrackInfo& record = engine.TrackTable[row];
         const QString& caption = captions[static_cast<std::size_t>(row)];
-        request.tracks.push_back(
-            {row, record.Number, record.StartLBA, record.Frames, caption, {fields, caption, row}});
+        ExtractTrack track{
+            row,           record.Number, record.StartLBA,
+            record.Frames, caption,       TrackFileTags(fields, caption, row, metadata)};
+        NameExtractTrack(
+            track, scheme,
+            NamingFieldsOf(fields, caption, static_cast<std::size_t>(row), record.Number, metadata),
+            extension, nameMax);
+        request.tracks.push_back(std::move(track));
     }
     request.accurateRipLookup = stored->encode.accurateRip;
     request.artist = fields.Artist;

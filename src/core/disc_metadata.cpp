@@ -8,6 +8,13 @@ namespace {
 QString FromLatin1(const std::string& text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// The xmcd convention for a compilation: its disc artist is "Various" (or "Various Artists").
+bool NamesVariousArtists(const QString& artist) {
+    const QString a = artist.trimmed();
+    return a.compare(QLatin1String("Various"), Qt::CaseInsensitive) == 0 ||
+           a.compare(QLatin1String("Various Artists"), Qt::CaseInsensitive) == 0;
+}
 } // namespace
 
 DiscGenre DiscGenre::FromName(const QString& name) {
@@ -29,10 +36,23 @@ DiscMetadata DiscMetadata::FromDiscRecord(const TCddbDiscRecord& record) {
     metadata.album = FromLatin1(record.Album);
     metadata.year = FromLatin1(record.Year);
     metadata.genre = DiscGenre::FromName(FromLatin1(record.Genre));
+    const bool compilation = NamesVariousArtists(metadata.artist);
     for (const std::optional<std::string>& title : record.TrackTitles) {
         TrackMetadata track;
         if (title)
             track.title = FromLatin1(*title);
+        // "Artist / Title": on a compilation the first " / " parts the two; a title without
+        // one, or with an empty side, stays whole under the disc's artist.
+        const qsizetype cut =
+            compilation && track.title ? track.title->indexOf(QLatin1String(" / ")) : -1;
+        if (cut > 0) {
+            const QString artist = track.title->left(cut).trimmed();
+            const QString rest = track.title->mid(cut + 3).trimmed();
+            if (!artist.isEmpty() && !rest.isEmpty()) {
+                track.artist = artist;
+                track.title = rest;
+            }
+        }
         metadata.tracks.push_back(std::move(track));
     }
     return metadata;

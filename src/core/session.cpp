@@ -5,6 +5,7 @@
 #include "cddb/disc_query.h"
 #include "cddb/local_disc_db.h"
 #include "core/musicbrainz_disc.h"
+#include "core/cd_text.h"
 #include "settings/settings_store.h"
 
 #include <QDeadlineTimer>
@@ -266,6 +267,9 @@ bool Session::ReadDisc() {
     engine_->ReadTrackTable();
     metadata_ = DiscMetadata{};
     matches_.clear();
+    cdText_ = engine_->TrackCount > 0
+                  ? ReadCdText(engine_->CDRip(), engine_->CurrentDrive, engine_->Disc())
+                  : std::nullopt;
     return engine_->TrackCount > 0;
 }
 

@@ -173,6 +173,8 @@ public:
 
     DiscMetadata& Metadata() { return metadata_; }
     const DiscMetadata& Metadata() const { return metadata_; }
+    // The CD-Text the disc read found; a source of names when no database knows the disc.
+    const std::optional<DiscMetadata>& CdText() const { return cdText_; }
 
     // The lookup of the current disc, ready to be connected and started; nothing, with the text
     // to show in `message`, when there is no disc.
@@ -205,6 +207,7 @@ private:
     std::unique_ptr<Engine> engine_;
     DiscMetadata metadata_;
     std::vector<MetadataMatch> matches_;
+    std::optional<DiscMetadata> cdText_;
 };
 
 } // namespace korvala

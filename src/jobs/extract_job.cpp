@@ -6,10 +6,12 @@
 #include "encode/replay_gain.h"
 #include "jobs/output_file.h"
 
+#include <QDir>
 #include <QStringList>
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -407,7 +409,7 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
             cover = std::make_shared<const CoverPicture>(std::move(*checked));
     // Left by a run of ours that was killed: nobody else ever clears them.
     RemoveStaleTemporaryFiles(folder);
-    JobFileNames names;
+    std::map<QString, JobFileNames> namesByFolder; // a name is taken within its own folder
     const QString extension = OutputExtension(request.format);
     const std::size_t nameMax = FileNameMax(folder);
 
@@ -433,11 +435,17 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
 
             WriterSetup setup;
             setup.folder = folder;
+            if (!track.folder.isEmpty()) {
+                setup.folder = folder + QLatin1Char('/') + track.folder;
+                // A folder that cannot be made fails the file's creation, which says why.
+                QDir().mkpath(setup.folder);
+            }
             // A title that names no file takes the track's default name; a name the job has
             // already written takes a number, so no file of this job replaces another.
             int sameNameAs = 0;
-            setup.name = names.Claim(track.name, QStringLiteral("Track%1").arg(track.number),
-                                     extension, nameMax, track.number, sameNameAs);
+            setup.name = namesByFolder[track.folder].Claim(
+                track.name, QStringLiteral("Track%1").arg(track.number), extension, nameMax,
+                track.number, sameNameAs);
             setup.format = request.format;
             setup.useID3v2 = request.useID3v2;
             setup.useID3v1 = request.useID3v1;

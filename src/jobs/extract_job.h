@@ -34,6 +34,9 @@ struct ExtractTrack {
     int frames = 0;
     QString name; // the output file's name less its extension
     FileTags tags;
+    // Below the output folder, from the naming scheme: cleaned parts joined by '/'; empty for
+    // the output folder itself. Created when missing.
+    QString folder{};
 };
 
 struct ExtractRequest {

@@ -256,6 +256,7 @@ std::vector<std::pair<QString, QString>> FlacComments(const WriterSetup& setup) 
             comments.emplace_back(QString::fromLatin1(name), value);
     };
     add("ARTIST", tags.fields.Artist);
+    add("ALBUMARTIST", tags.albumArtist);
     add("ALBUM", tags.fields.Album);
     add("TITLE", tags.title);
     if (tags.trackIndex >= 0)
@@ -270,6 +271,12 @@ std::vector<std::pair<QString, QString>> FlacComments(const WriterSetup& setup) 
     add("COMPOSER", tags.fields.Composer);
     add("COPYRIGHT", tags.fields.Copyright);
     add("DISCID", setup.discId);
+    if (tags.discNumber > 0)
+        add("DISCNUMBER", QString::number(tags.discNumber));
+    if (tags.discNumber > 0 && tags.discTotal > 0)
+        add("DISCTOTAL", QString::number(tags.discTotal));
+    add("MUSICBRAINZ_ALBUMID", tags.releaseId);
+    add("MUSICBRAINZ_TRACKID", tags.recordingId);
     return comments;
 }
 

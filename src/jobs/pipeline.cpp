@@ -230,8 +230,10 @@ public:
     bool Begin() {
         if (!setup_.useID3v2)
             return true;
-        QByteArray tag =
-            ID3v2TagBytes(setup_.tags.title, setup_.tags.fields, setup_.tags.trackIndex);
+        const FileTags& tags = setup_.tags;
+        QByteArray tag = ID3v2TagBytes(
+            tags.title, tags.fields, tags.trackIndex,
+            {tags.albumArtist, tags.discNumber, tags.discTotal, tags.releaseId, tags.recordingId});
         if (setup_.cover)
             tag = WithId3Frame(tag, Id3ApicFrame(*setup_.cover));
         if (setup_.replayGain && tag.size() >= 10) {

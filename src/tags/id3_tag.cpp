@@ -64,6 +64,29 @@ QByteArray V2FrameBody(std::string_view frameId, const QString& text) {
     return body;
 }
 
+// Both texts in one encoding, as the frame has one encoding byte for the two.
+QByteArray V2UserTextBody(const QString& description, const QString& value) {
+    if (value.isEmpty())
+        return {};
+    const bool latin1 = FitsLatin1(description) && FitsLatin1(value);
+    QByteArray body(1, latin1 ? '\0' : '\1');
+    if (latin1)
+        body.append(description.toLatin1()).append('\0').append(value.toLatin1());
+    else
+        body.append(Utf16WithBom(description))
+            .append(QByteArray(2, '\0'))
+            .append(Utf16WithBom(value));
+    return body;
+}
+
+constexpr qsizetype kUniqueIdMax = 64;
+
+QByteArray V2UniqueIdBody(const QString& owner, const QByteArray& identifier) {
+    if (identifier.isEmpty() || identifier.size() > kUniqueIdMax)
+        return {};
+    return ToLatin1Lossy(owner) + QByteArray(1, '\0') + identifier;
+}
+
 QByteArray V2FrameHeader(std::string_view frameId, std::uint32_t bodySize) {
     QByteArray header(frameId.data(), 4);
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -104,6 +127,16 @@ std::uint32_t V2FrameSize(std::string_view frameId, const QString& text) {
 
 std::uint32_t V2GenreFrameSize(int genreNumber) {
     return V2FrameSize("TCON", V2GenreText(genreNumber));
+}
+
+std::uint32_t V2UserTextFrameSize(const QString& description, const QString& value) {
+    const QByteArray body = V2UserTextBody(description, value);
+    return body.isEmpty() ? 0 : kV2FrameHeaderSize + static_cast<std::uint32_t>(body.size());
+}
+
+std::uint32_t V2UniqueIdFrameSize(const QString& owner, const QByteArray& identifier) {
+    const QByteArray body = V2UniqueIdBody(owner, identifier);
+    return body.isEmpty() ? 0 : kV2FrameHeaderSize + static_cast<std::uint32_t>(body.size());
 }
 
 TID3Tag::TID3Tag(const QString& fileName) : fileName_(fileName) {
@@ -170,6 +203,18 @@ void TID3Tag::WriteV2Frame(std::string_view frameId, const QString& text) {
 
 void TID3Tag::WriteV2Genre(int genreNumber) {
     WriteV2Frame("TCON", V2GenreText(genreNumber));
+}
+
+void TID3Tag::WriteV2UserText(const QString& description, const QString& value) {
+    const QByteArray body = V2UserTextBody(description, value);
+    if (!body.isEmpty())
+        Write(V2FrameHeader("TXXX", static_cast<std::uint32_t>(body.size())) + body);
+}
+
+void TID3Tag::WriteV2UniqueId(const QString& owner, const QByteArray& identifier) {
+    const QByteArray body = V2UniqueIdBody(owner, identifier);
+    if (!body.isEmpty())
+        Write(V2FrameHeader("UFID", static_cast<std::uint32_t>(body.size())) + body);
 }
 
 } // namespace korvala

@@ -43,6 +43,10 @@ public:
     void WriteV2Frame(std::string_view frameId, const QString& text);
     // "TCON" with "(number)Name"; a number outside 0..125 writes nothing.
     void WriteV2Genre(int genreNumber);
+    // "TXXX": a user text under `description`; an empty value writes nothing.
+    void WriteV2UserText(const QString& description, const QString& value);
+    // "UFID": `identifier` (at most 64 bytes) as `owner` names it; an empty one writes nothing.
+    void WriteV2UniqueId(const QString& owner, const QByteArray& identifier);
 
     // Closes the file early (the destructor does it otherwise); true when the file was open and
     // every byte written reached it. Later writes are dropped.
@@ -64,6 +68,8 @@ private:
 // frame of `TID3Tag::WriteV2Genre`; a tag's size is the sum over its frames.
 std::uint32_t V2FrameSize(std::string_view frameId, const QString& text);
 std::uint32_t V2GenreFrameSize(int genreNumber);
+std::uint32_t V2UserTextFrameSize(const QString& description, const QString& value);
+std::uint32_t V2UniqueIdFrameSize(const QString& owner, const QByteArray& identifier);
 
 // "(17)Rock" for 17; empty for a number outside the table.
 QString V2GenreText(int genreNumber);

@@ -37,6 +37,14 @@ QString TrackNumberText(int trackIndex) {
     return QString::number(number);
 }
 
+QString DiscNumberText(int discNumber, int discTotal) {
+    if (discNumber <= 0)
+        return {};
+    if (discTotal <= 0)
+        return QString::number(discNumber);
+    return QStringLiteral("%1/%2").arg(discNumber).arg(discTotal);
+}
+
 bool WriteID3v1Tag(const QString& path, const TTagFields& fields, int trackIndex) {
     return WriteID3v1Tag(path, TrackTitle(path), fields, trackIndex);
 }
@@ -59,7 +67,11 @@ void ComposeV1(TID3Tag& tag, const QString& title, const TTagFields& fields, int
     tag.WriteV1Field(v1Genre, static_cast<std::uint8_t>(genre ? *genre : 255));
 }
 
-void ComposeV2(TID3Tag& tag, const QString& title, const TTagFields& fields, int trackIndex) {
+constexpr char kAlbumIdDescription[] = "MusicBrainz Album Id";
+constexpr char kMusicBrainzOwner[] = "http://musicbrainz.org";
+
+void ComposeV2(TID3Tag& tag, const QString& title, const TTagFields& fields, int trackIndex,
+               const TReleaseTags& release = {}) {
     const std::optional<int> genre = TaggedGenre(fields);
 
     struct Frame {
@@ -76,6 +88,12 @@ void ComposeV2(TID3Tag& tag, const QString& title, const TTagFields& fields, int
                                         {"WXXX", fields.URL},
                                         {"TENC", fields.EncodedBy},
                                         {"TRCK", TrackNumberText(trackIndex)}}};
+    const std::array<Frame, 2> releaseFrames = {
+        {{"TPE2", release.albumArtist},
+         {"TPOS", DiscNumberText(release.discNumber, release.discTotal)}}};
+    const QString albumIdName = QString::fromLatin1(kAlbumIdDescription);
+    const QString owner = QString::fromLatin1(kMusicBrainzOwner);
+    const QByteArray recordingId = release.recordingId.toLatin1();
 
     // The size is worked out from the same encoded bodies the writer emits, before any byte.
     std::uint32_t size = genre ? V2GenreFrameSize(*genre) : 0;
@@ -83,6 +101,10 @@ void ComposeV2(TID3Tag& tag, const QString& title, const TTagFields& fields, int
         size += V2FrameSize(frame.id, frame.text);
     for (const Frame& frame : tail)
         size += V2FrameSize(frame.id, frame.text);
+    for (const Frame& frame : releaseFrames)
+        size += V2FrameSize(frame.id, frame.text);
+    size += V2UserTextFrameSize(albumIdName, release.releaseId);
+    size += V2UniqueIdFrameSize(owner, recordingId);
 
     tag.WriteV2Header(size);
     for (const Frame& frame : head)
@@ -91,6 +113,10 @@ void ComposeV2(TID3Tag& tag, const QString& title, const TTagFields& fields, int
         tag.WriteV2Genre(*genre);
     for (const Frame& frame : tail)
         tag.WriteV2Frame(frame.id, frame.text);
+    for (const Frame& frame : releaseFrames)
+        tag.WriteV2Frame(frame.id, frame.text);
+    tag.WriteV2UserText(albumIdName, release.releaseId);
+    tag.WriteV2UniqueId(owner, recordingId);
 }
 
 } // namespace
@@ -118,6 +144,13 @@ QByteArray ID3v1TagBytes(const QString& title, const TTagFields& fields, int tra
 QByteArray ID3v2TagBytes(const QString& title, const TTagFields& fields, int trackIndex) {
     TID3Tag tag;
     ComposeV2(tag, title, fields, trackIndex);
+    return tag.Bytes();
+}
+
+QByteArray ID3v2TagBytes(const QString& title, const TTagFields& fields, int trackIndex,
+                         const TReleaseTags& release) {
+    TID3Tag tag;
+    ComposeV2(tag, title, fields, trackIndex, release);
     return tag.Bytes();
 }
 

@@ -21,6 +21,18 @@ struct TTagFields {
     QString EncodedBy;
 };
 
+// What a file of a release carries beyond the page's fields; empty or 0 writes nothing.
+struct TReleaseTags {
+    QString albumArtist; // when the track's own artist differs from it
+    int discNumber = 0;  // of a multi-disc set
+    int discTotal = 0;
+    QString releaseId;   // MusicBrainz release id
+    QString recordingId; // MusicBrainz recording id
+};
+
+// "TPOS" text: "2/3", "2" without a total; empty without a number.
+QString DiscNumberText(int discNumber, int discTotal);
+
 // The title of the file at `path`: its name after the last '/', less its last four characters
 // (the ".mp3"); empty when the name has four characters or fewer.
 QString TrackTitle(const QString& path);
@@ -47,5 +59,9 @@ bool WriteID3v2Tag(const QString& path, const QString& title, const TTagFields& 
 // The same tags as bytes, for a writer that appends them to the file it holds open.
 QByteArray ID3v1TagBytes(const QString& title, const TTagFields& fields, int trackIndex);
 QByteArray ID3v2TagBytes(const QString& title, const TTagFields& fields, int trackIndex);
+// With the release's frames after the page's: TPE2, TPOS, TXXX "MusicBrainz Album Id" and UFID
+// of http://musicbrainz.org for the recording.
+QByteArray ID3v2TagBytes(const QString& title, const TTagFields& fields, int trackIndex,
+                         const TReleaseTags& release);
 
 } // namespace korvala

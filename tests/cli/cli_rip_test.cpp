@@ -415,6 +415,38 @@ TEST_F(CliRip, Mp3NamedAndTaggedFromTheLookupWithTheStoredSettings) {
     EXPECT_EQ(decoded.frames(), 750u * 588);
 }
 
+// A naming scheme makes folders from the disc's CD-Text (no lookup): a value's '/' stays in
+// its name, and the log, CUE sheet and playlist go in the album's folder beside the files.
+TEST_F(CliRip, NameSchemeMakesTheAlbumsFoldersFromCdText) {
+    tools::DiscOptions options;
+    options.title = "Text Album";
+    options.performer = "Various";
+    options.trackTitles = {"First", "Second"};
+    options.trackPerformers = {"AC/DC", ""};
+    const auto image = tools::AddVirtualDisc(Path("disc.cue"), {300, 450}, options);
+    const CliProcess::Result result = CliProcess::Run(
+        {"rip", "--drive", Drive(), "--format", "wav", "--output", out.string(), "--no-lookup",
+         "--name", "{albumartist}/{album}/{track:02} {artist} - {title}"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"Various"}));
+    const fs::path album = out / "Various" / "Text Album";
+    EXPECT_EQ(FilesIn(album),
+              (std::vector<std::string>{"01 AC-DC - First.wav", "02 Various - Second.wav"}));
+    EXPECT_EQ(result.out, (album / "01 AC-DC - First.wav").string() + "\n" +
+                              (album / "02 Various - Second.wav").string() + "\n");
+    const auto& first = image.tracks[0];
+    const auto bytes = ReadBytes(album / "01 AC-DC - First.wav");
+    ASSERT_EQ(bytes.size(), 44u + static_cast<std::size_t>(first.frames) * 2352);
+    EXPECT_TRUE(std::equal(bytes.begin() + 44, bytes.end(),
+                           tools::ReadImageFrames(image, first.startLba, first.frames).begin()));
+    EXPECT_EQ(FilesIn(album, ".log").size(), 1u);
+    ASSERT_EQ(FilesIn(album, ".cue").size(), 1u);
+    ASSERT_EQ(FilesIn(album, ".m3u").size(), 1u);
+    const auto sheet = ReadBytes(album / FilesIn(album, ".cue")[0]);
+    EXPECT_NE(std::string(sheet.begin(), sheet.end()).find("FILE \"02 Various - Second.wav\""),
+              std::string::npos);
+}
+
 TEST_F(CliRip, Refusals) {
     tools::DiscOptions options;
     options.dataTrackFrames = 300;

@@ -39,6 +39,42 @@ TEST(DiscMetadata, FromADiscEntry) {
     EXPECT_EQ(fields.Comment, QStringLiteral("kept"));
 }
 
+// The xmcd convention: "Various" as the disc's artist makes "Artist / Title" two fields; on any
+// other disc a " / " is part of the title.
+TEST(DiscMetadata, CompilationTitlesNameTheirArtist) {
+    struct Case {
+        const char* discArtist;
+        const char* entry;
+        const char* artist; // empty: the disc's
+        const char* title;
+    };
+    const Case cases[] = {
+        {"Various", "Blur / Song 2", "Blur", "Song 2"},
+        {"various artists", "Blur / Song 2", "Blur", "Song 2"},
+        {"Various", "AC/DC / T.N.T.", "AC/DC", "T.N.T."}, // the first " / " parts them
+        {"Various", "Either / Or / Both", "Either", "Or / Both"},
+        {"Various", "No artist here", "", "No artist here"},
+        {"Various", " / Title", "", " / Title"}, // an empty side keeps it whole
+        {"Various", "Artist / ", "", "Artist / "},
+        {"Various Artists Vol. 2", "A / B", "", "A / B"}, // not the convention's name
+        {"Blur", "Parklife / Live", "", "Parklife / Live"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.discArtist) + " | " + c.entry);
+        TCddbDiscRecord record;
+        record.Artist = c.discArtist;
+        record.TrackTitles = {std::string(c.entry), std::nullopt};
+        const DiscMetadata metadata = DiscMetadata::FromDiscRecord(record);
+        ASSERT_EQ(metadata.tracks.size(), 2u);
+        EXPECT_EQ(metadata.tracks[0].artist, QString::fromLatin1(c.artist));
+        EXPECT_EQ(metadata.TrackCaption(0, "x"), QString::fromLatin1(c.title));
+        EXPECT_EQ(metadata.TrackArtist(0),
+                  *c.artist ? QString::fromLatin1(c.artist) : QString::fromLatin1(c.discArtist));
+        EXPECT_EQ(metadata.TrackArtist(1), QString::fromLatin1(c.discArtist));
+        EXPECT_EQ(metadata.artist, QString::fromLatin1(c.discArtist));
+    }
+}
+
 TEST(DiscMetadata, GenreIsANumberOrAText) {
     const std::pair<const char*, std::optional<int>> names[] = {
         {"Acapella", 123}, {"BLUES", 0}, {"Nu Gaze", std::nullopt}, {"", std::nullopt}};

@@ -7,6 +7,7 @@
 #include "encode/lame_enc.h"
 #include "job_test_support.h"
 #include "jobs/extract_job.h"
+#include "jobs/file_naming.h"
 #include "jobs/flac_writer.h"
 #include "recording_dialogs.h"
 #include "temp_home.h"
@@ -21,6 +22,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <taglib/flacfile.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/textidentificationframe.h>
+#include <taglib/uniquefileidentifierframe.h>
 #include <taglib/xiphcomment.h>
 
 namespace korvala {
@@ -225,6 +231,124 @@ TEST_F(FlacOutputTest, VorbisCommentsCarryTheTrackAndDiscAsTagLibReadsThem) {
         EXPECT_EQ(field("COMMENT"), "<none>"); // empty fields are left out
         EXPECT_EQ(file.audioProperties()->lengthInMilliseconds(),
                   input.table[std::string(name) == "Track1" ? 0 : 2].Frames * 1000 / 75);
+    }
+}
+
+// A compilation of a set named by the xmcd convention and MusicBrainz ids: each file names its
+// own artist, with the album artist, the disc and the ids beside it, in FLAC and in MP3.
+TEST_F(FlacOutputTest, ACompilationNamesEachTracksArtistBesideTheAlbumArtist) {
+    InsertDisc({150, 75, 90});
+    TCddbDiscRecord record;
+    record.Artist = "Various";
+    record.Album = "Hits";
+    record.TrackTitles = {std::string("Blur / Song 2"), std::string("Intermission"),
+                          std::string("Bj\xF6rk / J\xF3ga")};
+    DiscMetadata metadata = DiscMetadata::FromDiscRecord(record);
+    metadata.discNumber = 2;
+    metadata.discTotal = 3;
+    metadata.releaseId = QStringLiteral("0e4b2a1c-0000-4000-8000-00000000abcd");
+    metadata.tracks[2].recordingId = QStringLiteral("5d1a7e2b-0000-4000-8000-00000000beef");
+    TTagFields page;
+    metadata.ApplyTo(page);
+
+    struct Expected {
+        const char* title;
+        QString artist;
+        const char* recording;
+    };
+    const std::vector<Expected> expected = {
+        {"Song 2", QStringLiteral("Blur"), ""},
+        {"Intermission", QStringLiteral("Various"), ""},
+        {"J\u00F3ga", QStringLiteral("Bj\u00F6rk"), "5d1a7e2b-0000-4000-8000-00000000beef"}};
+
+    for (const OutputFormat format : {OutputFormat::Flac, OutputFormat::Mp3}) {
+        const bool flac = format == OutputFormat::Flac;
+        SCOPED_TRACE(flac ? "flac" : "mp3");
+        ExtractRequest request;
+        request.drive = input.drive;
+        request.disc = disc;
+        request.format = format;
+        request.replayGain = false;
+        request.exact = false;
+        const fs::path folder = out / (flac ? "flac" : "mp3");
+        fs::create_directories(folder);
+        request.mp3Folder = QString::fromStdString(folder.string());
+        for (std::size_t i = 0; i < input.table.size(); ++i) {
+            const TTrackInfo& t = input.table[i];
+            const QString caption = metadata.TrackCaption(i, QString::fromLatin1(t.Name));
+            const int row = static_cast<int>(i);
+            request.tracks.push_back({row, t.Number, t.StartLBA, t.Frames, caption,
+                                      TrackFileTags(page, caption, row, metadata)});
+        }
+        JobControl jobControl;
+        const JobResult result =
+            ExtractTracks(request, {*reader, *control, encoder}, jobControl, progress);
+        ASSERT_EQ(result.status, JobStatus::Succeeded) << result.message.toStdString();
+
+        for (const Expected& e : expected) {
+            SCOPED_TRACE(e.title);
+            const std::string path =
+                (folder / (std::string(QString::fromUtf8(e.title).toUtf8().constData()) +
+                           (flac ? ".flac" : ".mp3")))
+                    .string();
+            if (flac) {
+                TagLib::FLAC::File file(path.c_str());
+                ASSERT_TRUE(file.isValid());
+                const TagLib::Ogg::FieldListMap map = file.xiphComment()->fieldListMap();
+                const auto field = [&](const char* key) {
+                    const auto it = map.find(key);
+                    return it == map.end() || it->second.isEmpty()
+                               ? QStringLiteral("<none>")
+                               : QString::fromStdString(it->second.front().to8Bit(true));
+                };
+                EXPECT_EQ(field("TITLE"), QString::fromUtf8(e.title));
+                EXPECT_EQ(field("ARTIST"), e.artist);
+                EXPECT_EQ(field("ALBUMARTIST"), QStringLiteral("Various"));
+                EXPECT_EQ(field("DISCNUMBER"), QStringLiteral("2"));
+                EXPECT_EQ(field("DISCTOTAL"), QStringLiteral("3"));
+                EXPECT_EQ(field("MUSICBRAINZ_ALBUMID"), metadata.releaseId);
+                EXPECT_EQ(field("MUSICBRAINZ_TRACKID"), *e.recording
+                                                            ? QString::fromLatin1(e.recording)
+                                                            : QStringLiteral("<none>"));
+                continue;
+            }
+            TagLib::MPEG::File file(path.c_str());
+            ASSERT_TRUE(file.isValid());
+            ASSERT_TRUE(file.hasID3v2Tag());
+            TagLib::ID3v2::Tag* v2 = file.ID3v2Tag();
+            const auto text = [&](const char* id) {
+                const TagLib::ID3v2::FrameList& list = v2->frameListMap()[id];
+                return list.isEmpty()
+                           ? QStringLiteral("<none>")
+                           : QString::fromStdString(list.front()->toString().to8Bit(true));
+            };
+            EXPECT_EQ(text("TIT2"), QString::fromUtf8(e.title));
+            EXPECT_EQ(text("TPE1"), e.artist);
+            EXPECT_EQ(text("TPE2"), QStringLiteral("Various"));
+            EXPECT_EQ(text("TPOS"), QStringLiteral("2/3"));
+            const auto* albumId = TagLib::ID3v2::UserTextIdentificationFrame::find(
+                v2, TagLib::String("MusicBrainz Album Id"));
+            ASSERT_NE(albumId, nullptr);
+            ASSERT_EQ(albumId->fieldList().size(), 2u);
+            EXPECT_EQ(QString::fromStdString(albumId->fieldList()[1].to8Bit(true)),
+                      metadata.releaseId);
+            const TagLib::ID3v2::FrameList ufids = v2->frameListMap()["UFID"];
+            if (*e.recording) {
+                ASSERT_EQ(ufids.size(), 1u);
+                const auto* ufid =
+                    dynamic_cast<TagLib::ID3v2::UniqueFileIdentifierFrame*>(ufids.front());
+                ASSERT_NE(ufid, nullptr);
+                EXPECT_EQ(ufid->owner(), TagLib::String("http://musicbrainz.org"));
+                EXPECT_EQ(QByteArray(ufid->identifier().data(),
+                                     static_cast<qsizetype>(ufid->identifier().size())),
+                          QByteArray(e.recording));
+            } else {
+                EXPECT_TRUE(ufids.isEmpty());
+            }
+            // ID3v1 keeps its fields: the track's artist where an artist goes.
+            ASSERT_TRUE(file.hasID3v1Tag());
+            EXPECT_EQ(QString::fromStdString(file.ID3v1Tag()->artist().to8Bit(true)), e.artist);
+        }
     }
 }
 

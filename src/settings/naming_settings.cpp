@@ -1,0 +1,44 @@
+#include "settings/naming_settings.h"
+
+#include "registry/registry_key.h"
+
+#include <string>
+
+namespace korvala {
+
+namespace {
+
+constexpr char kSchemeValue[] = "Scheme";
+
+registry::RegistryKey NamingKey() {
+    return registry::RegistryKey(SettingsFilePath(),
+                                 std::string(registry::kSettingsKey) + "\\Naming");
+}
+
+} // namespace
+
+std::optional<QString> StoredNamingScheme(const QString& fallback, QString* error) {
+    registry::RegistryKey key = NamingKey();
+    std::optional<std::string> value;
+    if (!key.ReadString(kSchemeValue, value)) {
+        if (error != nullptr)
+            *error = QString::fromStdString(key.LastError());
+        return std::nullopt;
+    }
+    return value ? QString::fromStdString(*value) : fallback;
+}
+
+SettingsResult StoreNamingScheme(const QString& scheme) {
+    SettingsResult result;
+    if (scheme.contains(QLatin1Char('\n')) || scheme.contains(QLatin1Char('\r')) ||
+        scheme.contains(QChar(0))) {
+        result.error = QStringLiteral("A naming scheme is one line of text.");
+        return result;
+    }
+    registry::RegistryKey key = NamingKey();
+    if (!key.OpenKey() || !key.WriteString(kSchemeValue, scheme.toStdString()))
+        result.error = QString::fromStdString(key.LastError());
+    return result;
+}
+
+} // namespace korvala
