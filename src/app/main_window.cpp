@@ -32,6 +32,7 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
     ui_->cbGenre->setMaxVisibleItems(16);
     ui_->imgBanner->setPixmap(MakeAboutBanner(500, 110));
     SetUpDesktop();
+    SetUpExactAudio();
 
     connect(ui_->cbDevice, &QComboBox::activated, this, &TfrmMain::cbDeviceChange);
     connect(ui_->btnRefresh, &QPushButton::clicked, this, &TfrmMain::btnRefreshClick);

@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "jobs/convert_job.h"
 #include "jobs/extract_job.h"
+#include "settings/exact_options.h"
 #include "tags/track_tags.h"
 
 #include <QWidget>
@@ -14,6 +15,7 @@
 namespace Ui {
 class TfrmMain;
 }
+class QCheckBox;
 class QSocketNotifier;
 
 namespace korvala {
@@ -124,6 +126,11 @@ private:
     void StartMediaWatch();
     // Window icon, the rename key and the help viewer (main_window_desktop.cpp).
     void SetUpDesktop();
+    // Test and copy and de-emphasis in the "Reading" group (main_window_exact.cpp).
+    void SetUpExactAudio();
+    ExactOptions ExactOptionsShown() const;
+    bool ApplyExactOptions(); // false after the message
+    void RestoreExactDefaults();
     void ConnectSettingsPages();
     void ConnectWavPage(); // main_window_convert.cpp
     EncodePageState EncodePage() const;
@@ -155,6 +162,9 @@ private:
     bool accurateRipLookup_ = true;
     bool mediaChangedDuringJob_ = false; // the list is refilled once the job has ended
     accuraterip::DatabaseServer accurateRipServer_;
+    QCheckBox* testAndCopyBox_ = nullptr;
+    QCheckBox* deEmphasisBox_ = nullptr;
+    ExactOptions exactOptions_; // as stored: what a rip uses
 };
 
 } // namespace korvala

@@ -90,6 +90,10 @@ Options:
                        at the stored level, into the MP3 folder)
       --output DIR     folder for the files (default: the stored folder)
       --no-lookup      name the tracks Track1, Track2 ... without a lookup
+      --test-and-copy  read every track twice: a test pass that only checksums,
+                       then the copy; a track whose two CRC32s differ fails
+                       (on for every rip when stored in the window's "Reading"
+                       group)
   -h, --help           show this help
 
 Exit status: 0 every file written, 1 a failure, 130 stopped by Ctrl+C (143 by SIGTERM).

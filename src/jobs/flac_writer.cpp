@@ -246,6 +246,8 @@ std::vector<std::pair<QString, QString>> FlacComments(const WriterSetup& setup) 
     add("COMPOSER", tags.fields.Composer);
     add("COPYRIGHT", tags.fields.Copyright);
     add("DISCID", setup.discId);
+    if (tags.preEmphasis)
+        add("PRE_EMPHASIS", QStringLiteral("1"));
     return comments;
 }
 

@@ -2,7 +2,9 @@
 
 #include "cd/cd_rip.h"
 #include "common/frame_time.h"
+#include "encode/de_emphasis.h"
 #include "encode/lame_enc.h"
+#include "jobs/emphasis_tags.h"
 #include "jobs/flac_writer.h"
 #include "jobs/job_steps.h"
 #include "jobs/output_file.h"
@@ -222,7 +224,10 @@ public:
 class Mp3Writer final : public PcmWriter {
 public:
     Mp3Writer(std::unique_ptr<OutputFile> file, ConversionStream* stream, const WriterSetup& setup)
-        : PcmWriter(std::move(file)), stream_(stream), setup_(setup) {}
+        : PcmWriter(std::move(file)), stream_(stream), setup_(setup) {
+        if (setup.deEmphasis)
+            deEmphasis_.emplace();
+    }
 
     void Attach(ConversionStream& stream) override { stream_ = &stream; }
 
@@ -231,6 +236,7 @@ public:
             return true;
         QByteArray tag =
             ID3v2TagBytes(setup_.tags.title, setup_.tags.fields, setup_.tags.trackIndex);
+        AppendEmphasisFrame(tag, setup_);
         if (setup_.replayGain && tag.size() >= 10) {
             // Padding inside the tag keeps room for the loudness values; the size counts it.
             uint32_t size = 0;
@@ -256,6 +262,8 @@ public:
         for (std::size_t at = 0; at < size; at += chunk) {
             const std::size_t piece = std::min(chunk, size - at);
             std::memcpy(stream.input(), data + at, piece);
+            if (deEmphasis_)
+                deEmphasis_->Process(reinterpret_cast<uint8_t*>(stream.input()), piece);
             uint32_t produced = 0;
             if (!encoder.EncodeChunk(static_cast<uint32_t>(piece / 2), stream.input(),
                                      stream.output(), produced)) {
@@ -343,6 +351,7 @@ private:
     uint64_t fed_ = 0;
     uint64_t mp3Bytes_ = 0;
     uint64_t gainAt_ = 0; // where the tag's padding starts; 0 without one
+    std::optional<DeEmphasis> deEmphasis_;
     std::optional<GainValues> trackGain_;
     std::optional<AlbumGainSlot> slot_;
 };

@@ -196,6 +196,8 @@ struct WriterSetup {
     bool replayGain = false; // keep room for ReplayGain values (FLAC; MP3 with ID3v2)
     int channels = 2;        // of the PCM a FLAC writer takes
     uint32_t sampleRate = 44100;
+    // MP3 only: the audio was recorded with pre-emphasis, and is de-emphasised as it is encoded.
+    bool deEmphasis = false;
 };
 
 // The output file's extension for `format`: ".mp3".
