@@ -23,10 +23,10 @@ struct DiscOptions {
     std::vector<std::string> trackFlags;
     // Frames of audio track i+1's pregap (INDEX 00 to INDEX 01): the last frames of the track
     // before it, which keeps its length. Track 1's entry must be 0 (see hiddenFrames).
-    std::vector<int> pregaps;
+    std::vector<int> pregaps{};
     // An "ISRC" line for audio track i+1; empty writes none.
-    std::vector<std::string> isrcs;
-    std::string catalog; // a "CATALOG" line (13 digits) when not empty
+    std::vector<std::string> isrcs{};
+    std::string catalog{}; // a "CATALOG" line (13 digits) when not empty
     // > 0 puts track 1's INDEX 01 this many frames after LBA 0, with INDEX 00 at 0: a hidden
     // track before track 1, which holds audio of its own (as track number 0) or, with
     // hiddenSilent, digital silence.

@@ -66,7 +66,7 @@ struct TrackResult {
         int confidence = 0;
         friend bool operator==(const PressingVerdict&, const PressingVerdict&) = default;
     };
-    std::vector<PressingVerdict> pressings;
+    std::vector<PressingVerdict> pressings{};
 };
 
 // Compares track `index` (0-based among the disc's audio tracks) with the lookup.

@@ -3,6 +3,7 @@
 // Made in code and put into the group's layout, stored apart from the page's own values.
 
 #include "app/main_window.h"
+#include "common/user_dialogs.h"
 #include "settings/exact_options.h"
 #include "ui_main_window.h"
 

@@ -49,7 +49,7 @@ public:
         // From the disc's codes, where the drive tells them: INDEX 00 to INDEX 01 in frames
         // (for track 1, the audio between LBA 0 and its start), and the ISRC.
         int pregapFrames = 0;
-        std::string isrc;
+        std::string isrc{};
         bool data() const { return (control & kTocDataTrackBit) != 0; }
         bool preEmphasis() const { return (control & kTocPreEmphasisBit) != 0; }
         friend bool operator==(const Track&, const Track&) = default;

@@ -32,9 +32,9 @@ struct CueSheet {
     QString comment;
     std::vector<CueTrack> tracks; // in disc order
     // The hidden track's file (audio before track 1): INDEX 00 of track 1, in a file of its own.
-    QString hiddenFile;
+    QString hiddenFile{};
     int hiddenFrames = 0;
-    QString hiddenTitle;
+    QString hiddenTitle{};
 };
 
 // A text a quoted CUE field can hold: a double quote becomes a single one (the format has no

@@ -42,7 +42,7 @@ struct RipLogTrack {
     int filledFirst = 0;
     int filledCount = 0;
     // Test and copy: the test pass's CRC32, when the track was tested.
-    std::optional<uint32_t> testCrc32;
+    std::optional<uint32_t> testCrc32{};
     bool TestMismatch() const { return testCrc32 && *testCrc32 != crc32; }
 };
 

@@ -53,8 +53,8 @@ double MeasuredGainDb(double hz) {
         std::memcpy(&r, &pcm[static_cast<std::size_t>(i) * 4 + 2], 2);
         const double x = kAmplitude * std::sin(2 * std::numbers::pi * hz * i / 44100.0);
         in += x * x;
-        out += double{l} * l;
-        sum += (double{l} + r) * (double{l} + r);
+        out += static_cast<double>(l) * l;
+        sum += (static_cast<double>(l) + r) * (static_cast<double>(l) + r);
     }
     EXPECT_LT(sum / out, 1e-4) << "the channels were filtered alike";
     return 10 * std::log10(out / in);

@@ -194,10 +194,8 @@ TEST(CueSheet, TheSheetOfARipOfAnImageDescribesTheImage) {
                   flags.find("DCP") != std::string::npos);
         const auto index = static_cast<std::size_t>(t.number - 1);
         const int gap = discOptions.pregaps[index];
-        if (gap > 0)
-            EXPECT_EQ(cdio_get_track_pregap_lsn(cdio, number), t.startLba - gap);
-        else
-            EXPECT_EQ(cdio_get_track_pregap_lsn(cdio, number), CDIO_INVALID_LSN);
+        EXPECT_EQ(cdio_get_track_pregap_lsn(cdio, number),
+                  gap > 0 ? t.startLba - gap : CDIO_INVALID_LSN);
         char* isrc = cdio_get_track_isrc(cdio, number);
         EXPECT_EQ(std::string(isrc != nullptr ? isrc : ""), discOptions.isrcs[index]);
         cdio_free(isrc);
@@ -254,7 +252,7 @@ TEST(CueSheet, AHiddenTrackIsARowAFileAndTrackOnesIndexZero) {
         const std::string bytes{std::istreambuf_iterator<char>(wav), {}};
         ASSERT_GT(bytes.size(), 44u);
         const std::vector<uint8_t> hidden = tools::ReadImageFrames(image, 0, 80);
-        EXPECT_TRUE(std::equal(bytes.begin() + 44, bytes.end(), hidden.begin(), hidden.end()));
+        EXPECT_TRUE(std::vector<uint8_t>(bytes.begin() + 44, bytes.end()) == hidden);
         EXPECT_TRUE(std::any_of(hidden.begin(), hidden.end(), [](uint8_t b) { return b != 0; }));
 
         std::ifstream sheetFile(ripped.cue);

@@ -87,7 +87,7 @@ protected:
     static double RmsDb(const std::vector<int16_t>& pcm) {
         double sum = 0;
         for (const int16_t s : pcm)
-            sum += double{s} * s;
+            sum += static_cast<double>(s) * s;
         return 10 * std::log10(sum / static_cast<double>(std::max<std::size_t>(pcm.size(), 1)));
     }
 

@@ -320,8 +320,9 @@ TEST_F(ExactExtractTest, TestAndCopyFailsATrackWhosePassesReadDifferentAudio) {
         SCOPED_TRACE(std::string(c.faults) + (c.testAndCopy ? " test" : "") +
                      (c.secure ? " secure" : ""));
         InsertDisc({40, 31, 25}, c.faults);
-        if (std::string(c.faults) == "offset=-30")
+        if (std::string(c.faults) == "offset=-30") {
             ASSERT_TRUE(reader->SetReadOffset(input.drive, -30));
+        }
         reader->SetSecureReading(c.secure);
         options.testAndCopy = c.testAndCopy;
         options.accurateRipLookup = false;
