@@ -22,14 +22,14 @@ void TfrmMain::SetUpExactAudio() {
     testAndCopyBox_->setToolTip(
         QStringLiteral("Read every track twice: a test pass that only checksums it, then the "
                        "copy. A track whose two CRC32s differ fails."));
-    layout->addWidget(testAndCopyBox_, 1, 2);
+    layout->addWidget(testAndCopyBox_, 2, 0);
     deEmphasisBox_ = new QCheckBox(QStringLiteral("De-emphasis"), ui_->gbReading);
     deEmphasisBox_->setObjectName(QStringLiteral("chbDeEmphasis"));
     deEmphasisBox_->setAccessibleName(QStringLiteral("De-emphasis"));
     deEmphasisBox_->setToolTip(
         QStringLiteral("Take the pre-emphasis out of tracks recorded with it when they are "
                        "encoded to MP3. WAV and FLAC files always keep the disc's audio."));
-    layout->addWidget(deEmphasisBox_, 1, 3);
+    layout->addWidget(deEmphasisBox_, 2, 1, 1, 2);
     QString error;
     const ExactOptions stored = StoredExactOptions(&error).value_or(ExactOptions{});
     testAndCopyBox_->setChecked(stored.testAndCopy);
