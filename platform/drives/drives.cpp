@@ -161,7 +161,8 @@ std::string ParseFaults(const std::string& options, DriveFaults& faults) {
             if (!ParseInt(value, 0, 10000, faults.delayMs))
                 return "\"" + word + "\": delay= takes milliseconds from 0 to 10000";
         } else {
-            return "unknown option \"" + word + "\" (known: fail=, flip=, shift=, offset=, delay=, drift=)";
+            return "unknown option \"" + word +
+                   "\" (known: fail=, flip=, shift=, offset=, delay=, drift=)";
         }
     }
     return {};

@@ -45,7 +45,8 @@ struct DriveFaults {
     int shiftSamples = 0;
     int offsetSamples = 0; // the read offset correction the drive needs
     int delayMs = 0;       // added to every read; not a fault of the data
-    std::vector<std::pair<int, int>> driftingFrames; // inclusive LBA ranges
+    // Inclusive LBA ranges that read differently from their second delivery on.
+    std::vector<std::pair<int, int>> driftingFrames;
 
     bool Any() const { return !failingFrames.empty() || flipPercent > 0 || shiftSamples != 0; }
     bool Fails(int lba) const;

@@ -331,17 +331,17 @@ TEST_F(ExactExtractTest, TestAndCopyFailsATrackWhosePassesReadDifferentAudio) {
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(result.status, c.fails ? JobStatus::Failed : JobStatus::Succeeded)
             << result.message.toStdString();
-        EXPECT_EQ(lines.front(), c.fails
-                                     ? QStringLiteral("Test and copy read different audio in 1 "
-                                                      "track: 2.")
-                                     : QString::fromLatin1(kCompleteSuccessMessage));
+        EXPECT_EQ(lines.front(), c.fails ? QStringLiteral("Test and copy read different audio in 1 "
+                                                          "track: 2.")
+                                         : QString::fromLatin1(kCompleteSuccessMessage));
         const ParsedLog log = LogOf(result);
         const QStringList* summary = log.Block("Summary");
         ASSERT_NE(summary, nullptr);
         EXPECT_EQ(ParsedLog::Field(*summary, "Tracks whose test and copy differ"),
                   c.testAndCopy ? (c.fails ? "1" : "0") : "");
-        EXPECT_EQ(ParsedLog::Field(*summary, "Outcome").startsWith("test and copy differ in 1 "
-                                                                    "track"),
+        EXPECT_EQ(ParsedLog::Field(*summary, "Outcome")
+                      .startsWith("test and copy differ in 1 "
+                                  "track"),
                   c.fails);
         for (const auto& t : AudioTracks()) {
             SCOPED_TRACE(t.number);
@@ -349,9 +349,8 @@ TEST_F(ExactExtractTest, TestAndCopyFailsATrackWhosePassesReadDifferentAudio) {
             ASSERT_NE(block, nullptr);
             const bool drifted = c.fails && t.number == 2;
             // The copy pass's audio, as written.
-            const QString copy = QString::fromStdString(
-                Hex(static_cast<uint32_t>(::crc32(0L, FileAudio(t.number).data(),
-                                                  static_cast<uInt>(FileAudio(t.number).size())))));
+            const QString copy = QString::fromStdString(Hex(static_cast<uint32_t>(::crc32(
+                0L, FileAudio(t.number).data(), static_cast<uInt>(FileAudio(t.number).size())))));
             EXPECT_EQ(ParsedLog::Field(*block, "Copy CRC32"), c.testAndCopy ? copy : QString());
             if (!c.testAndCopy) {
                 EXPECT_EQ(ParsedLog::Field(*block, "Test CRC32"), "");
