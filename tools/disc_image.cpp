@@ -5,6 +5,7 @@
 #include "files/atomic_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -124,7 +125,27 @@ DiscImage WriteDiscImage(const std::filesystem::path& cue, const std::vector<int
     if (binName.find_first_of("\"\r\n") != std::string::npos)
         throw std::invalid_argument("the image name cannot hold quotes or line breaks");
 
-    int lba = 0;
+    const auto code = [](const std::string& text, std::size_t size, bool letters) {
+        return text.size() == size && std::all_of(text.begin(), text.end(), [&](char c) {
+                   return std::isdigit(static_cast<unsigned char>(c)) != 0 ||
+                          (letters && c >= 'A' && c <= 'Z');
+               });
+    };
+    if (!options.catalog.empty() && !code(options.catalog, 13, false))
+        throw std::invalid_argument("a catalog number has 13 digits");
+    for (const std::string& isrc : options.isrcs)
+        if (!isrc.empty() && !code(isrc, 12, true))
+            throw std::invalid_argument("an ISRC has 12 capital letters and digits");
+    if (options.hiddenFrames < 0 || total + options.hiddenFrames >= kMaxFrames)
+        throw std::invalid_argument("the hidden track must fit on the disc");
+    for (std::size_t i = 0; i < options.pregaps.size(); ++i) {
+        const int gap = options.pregaps[i];
+        if (gap < 0 || (i == 0 && gap > 0) || (i > 0 && i < frames.size() && gap >= frames[i - 1]))
+            throw std::invalid_argument("a pregap must be shorter than the track before it");
+    }
+
+    int lba = options.hiddenFrames;
+    image.hiddenFrames = options.hiddenFrames;
     for (std::size_t i = 0; i < frames.size(); ++i) {
         image.tracks.push_back({static_cast<int>(i) + 1, lba, frames[i], false});
         lba += frames[i];
@@ -139,6 +160,14 @@ DiscImage WriteDiscImage(const std::filesystem::path& cue, const std::vector<int
     if (!bin)
         throw std::runtime_error("cannot create " + image.bin.string());
     std::vector<uint8_t> chunk;
+    for (int done = 0; done < options.hiddenFrames; done += kChunkFrames) {
+        const int n = std::min(kChunkFrames, options.hiddenFrames - done);
+        chunk = options.hiddenSilent
+                    ? std::vector<uint8_t>(static_cast<std::size_t>(n) * kFrameBytes)
+                    : GenerateAudio(options.style, 0, done, n);
+        bin.write(reinterpret_cast<const char*>(chunk.data()),
+                  static_cast<std::streamsize>(chunk.size()));
+    }
     for (const DiscTrack& track : image.tracks) {
         for (int done = 0; done < track.frames; done += kChunkFrames) {
             const int n = std::min(kChunkFrames, track.frames - done);
@@ -180,6 +209,8 @@ DiscImage WriteDiscImage(const std::filesystem::path& cue, const std::vector<int
     };
     textLine("", "TITLE", options.title);
     textLine("", "PERFORMER", options.performer);
+    if (!options.catalog.empty())
+        sheet << "CATALOG " << options.catalog << "\n";
     sheet << "FILE \"" << binName << "\" BINARY\n";
     for (const DiscTrack& track : image.tracks) {
         char number[8];
@@ -192,6 +223,13 @@ DiscImage WriteDiscImage(const std::filesystem::path& cue, const std::vector<int
             textLine("    ", "TITLE", options.trackTitles[flags]);
         if (!track.data && flags < options.trackPerformers.size())
             textLine("    ", "PERFORMER", options.trackPerformers[flags]);
+        if (!track.data && flags < options.isrcs.size() && !options.isrcs[flags].empty())
+            sheet << "    ISRC " << options.isrcs[flags] << "\n";
+        const int gap = track.number == 1                               ? options.hiddenFrames
+                        : track.data || flags >= options.pregaps.size() ? 0
+                                                                        : options.pregaps[flags];
+        if (gap > 0)
+            sheet << "    INDEX 00 " << FrameTime(track.startLba - gap) << "\n";
         sheet << "    INDEX 01 " << FrameTime(track.startLba) << "\n";
     }
     sheet.close();

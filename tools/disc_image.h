@@ -28,6 +28,17 @@ struct DiscOptions {
     std::string performer{};
     std::vector<std::string> trackTitles{};
     std::vector<std::string> trackPerformers{};
+    // Frames of audio track i+1's pregap (INDEX 00 to INDEX 01): the last frames of the track
+    // before it, which keeps its length. Track 1's entry must be 0 (see hiddenFrames).
+    std::vector<int> pregaps{};
+    // An "ISRC" line for audio track i+1; empty writes none.
+    std::vector<std::string> isrcs{};
+    std::string catalog{}; // a "CATALOG" line (13 digits) when not empty
+    // > 0 puts track 1's INDEX 01 this many frames after LBA 0, with INDEX 00 at 0: a hidden
+    // track before track 1, which holds audio of its own (as track number 0) or, with
+    // hiddenSilent, digital silence.
+    int hiddenFrames = 0;
+    bool hiddenSilent = false;
 };
 
 struct DiscTrack {
@@ -42,6 +53,7 @@ struct DiscImage {
     std::filesystem::path bin;
     std::vector<DiscTrack> tracks; // audio tracks, then the data track if any
     int leadOut = 0;               // LBA just past the last track
+    int hiddenFrames = 0;          // frames before track 1
 };
 
 inline constexpr int kFrameBytes = 2352;

@@ -4,6 +4,7 @@
 #include "disc_image.h"
 #include "local_disc_entry.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <exception>
@@ -31,6 +32,15 @@ Options:
                           frame shows when a rip is compared with the image
   --data-track FRAMES     add a data track of FRAMES frames after the audio tracks, as on
                           an enhanced CD; Korvala shows it but has nothing to rip from it
+  --flags N=FLAGS         a FLAGS line for audio track N, such as 3=PRE or 1="PRE DCP"
+                          (PRE: recorded with pre-emphasis; DCP: copying permitted)
+  --isrc N=CODE           audio track N's ISRC (12 capital letters and digits)
+  --pregap N=FRAMES       audio track N (from 2 on) gets an INDEX 00 FRAMES before its
+                          INDEX 01; the gap is the end of the track before it
+  --catalog DIGITS        the disc's media catalog number (13 digits), a CATALOG line
+  --hidden FRAMES         track 1 starts FRAMES frames into the disc, with audio of its
+                          own before it: a hidden track, INDEX 00 of track 1
+  --hidden-silent FRAMES  the same, the gap holding digital silence
   --cdplayer-ini FILE     also write the disc's entry into the local disc database FILE
                           (Korvala reads $XDG_DATA_HOME/korvala/cdplayer.ini, by default
                           ~/.local/share/korvala/cdplayer.ini); other discs in it are kept
@@ -89,7 +99,9 @@ int main(int argc, char** argv) {
             std::cout << kHelp;
             return 0;
         }
-        const bool takesValue = arg == "--style" || arg == "--data-track" ||
+        const bool takesValue = arg == "--style" || arg == "--data-track" || arg == "--flags" ||
+                                arg == "--isrc" || arg == "--pregap" || arg == "--catalog" ||
+                                arg == "--hidden" || arg == "--hidden-silent" ||
                                 arg == "--cdplayer-ini" || arg == "--artist" || arg == "--album" ||
                                 arg == "--year" || arg == "--genre" || arg == "--title" ||
                                 arg == "--performer";
@@ -108,6 +120,35 @@ int main(int argc, char** argv) {
             if (!frames || *frames < 1)
                 return Usage("--data-track takes a number of frames above 0");
             options.dataTrackFrames = *frames;
+        } else if (arg == "--flags" || arg == "--isrc" || arg == "--pregap") {
+            const std::string value = argv[++i];
+            const auto equals = value.find('=');
+            const auto track = equals == std::string::npos
+                                   ? std::nullopt
+                                   : ParseFrames(value.substr(0, equals).c_str());
+            if (!track || *track < 1 || *track > 99)
+                return Usage(arg + " takes TRACK=VALUE, TRACK from 1 to 99");
+            const std::string text = value.substr(equals + 1);
+            const auto index = static_cast<std::size_t>(*track - 1);
+            if (arg == "--pregap") {
+                const auto frames = ParseFrames(text.c_str());
+                if (!frames || *frames < 1 || *track < 2)
+                    return Usage("--pregap takes TRACK=FRAMES, TRACK from 2 on, FRAMES above 0");
+                options.pregaps.resize(std::max(options.pregaps.size(), index + 1));
+                options.pregaps[index] = *frames;
+            } else {
+                auto& list = arg == "--flags" ? options.trackFlags : options.isrcs;
+                list.resize(std::max(list.size(), index + 1));
+                list[index] = text;
+            }
+        } else if (arg == "--catalog") {
+            options.catalog = argv[++i];
+        } else if (arg == "--hidden" || arg == "--hidden-silent") {
+            const auto frames = ParseFrames(argv[++i]);
+            if (!frames || *frames < 1)
+                return Usage(arg + " takes a number of frames above 0");
+            options.hiddenFrames = *frames;
+            options.hiddenSilent = arg == "--hidden-silent";
         } else if (arg == "--cdplayer-ini") {
             ini = argv[++i];
         } else if (arg == "--cd-text") {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
 #include <cstring>
@@ -361,6 +362,7 @@ KORVALA_CDREAD_EXPORT uint32_t ReadCDAudioLBA(HCDROM handle, TRACKBUF* buf) {
     uint32_t unconfirmed = 0;
     const uint32_t done =
         drive->reader.Read(cdio, leadOut, TrackBufData(buf), start, frames, unconfirmed);
+    drive->reader.Drift(TrackBufData(buf), start, done);
     buf->len = done * kCdFrameBytes;
     return buf->status =
                TrackBufStatus(done == buf->numFrames ? kCdReadOk : kCdReadError, unconfirmed);
@@ -387,4 +389,67 @@ KORVALA_CDREAD_EXPORT uint32_t GetCDText(HCDROM handle, char* buf, int maxLen) {
     std::memcpy(buf, lines.data(), lines.size());
     buf[lines.size()] = '\0';
     return kCdReadOk;
+}
+
+// The disc's codes: kept apart from the TOC, since a physical drive reads each ISRC from the
+// subchannel, which is slow enough that only a caller that wants them should pay for it.
+namespace {
+
+// libcdio's string, copied if it is `size` letters and digits, then freed.
+void TakeCode(char* text, char* out, std::size_t size) {
+    std::string code = text != nullptr ? text : "";
+    cdio_free(text);
+    const bool plain =
+        code.size() == size && std::all_of(code.begin(), code.end(), [](unsigned char c) {
+            return std::isdigit(c) != 0 || (c >= 'A' && c <= 'Z');
+        });
+    // A drive reports a disc without an MCN as all zeros.
+    const bool zeros = std::all_of(code.begin(), code.end(), [](char c) { return c == '0'; });
+    if (plain && !zeros)
+        std::memcpy(out, code.data(), size);
+}
+
+bool FillCodes(CdIo_t* cdio, DISCCODES& codes) {
+    const track_t first = cdio_get_first_track_num(cdio);
+    const track_t tracks = cdio_get_num_tracks(cdio);
+    if (first == CDIO_INVALID_TRACK || tracks == CDIO_INVALID_TRACK || tracks == 0)
+        return false;
+    DISCCODES out{};
+    TakeCode(cdio_get_mcn(cdio), out.mcn, sizeof out.mcn - 1);
+    const int count = std::min<int>(tracks, kTocMaxEntries - 1);
+    out.count = static_cast<uint8_t>(count);
+    for (int i = 0; i < count; ++i) {
+        const auto track = static_cast<track_t>(first + i);
+        TRACKCODES& entry = out.tracks[i];
+        entry.trackNumber = track;
+        if (cdio_get_track_format(cdio, track) != TRACK_FORMAT_AUDIO)
+            continue;
+        TakeCode(cdio_get_track_isrc(cdio, track), entry.isrc, sizeof entry.isrc - 1);
+        const lsn_t start = cdio_get_track_lsn(cdio, track);
+        const lsn_t pregap = cdio_get_track_pregap_lsn(cdio, track);
+        // Not every source knows pregaps: an unknown one reads as invalid, or as the start.
+        if (start != CDIO_INVALID_LSN && pregap != CDIO_INVALID_LSN && pregap >= 0 &&
+            pregap < start)
+            entry.pregapFrames = start - pregap;
+    }
+    codes = out;
+    return true;
+}
+
+} // namespace
+
+KORVALA_CDREAD_EXPORT uint32_t ReadCDCodes(HCDROM handle, DISCCODES* codes) {
+    if (codes == nullptr)
+        return kCdReadError;
+    const std::shared_ptr<Drive> drive = FindDrive(handle);
+    if (drive == nullptr)
+        return kCdReadError;
+    std::lock_guard lock(drive->mutex);
+    CdIo_t* cdio = Disc(*drive, false);
+    if (cdio == nullptr)
+        return kCdReadError;
+    const bool read = FillCodes(cdio, *codes);
+    if (drive->info.kind == DriveKind::Physical)
+        drive->cdio.reset();
+    return read ? kCdReadOk : kCdReadError;
 }

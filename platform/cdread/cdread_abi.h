@@ -84,10 +84,26 @@ struct TRACKBUF {
     int32_t startOffset; // offset of the data within the data area; always 0
 };
 
+// A track's codes as ReadCDCodes gives them.
+struct TRACKCODES {
+    uint8_t trackNumber;
+    char isrc[13];        // zero-terminated; empty when the disc has none for the track
+    int32_t pregapFrames; // INDEX 00 to INDEX 01 in frames; 0 when there is none or it is unknown
+};
+
+// The disc's codes, beside its TOC: the media catalog number and each track's ISRC and pregap.
+struct DISCCODES {
+    char mcn[14];  // zero-terminated; empty when the disc has none
+    uint8_t count; // entries used in `tracks`, in track order
+    TRACKCODES tracks[kTocMaxEntries - 1];
+};
+
 #pragma pack(pop)
 
 } // extern "C"
 
+static_assert(sizeof(TRACKCODES) == 18);
+static_assert(sizeof(DISCCODES) == 15 + 18 * 99);
 static_assert(sizeof(CDREC) == 121);
 static_assert(sizeof(CDLIST) == 970);
 static_assert(offsetof(CDLIST, cd) == 2);
@@ -141,6 +157,9 @@ using GetCDDriveModelFn = uint32_t (*)(HCDROM cd, char* buf, int maxLen);
 // Optional. The disc's CD-Text: "<track>\t<field>\t<text>\n" lines (track 0 the disc, field
 // TITLE or PERFORMER, text UTF-8), zero-terminated, whole lines cut to fit; empty without it.
 using GetCDTextFn = uint32_t (*)(HCDROM cd, char* buf, int maxLen);
+// Optional. The disc's media catalog number and its tracks' ISRCs and pregaps, as far as the
+// drive (or the image's sheet) tells them; `codes` is left alone on failure.
+using ReadCDCodesFn = uint32_t (*)(HCDROM cd, DISCCODES* codes);
 
 } // extern "C"
 

@@ -32,6 +32,23 @@ FrameReader::FrameReader(const GETCDHAND& request, const drives::DriveInfo& info
     : info_(info), secure_(request.jitterCorr != 0),
       rereads_(request.numJitter != 0 ? request.numJitter : kDefaultRereads) {}
 
+void FrameReader::Drift(uint8_t* data, lsn_t start, uint32_t count) {
+    const auto& ranges = info_.faults.driftingFrames;
+    if (ranges.empty())
+        return;
+    for (uint32_t i = 0; i < count; ++i) {
+        const lsn_t lba = start + static_cast<lsn_t>(i);
+        if (lba < 0 || !info_.faults.Drifts(lba))
+            continue;
+        if (deliveries_.size() <= static_cast<std::size_t>(lba))
+            deliveries_.resize(static_cast<std::size_t>(lba) + 1, 0);
+        uint8_t& seen = deliveries_[static_cast<std::size_t>(lba)];
+        seen = static_cast<uint8_t>(std::min(seen + 1, 2));
+        if (seen == 2)
+            data[std::size_t{i} * kFrame] ^= 0x01; // the first sample's lowest bit
+    }
+}
+
 void FrameReader::Forget() {
     windowFrames_ = 0;
 }

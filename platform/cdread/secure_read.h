@@ -42,6 +42,10 @@ public:
     uint32_t Read(CdIo_t* cdio, lsn_t leadOut, uint8_t* data, lsn_t start, uint32_t count,
                   uint32_t& unconfirmed);
 
+    // A misbehaving drive's drift= frames among the `count` delivered from `start`: changed
+    // from their second delivery on.
+    void Drift(uint8_t* data, lsn_t start, uint32_t count);
+
     // Forgets what was verified: the drive may hold another disc now.
     void Forget();
 
@@ -95,6 +99,7 @@ private:
     // Fault state of a misbehaving virtual drive.
     uint64_t readCount_ = 0;
     std::vector<bool> readBefore_;
+    std::vector<uint8_t> deliveries_; // per frame, counted up to 2, for drift=
 };
 
 } // namespace korvala::cdread

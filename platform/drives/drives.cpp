@@ -128,7 +128,8 @@ std::string ParseFaults(const std::string& options, DriveFaults& faults) {
         if (std::find(seen.begin(), seen.end(), name) != seen.end())
             return "option \"" + name + "\" is given twice";
         seen.push_back(name);
-        if (name == "fail") {
+        if (name == "fail" || name == "drift") {
+            auto& ranges = name == "fail" ? faults.failingFrames : faults.driftingFrames;
             std::istringstream items(value);
             std::string item;
             while (std::getline(items, item, ',')) {
@@ -140,11 +141,12 @@ std::string ParseFaults(const std::string& options, DriveFaults& faults) {
                                     : ParseInt(item.substr(0, dash), 0, kMaxLba, first) &&
                                           ParseInt(item.substr(dash + 1), first, kMaxLba, last);
                 if (!ok)
-                    return "\"" + word + "\": fail= takes frame numbers or first-last ranges";
-                faults.failingFrames.emplace_back(first, last);
+                    return "\"" + word + "\": " + name +
+                           "= takes frame numbers or first-last ranges";
+                ranges.emplace_back(first, last);
             }
-            if (faults.failingFrames.empty())
-                return "\"" + word + "\": fail= takes frame numbers or first-last ranges";
+            if (ranges.empty())
+                return "\"" + word + "\": " + name + "= takes frame numbers or first-last ranges";
         } else if (name == "flip") {
             if (!ParseInt(value, 0, 100, faults.flipPercent))
                 return "\"" + word + "\": flip= takes a percentage from 0 to 100";
@@ -159,7 +161,8 @@ std::string ParseFaults(const std::string& options, DriveFaults& faults) {
             if (!ParseInt(value, 0, 10000, faults.delayMs))
                 return "\"" + word + "\": delay= takes milliseconds from 0 to 10000";
         } else {
-            return "unknown option \"" + word + "\" (known: fail=, flip=, shift=, offset=, delay=)";
+            return "unknown option \"" + word +
+                   "\" (known: fail=, flip=, shift=, offset=, delay=, drift=)";
         }
     }
     return {};
@@ -604,6 +607,12 @@ std::string VirtualDrivesFile() {
 
 bool DriveFaults::Fails(int lba) const {
     return std::any_of(failingFrames.begin(), failingFrames.end(), [lba](const auto& range) {
+        return lba >= range.first && lba <= range.second;
+    });
+}
+
+bool DriveFaults::Drifts(int lba) const {
+    return std::any_of(driftingFrames.begin(), driftingFrames.end(), [lba](const auto& range) {
         return lba >= range.first && lba <= range.second;
     });
 }

@@ -16,7 +16,10 @@
 // offset= samples (-2940..2940) by which every read comes back early, as a real drive's fixed
 //         read offset: the drive needs that read offset correction, and reads nothing beyond
 //         the disc (silence there);
-// delay=  milliseconds (0-10000) every read of the drive takes, like a slow or struggling drive.
+// delay=  milliseconds (0-10000) every read of the drive takes, like a slow or struggling drive;
+// drift=  frames (as fail=) that come back the same on every read of one pass over them but
+//         different from the second delivery on, as a disc a drive reads inconsistently
+//         between passes (secure reading agrees with itself; only a second pass shows it).
 
 #include <cstddef>
 #include <functional>
@@ -42,9 +45,12 @@ struct DriveFaults {
     int shiftSamples = 0;
     int offsetSamples = 0; // the read offset correction the drive needs
     int delayMs = 0;       // added to every read; not a fault of the data
+    // Inclusive LBA ranges that read differently from their second delivery on.
+    std::vector<std::pair<int, int>> driftingFrames;
 
     bool Any() const { return !failingFrames.empty() || flipPercent > 0 || shiftSamples != 0; }
     bool Fails(int lba) const;
+    bool Drifts(int lba) const;
 };
 
 struct DriveInfo {

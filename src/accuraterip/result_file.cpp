@@ -69,15 +69,22 @@ TrackResult CompareTrack(const Lookup& lookup, int index, uint32_t v1, uint32_t 
     }
     int v1Confidence = 0;
     int v2Confidence = 0;
+    int place = 0;
     for (const Pressing& pressing : lookup.pressings) {
+        ++place;
         if (index < 0 || static_cast<std::size_t>(index) >= pressing.tracks.size())
             continue;
         const ResultEntry& entry = pressing.tracks[static_cast<std::size_t>(index)];
         result.totalConfidence += entry.confidence;
-        if (entry.checksum == v2)
+        TrackResult::PressingVerdict verdict{place, false, false, entry.confidence};
+        if (entry.checksum == v2) {
             v2Confidence += entry.confidence;
-        else if (entry.checksum == v1)
+            verdict.matched = verdict.v2 = true;
+        } else if (entry.checksum == v1) {
             v1Confidence += entry.confidence;
+            verdict.matched = true;
+        }
+        result.pressings.push_back(verdict);
     }
     if (v2Confidence > 0 || v1Confidence > 0) {
         result.verdict = Verdict::Match;
@@ -108,6 +115,19 @@ std::string Describe(const TrackResult& result, const Lookup& lookup) {
                (lookup.detail.empty() ? std::string() : " (" + lookup.detail + ")");
     return "AccurateRip database not reachable" +
            (lookup.detail.empty() ? std::string() : " (" + lookup.detail + ")");
+}
+
+std::string DescribePressings(const TrackResult& result) {
+    std::string text;
+    for (const TrackResult::PressingVerdict& p : result.pressings) {
+        if (!text.empty())
+            text += "; ";
+        text += "#" + std::to_string(p.pressing) +
+                (p.matched ? std::string(" matched (") + (p.v2 ? "v2" : "v1") + ", confidence "
+                           : std::string(" other checksum (confidence ")) +
+                std::to_string(p.confidence) + ")";
+    }
+    return text;
 }
 
 } // namespace korvala::accuraterip

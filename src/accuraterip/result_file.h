@@ -58,6 +58,15 @@ struct TrackResult {
     int confidence = 0;      // Match: submissions that agree with this rip
     int totalConfidence = 0; // submissions for the track over all pressings
     bool v2 = false;         // Match: the v2 checksum matched
+    // Every pressing that holds the track, in the file's order.
+    struct PressingVerdict {
+        int pressing = 0; // 1-based place in the result file
+        bool matched = false;
+        bool v2 = false; // matched by the v2 checksum (else v1)
+        int confidence = 0;
+        friend bool operator==(const PressingVerdict&, const PressingVerdict&) = default;
+    };
+    std::vector<PressingVerdict> pressings{};
 };
 
 // Compares track `index` (0-based among the disc's audio tracks) with the lookup.
@@ -65,5 +74,9 @@ TrackResult CompareTrack(const Lookup& lookup, int index, uint32_t v1, uint32_t 
 
 // One line for the user: "Accurately ripped (confidence 12 of 15, v2)" and so on.
 std::string Describe(const TrackResult& result, const Lookup& lookup);
+
+// The pressings that hold the track, one per "; ": "#1 matched (v2, confidence 12); #2 other
+// checksum (confidence 3)"; empty when none does.
+std::string DescribePressings(const TrackResult& result);
 
 } // namespace korvala::accuraterip

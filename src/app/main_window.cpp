@@ -38,6 +38,7 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
     SetUpDesktop();
     AddOpusControls(*this);
     AddCoverControls(*this, dialogs_);
+    SetUpExactAudio();
 
     connect(ui_->cbDevice, &QComboBox::activated, this, &TfrmMain::cbDeviceChange);
     connect(ui_->btnRefresh, &QPushButton::clicked, this, &TfrmMain::btnRefreshClick);

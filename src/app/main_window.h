@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "jobs/convert_job.h"
 #include "jobs/extract_job.h"
+#include "settings/exact_options.h"
 #include "tags/track_tags.h"
 
 #include <QWidget>
@@ -15,6 +16,7 @@
 namespace Ui {
 class TfrmMain;
 }
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -138,6 +140,11 @@ private:
     void StartMediaWatch();
     // Window icon, the rename key and the help viewer (main_window_desktop.cpp).
     void SetUpDesktop();
+    // Test and copy and de-emphasis in the "Reading" group (main_window_exact.cpp).
+    void SetUpExactAudio();
+    ExactOptions ExactOptionsShown() const;
+    bool ApplyExactOptions(); // false after the message
+    void RestoreExactDefaults();
     void ConnectSettingsPages();
     void ConnectWavPage(); // main_window_convert.cpp
     EncodePageState EncodePage() const;
@@ -205,6 +212,9 @@ private:
     uint32_t lookedUpDisc_ = 0; // the CDDB id the last automatic lookup was for
     QLineEdit* edtNamingScheme_ = nullptr; // owned by the page
     QLabel* lblNamingExample_ = nullptr;
+    QCheckBox* testAndCopyBox_ = nullptr;
+    QCheckBox* deEmphasisBox_ = nullptr;
+    ExactOptions exactOptions_; // as stored: what a rip uses
 };
 
 } // namespace korvala

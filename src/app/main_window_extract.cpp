@@ -65,6 +65,8 @@ ExtractRequest TfrmMain::ExtractRequestFromWindow() const {
         request.tracks.push_back(std::move(track));
     }
     request.accurateRipLookup = accurateRipLookup_;
+    request.testAndCopy = exactOptions_.testAndCopy;
+    request.deEmphasis = exactOptions_.deEmphasis;
     request.server = accurateRipServer_;
     request.artist = fields.Artist;
     request.album = fields.Album;

@@ -238,7 +238,7 @@ bool TfrmMain::ApplyEncodeSettings() {
         UseReadingSettings(page); // stored last: a failure before them leaves them as they were
     if (result && !result.notice.isEmpty()) // nothing is stored: the offset is only used
         CDRip()->SetReadOffset(CurrentDrive, ui_->spnReadOffset->value());
-    return result && (!result.notice.isEmpty() || ApplyReadOffset());
+    return result && (!result.notice.isEmpty() || ApplyReadOffset()) && ApplyExactOptions();
 }
 
 void TfrmMain::cbEncodeMethodChange(int index) {
@@ -280,6 +280,8 @@ void TfrmMain::btnDefaultSettingClick() {
     ShowEncodePage(page);
     if (result)
         UseReadingSettings(page);
+    if (result)
+        RestoreExactDefaults();
     if (result)
         dialogs_.information("Set Default Encoding Parameters OK!");
     else

@@ -33,6 +33,7 @@ struct TCDRip::Library {
     SetCDAbortFlagFn SetCDAbortFlag = nullptr;
     GetCDDriveModelFn GetCDDriveModel = nullptr;
     GetCDTextFn GetCDText = nullptr;
+    ReadCDCodesFn ReadCDCodes = nullptr;
     void* QueryCDParms = nullptr;
     ModifyCDParmsFn ModifyCDParms = nullptr;
     GetCDHandleFn GetCDHandle = nullptr;
@@ -73,6 +74,7 @@ TCDRip::TCDRip(UserDialogs& dialogs, const char* libraryName) {
     fetch(lib->SetCDAbortFlag, "SetCDAbortFlag", false);
     fetch(lib->GetCDDriveModel, "GetCDDriveModel", false);
     fetch(lib->GetCDText, "GetCDText", false);
+    fetch(lib->ReadCDCodes, "ReadCDCodes", false);
     if (!missing.isEmpty()) {
         dialogs.error(
             QStringLiteral("Can't find %1 in %2")
@@ -229,6 +231,12 @@ int TCDRip::ReadToc(int drive, TOC& toc, TocAddressForm form) {
         return static_cast<int>(kCdReadError);
     lib_->ModifyCDParms(handles_[drive], kCdParmAddressForm, form == TocAddressForm::Msf ? 1 : 0);
     return static_cast<int>(lib_->ReadTOC(handles_[drive], &toc));
+}
+
+bool TCDRip::ReadCodes(int drive, DISCCODES& codes) {
+    if (drive < 0 || drive >= driveCount_ || lib_->ReadCDCodes == nullptr)
+        return false;
+    return lib_->ReadCDCodes(handles_[static_cast<std::size_t>(drive)], &codes) == kCdReadOk;
 }
 
 bool TCDRip::WriteWavHeader(std::ofstream& stream, int audioBytes) {

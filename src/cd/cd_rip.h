@@ -38,6 +38,10 @@ public:
     // a failed read leaves alone. The record is decoded by the core's Disc, nowhere else.
     int ReadToc(int drive, TOC& toc, TocAddressForm form = TocAddressForm::Lba);
 
+    // The disc's media catalog number and its tracks' ISRCs and pregaps into `codes`; false, and
+    // `codes` untouched, when the library cannot tell them.
+    bool ReadCodes(int drive, DISCCODES& codes);
+
     // Sizes the read buffer for `frames` frames when no read has sized it yet.
     void ReserveFrames(int frames);
 

@@ -96,8 +96,8 @@ int RunToc(Session& session, const ParsedCommand& command) {
         QJsonArray tracks;
         for (int i = 0; i < engine.TrackCount; ++i) {
             const TTrackInfo& track = engine.TrackTable[i];
-            const bool data = static_cast<std::size_t>(i) < disc.Tracks().size() &&
-                              disc.Tracks()[static_cast<std::size_t>(i)].data();
+            const Disc::Track* onDisc = disc.FindTrack(track.Number);
+            const bool data = onDisc != nullptr && onDisc->data();
             tracks.append(QJsonObject{{"number", track.Number},
                                       {"name", QString::fromLatin1(track.Name)},
                                       {"start", track.StartLBA},
@@ -126,8 +126,8 @@ int RunToc(Session& session, const ParsedCommand& command) {
     out << Format("%5s %8s %8s  %-9s %8s\n", "Track", "Start", "Frames", "Time", "Size(MB)");
     for (int i = 0; i < engine.TrackCount; ++i) {
         const TTrackInfo& track = engine.TrackTable[i];
-        const bool data = static_cast<std::size_t>(i) < disc.Tracks().size() &&
-                          disc.Tracks()[static_cast<std::size_t>(i)].data();
+        const Disc::Track* onDisc = disc.FindTrack(track.Number);
+        const bool data = onDisc != nullptr && onDisc->data();
         out << Format("%5d %8d %8d  %-9s %8.2f%s\n", track.Number, track.StartLBA, track.Frames,
                       track.Time, static_cast<double>(track.SizeMB), data ? "  data" : "");
     }

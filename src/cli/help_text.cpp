@@ -112,6 +112,10 @@ Options:
       --source LIST    the lookup's sources in order (see 'korvala-cli lookup --help')
       --match N        name the tracks after match N of the lookup instead of the first
       --choose         list the matches and ask which to use (on a terminal)
+      --test-and-copy  read every track twice: a test pass that only checksums,
+                       then the copy; a track whose two CRC32s differ fails
+                       (on for every rip when stored in the window's "Reading"
+                       group)
   -h, --help           show this help
 
 Exit status: 0 every file written, 1 a failure, 130 stopped by Ctrl+C (143 by SIGTERM).

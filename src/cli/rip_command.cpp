@@ -13,6 +13,7 @@
 #include "jobs/file_naming.h"
 #include "jobs/output_file.h"
 #include "settings/naming_settings.h"
+#include "settings/exact_options.h"
 #include "tags/id3_genres.h"
 #include "tags/track_tags.h"
 
@@ -99,8 +100,8 @@ int RunRip(Session& session, const ParsedCommand& command) {
     std::set<int> rows;
     for (int row = 0; row < engine.TrackCount; ++row) {
         const int number = engine.TrackTable[row].Number;
-        const bool data = static_cast<std::size_t>(row) < disc.Tracks().size() &&
-                          disc.Tracks()[static_cast<std::size_t>(row)].data();
+        const Disc::Track* onDisc = disc.FindTrack(number); // none for a hidden track
+        const bool data = onDisc != nullptr && onDisc->data();
         if (wanted ? std::ranges::binary_search(*wanted, number) : !data) {
             if (data)
                 return session.Fail("track " + std::to_string(number) +
@@ -224,6 +225,12 @@ int RunRip(Session& session, const ParsedCommand& command) {
         request.tracks.push_back(std::move(track));
     }
     request.accurateRipLookup = stored->encode.accurateRip;
+    QString exactError;
+    const std::optional<ExactOptions> exact = StoredExactOptions(&exactError);
+    if (!exact)
+        return session.Fail(exactError.toStdString());
+    request.testAndCopy = command.Has("test-and-copy") || exact->testAndCopy;
+    request.deEmphasis = exact->deEmphasis;
     request.artist = fields.Artist;
     request.album = fields.Album;
     engine.CDRip().SetSecureReading(stored->encode.secureReading);

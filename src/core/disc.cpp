@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace korvala {
 
@@ -76,6 +77,33 @@ Disc Disc::FromToc(const TOC& toc, TocAddressForm form, std::span<const int> ses
             track.frames = next.startLba - track.startLba;
     }
     return disc;
+}
+
+void Disc::AddCodes(const DISCCODES& codes) {
+    const auto text = [](const char* field, std::size_t size) {
+        return std::string(field, strnlen(field, size));
+    };
+    mcn_ = text(codes.mcn, sizeof codes.mcn);
+    const int count = std::min<int>(codes.count, kTocMaxEntries - 1);
+    for (int i = 0; i < count; ++i) {
+        const TRACKCODES& entry = codes.tracks[i];
+        const auto it = std::ranges::find(tracks_, int{entry.trackNumber}, &Track::number);
+        if (it == tracks_.end() || it->data())
+            continue;
+        it->isrc = text(entry.isrc, sizeof entry.isrc);
+        // A gap is never longer than the track before it, nor before LBA 0.
+        const int room = it == tracks_.begin() ? it->startLba : std::prev(it)->frames;
+        it->pregapFrames = entry.pregapFrames > 0 && entry.pregapFrames <= room
+                               ? static_cast<int>(entry.pregapFrames)
+                               : 0;
+    }
+}
+
+int Disc::GapBeforeTrackOne() const {
+    if (tracks_.empty())
+        return 0;
+    const Track& first = tracks_.front();
+    return first.number == 1 && !first.data() && first.startLba > 0 ? first.startLba : 0;
 }
 
 const Disc::Track* Disc::FindTrack(int number) const {
@@ -154,11 +182,15 @@ void FillTrackInfo(TTrackInfo& info, int number, int startLba, int frames) {
 }
 
 std::vector<TTrackInfo> TrackInfoTable(const Disc& disc) {
-    std::vector<TTrackInfo> rows(disc.Tracks().size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Disc::Track& track = disc.Tracks()[i];
-        FillTrackInfo(rows[i], track.number, track.startLba, track.frames);
+    std::vector<TTrackInfo> rows;
+    rows.reserve(disc.Tracks().size() + 1);
+    if (disc.HiddenTrackFrames() > 0) {
+        TTrackInfo& hidden = rows.emplace_back();
+        FillTrackInfo(hidden, kHiddenTrackNumber, 0, disc.HiddenTrackFrames());
+        std::snprintf(hidden.Name, sizeof hidden.Name, "%s", kHiddenTrackName);
     }
+    for (const Disc::Track& track : disc.Tracks())
+        FillTrackInfo(rows.emplace_back(), track.number, track.startLba, track.frames);
     return rows;
 }
 

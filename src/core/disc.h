@@ -7,6 +7,7 @@
 #include "cd/cd_rip.h"
 #include "cddb/cddb_types.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -45,6 +46,10 @@ public:
         int frames = 0;      // up to the next track, or to the end of its session
         uint8_t control = 0; // low nibble of the ADR/control byte
         int session = 1;
+        // From the disc's codes, where the drive tells them: INDEX 00 to INDEX 01 in frames
+        // (for track 1, the audio between LBA 0 and its start), and the ISRC.
+        int pregapFrames = 0;
+        std::string isrc{};
         bool data() const { return (control & kTocDataTrackBit) != 0; }
         bool preEmphasis() const { return (control & kTocPreEmphasisBit) != 0; }
         friend bool operator==(const Track&, const Track&) = default;
@@ -58,6 +63,20 @@ public:
     // drive reports them: the track before each such session ends kSessionGapFrames before it.
     static Disc FromToc(const TOC& toc, TocAddressForm form,
                         std::span<const int> sessionFirstTracks = {});
+
+    // Adds what ReadCDCodes told of the disc (its tracks matched by number) to the TOC's.
+    void AddCodes(const DISCCODES& codes);
+    // The media catalog number; empty when the disc has none or the drive did not tell.
+    const std::string& Mcn() const { return mcn_; }
+
+    // Audio before track 1 (LBA 0 up to its start, where it starts late): a hidden track, which
+    // the track list offers as "Track 0 (hidden)". Set by the reader once it has heard the gap
+    // hold audio; 0 for a silent gap or none.
+    void SetHiddenTrackFrames(int frames) { hiddenFrames_ = std::max(frames, 0); }
+    int HiddenTrackFrames() const { return hiddenFrames_; }
+    // Frames before track 1 that may hide a track: its start when it is track 1, audio, and
+    // starts after LBA 0; else 0.
+    int GapBeforeTrackOne() const;
 
     bool Empty() const { return tracks_.empty(); }
     int FirstTrack() const { return firstTrack_; }
@@ -88,7 +107,13 @@ private:
     int lastTrack_ = 0;
     std::vector<Track> tracks_; // in disc order, numbered from firstTrack_
     int leadOutLba_ = 0;
+    std::string mcn_;
+    int hiddenFrames_ = 0;
 };
+
+// The track number and name of the hidden track's row.
+inline constexpr int kHiddenTrackNumber = 0;
+inline constexpr const char* kHiddenTrackName = "Track 0 (hidden)";
 
 // One row of the track list, the record the jobs and the front ends share.
 struct TTrackInfo {
@@ -100,7 +125,8 @@ struct TTrackInfo {
     char Time[12];    // "mm:ss:ff", each part at least two digits, zero-terminated
 };
 
-// The rows the track list shows: a view of the disc, one record per track.
+// The rows the track list shows: a view of the disc, one record per track, after the hidden
+// track's row when the disc has one.
 std::vector<TTrackInfo> TrackInfoTable(const Disc& disc);
 
 // Fills `info` for a track of `frames` frames (Name, Number, StartLBA, Frames, SizeMB, Time).

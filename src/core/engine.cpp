@@ -1,5 +1,7 @@
 #include "core/engine.h"
 
+#include "core/hidden_track.h"
+
 namespace korvala {
 
 Engine::Engine(UserDialogs& dialogs, const char* cdReadLibrary, const char* encoderLibrary)
@@ -24,7 +26,12 @@ Disc ReadDisc(TCDRip& reader, int drive) {
     TOC toc{};
     if (reader.ReadToc(drive, toc) != static_cast<int>(kCdReadOk))
         return {};
-    return Disc::FromToc(toc, TocAddressForm::Lba);
+    Disc disc = Disc::FromToc(toc, TocAddressForm::Lba);
+    if (DISCCODES codes{}; !disc.Empty() && reader.ReadCodes(drive, codes))
+        disc.AddCodes(codes);
+    if (const int gap = disc.GapBeforeTrackOne(); gap > 0 && GapHoldsAudio(reader, drive, gap))
+        disc.SetHiddenTrackFrames(gap);
+    return disc;
 }
 
 } // namespace korvala

@@ -71,11 +71,16 @@ QString FormatCueSheet(const CueSheet& sheet) {
         // A track's gap was read with the track before it, at the end of that file: the track
         // opens in that file with INDEX 00, and INDEX 01 starts its own.
         const CueTrack* before = i > 0 ? &sheet.tracks[i - 1] : nullptr;
-        const bool gapBefore =
-            before != nullptr && t.pregapFrames > 0 && t.pregapFrames < before->frames;
+        const bool gapBefore = before != nullptr && before->number == t.number - 1 &&
+                               t.pregapFrames > 0 && t.pregapFrames < before->frames;
         const QString file = QStringLiteral("FILE ") + Quoted(QFileInfo(t.file).fileName()) +
                              QLatin1Char(' ') + FileType(t.file);
-        if (!gapBefore)
+        const bool hiddenBefore =
+            i == 0 && t.number == 1 && !sheet.hiddenFile.isEmpty() && sheet.hiddenFrames > 0;
+        if (hiddenBefore)
+            line(QStringLiteral("FILE ") + Quoted(QFileInfo(sheet.hiddenFile).fileName()) +
+                 QLatin1Char(' ') + FileType(sheet.hiddenFile));
+        else if (!gapBefore)
             line(file);
         line(QStringLiteral("  TRACK %1 AUDIO").arg(t.number, 2, 10, QLatin1Char('0')));
         QStringList flags;
@@ -96,6 +101,9 @@ QString FormatCueSheet(const CueSheet& sheet) {
         if (gapBefore) {
             line(QStringLiteral("    INDEX 00 ") + Msf(before->frames - t.pregapFrames));
             line(file);
+        } else if (hiddenBefore) {
+            line(QStringLiteral("    INDEX 00 ") + Msf(0));
+            line(file);
         }
         line(QStringLiteral("    INDEX 01 ") + Msf(0));
     }
@@ -104,6 +112,10 @@ QString FormatCueSheet(const CueSheet& sheet) {
 
 QString FormatPlaylist(const CueSheet& sheet) {
     QString text = QStringLiteral("#EXTM3U\n");
+    if (!sheet.hiddenFile.isEmpty())
+        text += QStringLiteral("#EXTINF:%1,%2\n%3\n")
+                    .arg((sheet.hiddenFrames + kFramesPerSecond / 2) / kFramesPerSecond)
+                    .arg(CueText(sheet.hiddenTitle), QFileInfo(sheet.hiddenFile).fileName());
     for (const CueTrack& t : sheet.tracks) {
         const QString title = t.performer.isEmpty() ? t.title : t.performer + " - " + t.title;
         text += QStringLiteral("#EXTINF:%1,%2\n")

@@ -31,6 +31,10 @@ struct CueSheet {
     uint32_t discId = 0; // CDDB
     QString comment;
     std::vector<CueTrack> tracks; // in disc order
+    // The hidden track's file (audio before track 1): INDEX 00 of track 1, in a file of its own.
+    QString hiddenFile{};
+    int hiddenFrames = 0;
+    QString hiddenTitle{};
 };
 
 // A text a quoted CUE field can hold: a double quote becomes a single one (the format has no
@@ -38,7 +42,8 @@ struct CueSheet {
 QString CueText(const QString& text);
 
 // One FILE per track, its INDEX 01 at the file's start; a known pregap is INDEX 00 at the end of
-// the file before it (where a rip keeps a track's gap).
+// the file before it (where a rip keeps a track's gap), and a hidden track before track 1 is
+// track 1's INDEX 00 at the start of the hidden track's file.
 QString FormatCueSheet(const CueSheet& sheet);
 
 // An extended M3U of the tracks' files in track order, with their lengths and titles.

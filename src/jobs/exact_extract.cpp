@@ -6,6 +6,7 @@
 #include "jobs/extract_job.h"
 #include "jobs/output_file.h"
 #include "jobs/rip_log.h"
+#include "jobs/test_pass.h"
 #include "tags/id3_genres.h"
 
 #include <QFileInfo>
@@ -226,9 +227,19 @@ QString WriteCueAndPlaylist(const ExtractRequest& request, const RipLog& log,
     sheet.title = request.album;
     sheet.performer = request.artist;
     sheet.discId = log.ids.cddb;
+    sheet.catalog = QString::fromStdString(log.toc.Mcn());
     for (const RipLogTrack& t : log.tracks) {
         if (t.outcome != TrackOutcome::Written || t.data)
             continue;
+        if (t.hidden) {
+            sheet.hiddenFile = t.file;
+            sheet.hiddenFrames = t.frames;
+            const auto asked =
+                std::find_if(request.tracks.begin(), request.tracks.end(),
+                             [&](const ExtractTrack& e) { return e.number == t.number; });
+            sheet.hiddenTitle = asked == request.tracks.end() ? QString() : asked->name;
+            continue;
+        }
         const Disc::Track* disc = log.toc.FindTrack(t.number);
         const auto asked =
             std::find_if(request.tracks.begin(), request.tracks.end(),
@@ -254,6 +265,8 @@ QString WriteCueAndPlaylist(const ExtractRequest& request, const RipLog& log,
             track.preEmphasis = disc->preEmphasis();
             track.copyPermitted = (disc->control & kTocCopyPermittedBit) != 0;
             track.fourChannel = (disc->control & kTocFourChannelBit) != 0;
+            track.isrc = QString::fromStdString(disc->isrc);
+            track.pregapFrames = disc->pregapFrames;
         }
         sheet.tracks.push_back(track);
     }
@@ -285,6 +298,9 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
         if (request.accurateRipLookup && ids.audioTracks > 0)
             lookup.emplace(ids, request.server);
     });
+    std::optional<TestPass> testPass;
+    if (request.testAndCopy)
+        testPass = RunTestPass(request, devices, control, observer);
     JobResult result = ExtractTracks(request, devices, control, observer, &verifier);
 
     const auto& verified = verifier.Tracks();
@@ -299,6 +315,8 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
     log.drive = DriveText(devices, request.drive);
     log.secureReading = devices.reader.SecureReading();
     log.readOffset = devices.reader.ReadOffset(request.drive);
+    log.testAndCopy = testPass.has_value();
+    log.deEmphasised = request.deEmphasis && request.format == OutputFormat::Mp3;
     log.lookupEnabled = request.accurateRipLookup;
     if (request.format != OutputFormat::Wav)
         log.replayGain = !request.replayGain ? QStringLiteral("off")
@@ -325,6 +343,7 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
         RipLogTrack track;
         track.number = t.number;
         track.data = t.data;
+        track.hidden = t.number == kHiddenTrackNumber && disc.HiddenTrackFrames() > 0;
         track.file = t.result.file;
         track.frames = t.result.frames;
         track.outcome = t.result.outcome;
@@ -338,6 +357,9 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
         track.unreadable = t.result.unreadable;
         track.sameNameAs = t.result.sameNameAs;
         track.nameAsked = t.result.nameAsked;
+        if (testPass)
+            if (const TestPassTrack* tested = testPass->Find(t.number); tested != nullptr)
+                track.testCrc32 = tested->crc32;
         for (const Disc::Track& d : disc.Tracks()) {
             if (d.number != t.number)
                 continue;
@@ -346,7 +368,13 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
             track.filledFirst = filled.first;
             track.filledCount = filled.count;
         }
-        if (request.accurateRipLookup && !t.data) {
+        if (track.hidden) {
+            const FilledSamples filled =
+                OffsetFilledSamples(0, disc.HiddenTrackFrames(), disc.LeadOutLba(), log.readOffset);
+            track.filledFirst = filled.first;
+            track.filledCount = filled.count;
+        }
+        if (request.accurateRipLookup && !t.data && !track.hidden) {
             track.accurateRip = accuraterip::CompareTrack(log.lookup, t.audioIndex, t.v1, t.v2);
             // The verdict travels with the track's result too, for the window's rows.
             for (TrackResult& r : result.tracks)
@@ -392,6 +420,20 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
     }
     if (written)
         result.ripLog = path;
+    // Two passes that read different audio: the copy cannot be trusted, whatever else went well.
+    if (const int mismatches = log.TestMismatches();
+        mismatches > 0 && result.status == JobStatus::Succeeded) {
+        result.status = JobStatus::Failed;
+        QStringList numbers;
+        for (const RipLogTrack& t : log.tracks)
+            if (t.outcome == TrackOutcome::Written && t.TestMismatch())
+                numbers << QString::number(t.number);
+        result.message =
+            QStringLiteral("Test and copy read different audio in %1 %2: %3.")
+                .arg(mismatches)
+                .arg(mismatches == 1 ? QStringLiteral("track") : QStringLiteral("tracks"))
+                .arg(numbers.join(QStringLiteral(", ")));
+    }
     // A rip whose log is lost is no success: the log is its proof.
     if (!written && result.status == JobStatus::Succeeded) {
         result.status = JobStatus::Failed;
@@ -411,8 +453,10 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
     case JobStatus::EncoderFailed:
         return result;
     }
-    result.message +=
-        renamed + QLatin1Char('\n') + AccurateRipSummary(log) + QLatin1Char('\n') + logLine;
+    const QString testLines = TestAndCopySummary(log);
+    result.message += renamed + QLatin1Char('\n') +
+                      (testLines.isEmpty() ? QString() : testLines + QLatin1Char('\n')) +
+                      AccurateRipSummary(log) + QLatin1Char('\n') + logLine;
     if (!sheetLine.isEmpty())
         result.message += QLatin1Char('\n') + sheetLine;
     return result;

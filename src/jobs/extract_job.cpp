@@ -455,6 +455,12 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
             setup.flacLevel = request.flacLevel;
             setup.opusBitrate = request.opusBitrate;
             setup.cover = cover;
+            // The disc's pre-emphasis bit: marked in the file, or taken out of a lossy one.
+            if (const Disc::Track* onDisc = request.disc.FindTrack(track.number);
+                onDisc != nullptr && onDisc->preEmphasis() && !onDisc->data()) {
+                setup.deEmphasis = request.deEmphasis && request.format == OutputFormat::Mp3;
+                setup.tags.preEmphasis = !setup.deEmphasis;
+            }
             setup.replayGain = request.replayGain && encoded;
             setup.pcmBytes = static_cast<uint64_t>(std::max(track.frames, 0)) * kCdFrameBytes;
             QString reason;

@@ -61,6 +61,11 @@ struct ExtractRequest {
     accuraterip::DatabaseServer server;
     QString artist; // the log's disc names
     QString album;
+    // Exact rips: a test pass that only checksums every track before the copy; a track whose
+    // two CRC32s differ fails.
+    bool testAndCopy = false;
+    // MP3 output: tracks recorded with pre-emphasis are de-emphasised (WAV and FLAC stay exact).
+    bool deEmphasis = false;
 };
 
 // Copies every track of the request to a file of its own: the tray locked throughout, reads of at

@@ -277,6 +277,8 @@ std::vector<std::pair<QString, QString>> FlacComments(const WriterSetup& setup) 
         add("DISCTOTAL", QString::number(tags.discTotal));
     add("MUSICBRAINZ_ALBUMID", tags.releaseId);
     add("MUSICBRAINZ_TRACKID", tags.recordingId);
+    if (tags.preEmphasis)
+        add("PRE_EMPHASIS", QStringLiteral("1"));
     return comments;
 }
 

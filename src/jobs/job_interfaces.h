@@ -30,6 +30,8 @@ struct FileTags {
     int discTotal = 0;
     QString releaseId{};   // MusicBrainz
     QString recordingId{}; // MusicBrainz
+    // The track was recorded with pre-emphasis and its audio still carries it: PRE_EMPHASIS=1.
+    bool preEmphasis = false;
 };
 
 enum class TrackOutcome {

@@ -2,7 +2,9 @@
 
 #include "cd/cd_rip.h"
 #include "common/frame_time.h"
+#include "encode/de_emphasis.h"
 #include "encode/lame_enc.h"
+#include "jobs/emphasis_tags.h"
 #include "jobs/flac_writer.h"
 #include "jobs/job_steps.h"
 #include "jobs/opus_writer.h"
@@ -223,7 +225,10 @@ public:
 class Mp3Writer final : public PcmWriter {
 public:
     Mp3Writer(std::unique_ptr<OutputFile> file, ConversionStream* stream, const WriterSetup& setup)
-        : PcmWriter(std::move(file)), stream_(stream), setup_(setup) {}
+        : PcmWriter(std::move(file)), stream_(stream), setup_(setup) {
+        if (setup.deEmphasis)
+            deEmphasis_.emplace();
+    }
 
     void Attach(ConversionStream& stream) override { stream_ = &stream; }
 
@@ -234,6 +239,7 @@ public:
         QByteArray tag = ID3v2TagBytes(
             tags.title, tags.fields, tags.trackIndex,
             {tags.albumArtist, tags.discNumber, tags.discTotal, tags.releaseId, tags.recordingId});
+        AppendEmphasisFrame(tag, setup_);
         if (setup_.cover)
             tag = WithId3Frame(tag, Id3ApicFrame(*setup_.cover));
         if (setup_.replayGain && tag.size() >= 10) {
@@ -261,6 +267,8 @@ public:
         for (std::size_t at = 0; at < size; at += chunk) {
             const std::size_t piece = std::min(chunk, size - at);
             std::memcpy(stream.input(), data + at, piece);
+            if (deEmphasis_)
+                deEmphasis_->Process(reinterpret_cast<uint8_t*>(stream.input()), piece);
             uint32_t produced = 0;
             if (!encoder.EncodeChunk(static_cast<uint32_t>(piece / 2), stream.input(),
                                      stream.output(), produced)) {
@@ -348,6 +356,7 @@ private:
     uint64_t fed_ = 0;
     uint64_t mp3Bytes_ = 0;
     uint64_t gainAt_ = 0; // where the tag's padding starts; 0 without one
+    std::optional<DeEmphasis> deEmphasis_;
     std::optional<GainValues> trackGain_;
     std::optional<AlbumGainSlot> slot_;
 };

@@ -201,6 +201,8 @@ struct WriterSetup {
     std::shared_ptr<const CoverPicture> cover;
     int channels = 2; // of the PCM a FLAC or Opus writer takes
     uint32_t sampleRate = 44100;
+    // MP3 only: the audio was recorded with pre-emphasis, and is de-emphasised as it is encoded.
+    bool deEmphasis = false;
 };
 
 // The output file's extension for `format`: ".mp3".

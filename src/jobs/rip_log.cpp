@@ -54,7 +54,7 @@ int RipLog::Written() const {
 int RipLog::WrittenAudio() const {
     int n = 0;
     for (const RipLogTrack& t : tracks)
-        n += t.outcome == TrackOutcome::Written && !t.data ? 1 : 0;
+        n += t.outcome == TrackOutcome::Written && !t.data && !t.hidden ? 1 : 0;
     return n;
 }
 
@@ -73,6 +73,35 @@ int RipLog::Accurate() const {
     for (const RipLogTrack& t : tracks)
         n += t.outcome == TrackOutcome::Written && t.accurateRip.verdict == Verdict::Match ? 1 : 0;
     return n;
+}
+
+int RipLog::TestMismatches() const {
+    int n = 0;
+    for (const RipLogTrack& t : tracks)
+        n += t.outcome == TrackOutcome::Written && t.TestMismatch() ? 1 : 0;
+    return n;
+}
+
+QString TestAndCopySummary(const RipLog& log) {
+    if (!log.testAndCopy)
+        return {};
+    QStringList lines;
+    for (const RipLogTrack& t : log.tracks) {
+        if (t.outcome != TrackOutcome::Written)
+            continue;
+        if (!t.testCrc32) {
+            lines << QStringLiteral("Track %1: copy CRC32 %2, not tested")
+                         .arg(t.number)
+                         .arg(Hex(t.crc32));
+            continue;
+        }
+        lines << QStringLiteral("Track %1: test CRC32 %2, copy CRC32 %3, %4")
+                     .arg(t.number)
+                     .arg(Hex(*t.testCrc32), Hex(t.crc32),
+                          t.TestMismatch() ? QStringLiteral("DIFFERENT: not a good copy")
+                                           : QStringLiteral("the same"));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString AccurateRipSummary(const RipLog& log) {
@@ -95,7 +124,7 @@ QString AccurateRipSummary(const RipLog& log) {
     int mismatched = 0;
     int unknown = 0;
     for (const RipLogTrack& t : log.tracks) {
-        if (t.outcome != TrackOutcome::Written || t.data)
+        if (t.outcome != TrackOutcome::Written || t.data || t.hidden)
             continue;
         mismatched += t.accurateRip.verdict == Verdict::Mismatch ? 1 : 0;
         unknown += t.accurateRip.verdict == Verdict::NotInDatabase ? 1 : 0;
@@ -127,6 +156,9 @@ QString FormatRipLog(const RipLog& log) {
     field("Read offset correction",
           QStringLiteral("%1%2 samples").arg(log.readOffset > 0 ? "+" : "").arg(log.readOffset));
     field("AccurateRip lookup", log.lookupEnabled ? QStringLiteral("on") : QStringLiteral("off"));
+    if (log.testAndCopy)
+        field("Test and copy", QStringLiteral("on (a test pass checksums every track before "
+                                              "the copy)"));
     if (!log.replayGain.isEmpty())
         field("ReplayGain", log.replayGain);
     line();
@@ -139,6 +171,8 @@ QString FormatRipLog(const RipLog& log) {
                                  .arg(Hex(log.ids.id1).toLower(), Hex(log.ids.id2).toLower(),
                                       Hex(log.ids.cddb).toLower())
                                  .arg(Plural(log.ids.audioTracks, "audio track", "audio tracks")));
+    if (!log.toc.Mcn().empty())
+        field("Media catalog number", QString::fromStdString(log.toc.Mcn()));
     line();
 
     line(QStringLiteral("TOC"));
@@ -157,7 +191,8 @@ QString FormatRipLog(const RipLog& log) {
 
     for (const RipLogTrack& t : log.tracks) {
         line();
-        line(QStringLiteral("Track %1").arg(t.number));
+        line(t.hidden ? QStringLiteral("Track %1 (hidden, before track 1)").arg(t.number)
+                      : QStringLiteral("Track %1").arg(t.number));
         field("File", t.file);
         if (t.sameNameAs > 0)
             field("Renamed", QStringLiteral("from \"%1\": the file of track %2 of this rip has "
@@ -171,9 +206,39 @@ QString FormatRipLog(const RipLog& log) {
         if (t.outcome != TrackOutcome::Written)
             continue;
         field("Length", QStringLiteral("%1 (%2 frames)").arg(Msf(t.frames)).arg(t.frames));
+        if (const Disc::Track* disc = log.toc.FindTrack(t.number); disc != nullptr) {
+            if (disc->pregapFrames > 0)
+                field("Pregap", QStringLiteral("%1 (%2 frames, %3)")
+                                    .arg(Msf(disc->pregapFrames))
+                                    .arg(disc->pregapFrames)
+                                    .arg(disc->number == log.toc.FirstTrack()
+                                             ? QStringLiteral("before the track's start")
+                                             : QStringLiteral("at the end of the file before")));
+            if (!disc->isrc.empty())
+                field("ISRC", QString::fromStdString(disc->isrc));
+            if (disc->preEmphasis() && !disc->data())
+                field("Pre-emphasis",
+                      log.deEmphasised
+                          ? QStringLiteral("yes; taken out of the MP3 file (de-emphasis)")
+                          : QStringLiteral("yes; the file keeps it (MP3 and FLAC files are tagged "
+                                           "PRE_EMPHASIS=1)"));
+        }
         field("CRC32", Hex(t.crc32));
+        if (log.testAndCopy) {
+            field("Test CRC32",
+                  t.testCrc32 ? Hex(*t.testCrc32) : QStringLiteral("none (not tested)"));
+            field("Copy CRC32", Hex(t.crc32));
+            if (t.testCrc32)
+                field("Test and copy", t.TestMismatch()
+                                           ? QStringLiteral("FAILED: the two passes read "
+                                                            "different audio")
+                                           : QStringLiteral("the same audio in both passes"));
+        }
         if (t.data) {
             field("AccurateRip", QStringLiteral("not checked (data track)"));
+        } else if (t.hidden) {
+            field("AccurateRip", QStringLiteral("not checked (the database holds no hidden "
+                                                "track)"));
         } else {
             field("AccurateRip v1", Hex(t.v1));
             field("AccurateRip v2", Hex(t.v2));
@@ -181,6 +246,9 @@ QString FormatRipLog(const RipLog& log) {
                   log.lookupEnabled
                       ? QString::fromStdString(accuraterip::Describe(t.accurateRip, log.lookup))
                       : QStringLiteral("not asked"));
+            if (const std::string pressings = accuraterip::DescribePressings(t.accurateRip);
+                !pressings.empty())
+                field("AccurateRip pressings", QString::fromStdString(pressings));
         }
         field("Unconfirmed frames", QString::number(t.unconfirmedFrames));
         field("Unreadable frames", QString::number(t.unreadableFrames));
@@ -202,13 +270,22 @@ QString FormatRipLog(const RipLog& log) {
     line(QStringLiteral("Summary"));
     const int written = log.Written();
     const int errors = log.WithReadErrors();
+    const int mismatches = log.TestMismatches();
     field("Tracks written", QString::number(written));
     field("Tracks with read errors", QString::number(errors));
+    if (log.testAndCopy)
+        field("Tracks whose test and copy differ", QString::number(mismatches));
     field("Accurately ripped",
           QStringLiteral("%1 of %2").arg(log.Accurate()).arg(log.WrittenAudio()));
     line(AccurateRipSummary(log));
     QString outcome;
-    if (errors > 0)
+    if (mismatches > 0)
+        outcome = QStringLiteral("test and copy differ in %1%2")
+                      .arg(Plural(mismatches, "track", "tracks"))
+                      .arg(errors > 0 ? QStringLiteral(", read errors in %1")
+                                            .arg(Plural(errors, "track", "tracks"))
+                                      : QString());
+    else if (errors > 0)
         outcome = QStringLiteral("read errors in %1").arg(Plural(errors, "track", "tracks"));
     else if (log.WrittenAudio() > 0 && log.Accurate() == log.WrittenAudio())
         outcome = QStringLiteral("every track read without error and confirmed by AccurateRip");

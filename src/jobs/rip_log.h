@@ -13,13 +13,15 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace korvala {
 
 struct RipLogTrack {
-    int number = 0;    // the disc's track number
-    bool data = false; // a data track: never in the AccurateRip database
+    int number = 0;      // the disc's track number
+    bool data = false;   // a data track: never in the AccurateRip database
+    bool hidden = false; // the hidden track before track 1: not in the database either
     QString file;
     int frames = 0;
     TrackOutcome outcome = TrackOutcome::Failed;
@@ -39,6 +41,9 @@ struct RipLogTrack {
     // read: silence in the file.
     int filledFirst = 0;
     int filledCount = 0;
+    // Test and copy: the test pass's CRC32, when the track was tested.
+    std::optional<uint32_t> testCrc32{};
+    bool TestMismatch() const { return testCrc32 && *testCrc32 != crc32; }
 };
 
 // The samples of a track starting at `startLba`, `frames` long, that a read offset correction of
@@ -55,6 +60,8 @@ struct RipLog {
     QString drive; // label and identification, as the device box shows them
     bool secureReading = true;
     int readOffset = 0; // the correction used, in samples
+    bool testAndCopy = false;
+    bool deEmphasised = false; // MP3 files of tracks with pre-emphasis had it taken out
     bool lookupEnabled = true;
     QString replayGain; // "off", or what the rip did; no line when empty (WAV)
     QString artist;
@@ -69,6 +76,8 @@ struct RipLog {
     // Written tracks with frames that were not read exactly.
     int WithReadErrors() const;
     int Accurate() const;
+    // Written tracks whose test and copy CRC32s differ.
+    int TestMismatches() const;
 };
 
 // The log's text (UTF-8 when written).
@@ -85,6 +94,10 @@ enum class RipLogCheck {
 };
 // Checks the signature of a log's bytes as read from its file.
 RipLogCheck CheckRipLog(const QByteArray& bytes);
+
+// The test and copy CRC32s of every written track that was tested, a line each, for the job's
+// final message; empty when the rip was not a test and copy.
+QString TestAndCopySummary(const RipLog& log);
 
 // One line on the AccurateRip outcome of the written tracks, for the job's final message.
 QString AccurateRipSummary(const RipLog& log);

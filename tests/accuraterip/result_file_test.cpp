@@ -116,6 +116,15 @@ TEST(ResultFile, ComparingATrack) {
     }
     EXPECT_EQ(Describe(CompareTrack(Found({{{3, 7}}, {{12, v2}}}), 0, v1, v2), {}),
               "Accurately ripped (confidence 12 of 15, v2)");
+    // Each pressing that holds the track, by its place in the file; one without it is left out.
+    const TrackResult mixed = CompareTrack(
+        Found({{{3, 7}, {2, 7}}, {{12, v2}}, {{1, 9}, {4, v1}}, {{6, v1}, {5, 8}}}), 1, v1, v2);
+    EXPECT_EQ(DescribePressings(mixed),
+              "#1 other checksum (confidence 2); #3 matched (v1, confidence 4); #4 other checksum "
+              "(confidence 5)");
+    EXPECT_EQ(DescribePressings(CompareTrack(Found({{{3, 7}}, {{12, v2}}}), 0, v1, v2)),
+              "#1 other checksum (confidence 3); #2 matched (v2, confidence 12)");
+    EXPECT_EQ(DescribePressings(CompareTrack(offline, 0, v1, v2)), "");
     offline.detail = "cannot connect to www.accuraterip.com";
     EXPECT_EQ(Describe(CompareTrack(offline, 0, v1, v2), offline),
               "AccurateRip database not reachable (cannot connect to www.accuraterip.com)");

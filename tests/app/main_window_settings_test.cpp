@@ -6,6 +6,7 @@
 #include "files/atomic_file.h"
 #include "recording_dialogs.h"
 #include "registry/registry_key.h"
+#include "settings/exact_options.h"
 #include "settings/open_dir_dialog.h"
 #include "settings/read_offsets.h"
 #include "settings/settings_store.h"
@@ -294,6 +295,37 @@ TEST_F(SettingsPageTest, OpusAndItsBitrateAreStoredAndComeBack) {
     EXPECT_FALSE(Child<QRadioButton>(*again, "rbOpus")->isChecked());
     EXPECT_EQ(Child<QSpinBox>(*again, "sbOpusBitrate")->value(), 160);
     EXPECT_EQ(StoredInt("OpusBitrate"), 160);
+}
+
+// Test and copy and de-emphasis sit in the Reading group, are kept apart from the page's values
+// when Apply is pressed, come back after a restart, and Default turns them off.
+TEST_F(SettingsPageTest, TestAndCopyAndDeEmphasisAreStoredAndComeBack) {
+    {
+        auto window = OpenWindow();
+        for (const char* name : {"chbTestAndCopy", "chbDeEmphasis"}) {
+            QCheckBox* box = Child<QCheckBox>(*window, name);
+            ASSERT_NE(box, nullptr);
+            EXPECT_FALSE(box->isChecked()) << name;
+            EXPECT_EQ(box->parentWidget()->objectName(), "gbReading");
+            EXPECT_FALSE(box->accessibleName().isEmpty());
+        }
+        Child<QCheckBox>(*window, "chbTestAndCopy")->setChecked(true);
+        EXPECT_FALSE(StoredExactOptions()->testAndCopy); // not before Apply
+        Click(*window, "btnOKSetting");
+        EXPECT_EQ(StoredExactOptions(), (ExactOptions{true, false}));
+    }
+    auto again = OpenWindow();
+    EXPECT_TRUE(Child<QCheckBox>(*again, "chbTestAndCopy")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(*again, "chbDeEmphasis")->isChecked());
+    EXPECT_TRUE(again->ExtractRequestFromWindow().testAndCopy);
+    Child<QCheckBox>(*again, "chbDeEmphasis")->setChecked(true);
+    Click(*again, "btnOKSetting");
+    EXPECT_EQ(StoredExactOptions(), (ExactOptions{true, true}));
+    EXPECT_TRUE(again->ExtractRequestFromWindow().deEmphasis);
+    Click(*again, "btnDefaultSetting");
+    EXPECT_FALSE(Child<QCheckBox>(*again, "chbTestAndCopy")->isChecked());
+    EXPECT_EQ(StoredExactOptions(), ExactOptions{});
+    EXPECT_FALSE(again->ExtractRequestFromWindow().testAndCopy);
 }
 
 TEST_F(SettingsPageTest, PickingAMethodSetsTheEnableRules) {

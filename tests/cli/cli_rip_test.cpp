@@ -131,6 +131,30 @@ TEST_F(CliRip, WavTracksAreTheImagesBytes) {
     EXPECT_NE(text.find("Track3.wav"), std::string::npos);
 }
 
+// --test-and-copy reads every track twice; a drive that reads differently the second time
+// fails the rip, naming the track and both CRCs. Without the option one pass cannot see it.
+TEST_F(CliRip, TestAndCopyFailsATrackTheDriveReadsDifferentlyTwice) {
+    const auto image = tools::WriteDiscImage(Path("disc.cue"), {40, 31});
+    std::ofstream(drives::VirtualDrivesFile()) << image.cue.string() << " drift=50\n";
+    const std::vector<std::string> args = {"rip", "--drive",  Drive(),      "--format",
+                                           "wav", "--output", out.string(), "--no-lookup"};
+    const CliProcess::Result once = CliProcess::Run(args);
+    EXPECT_EQ(once.status, 0) << once.err;
+    EXPECT_EQ(once.err.find("test CRC32"), std::string::npos);
+
+    fs::remove_all(out);
+    fs::create_directories(out);
+    std::vector<std::string> twice = args;
+    twice.push_back("--test-and-copy");
+    const CliProcess::Result result = CliProcess::Run(twice);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("Test and copy read different audio in 1 track: 2."),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("DIFFERENT: not a good copy"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Track 1: test CRC32 "), std::string::npos) << result.err;
+}
+
 // A drive model's stored read offset is what rip corrects by; the log says so and its last
 // line lets verify-log tell an edited log from the one written.
 TEST_F(CliRip, StoredReadOffsetCorrectsTheRipAndTheLogShowsEdits) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <discid/discid.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -122,6 +123,44 @@ TEST(Disc, TrackCountStaysInsideTheRecord) {
     EXPECT_EQ(none.SessionCount(), 0);
     EXPECT_TRUE(TrackInfoTable(none).empty());
     EXPECT_EQ(none.AccurateRipIds().audioTracks, 0);
+}
+
+TEST(Disc, CodesJoinTheirTracksAndKeepGapsInsideTheDisc) {
+    // Track 1 starts 300 frames in (audio before it), track 3 is data.
+    Disc disc = DiscOf({300, 1000, 1200, 5000}, 6000, {3});
+    const Disc plain = disc;
+    DISCCODES codes{};
+    std::memcpy(codes.mcn, "0724384960650", 13);
+    const struct {
+        int number;
+        const char* isrc;
+        int32_t gap;
+    } given[] = {
+        {1, "USABC9900001", 300}, // the whole of LBA 0..299: kept
+        {2, "", 701},             // longer than track 1's 700 frames: not a gap
+        {3, "USABC9900003", 50},  // a data track has neither
+        {4, "USABC9900004", 33},
+        {9, "USABC9900009", 10}, // no such track
+    };
+    codes.count = std::size(given);
+    for (std::size_t i = 0; i < std::size(given); ++i) {
+        codes.tracks[i].trackNumber = static_cast<uint8_t>(given[i].number);
+        std::memcpy(codes.tracks[i].isrc, given[i].isrc, std::strlen(given[i].isrc));
+        codes.tracks[i].pregapFrames = given[i].gap;
+    }
+    disc.AddCodes(codes);
+    EXPECT_EQ(disc.Mcn(), "0724384960650");
+    const std::vector<std::pair<int, std::string>> want = {
+        {300, "USABC9900001"}, {0, ""}, {0, ""}, {33, "USABC9900004"}};
+    ASSERT_EQ(disc.Tracks().size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(disc.Tracks()[i].pregapFrames, want[i].first);
+        EXPECT_EQ(disc.Tracks()[i].isrc, want[i].second);
+    }
+    // The ids stay functions of the TOC alone.
+    EXPECT_EQ(disc.CddbId(), plain.CddbId());
+    EXPECT_EQ(disc.AccurateRipIds().id2, plain.AccurateRipIds().id2);
 }
 
 TEST(Disc, MsfIsAViewOfTheLba) {

@@ -108,15 +108,14 @@ fs::path FlattenSheet(const fs::path& cue) {
     return flat;
 }
 
-TEST(CueSheet, TheSheetOfARipOfAnImageDescribesTheImage) {
-    test::TempHome home;
-    const fs::path root = home.path().toStdString();
-    tools::DiscOptions discOptions;
-    discOptions.trackFlags = {"PRE", "DCP", "PRE DCP"};
-    const tools::DiscImage image =
-        tools::WriteDiscImage(root / "disc.cue", {40, 31, 25}, discOptions);
-    std::ofstream(drives::VirtualDrivesFile()) << image.cue.string() << "\n";
-
+// Rips every row of the first virtual drive's disc exactly, to WAV files in `out`.
+struct Ripped {
+    Disc disc;
+    std::vector<TTrackInfo> table;
+    JobResult result;
+    fs::path cue;
+};
+Ripped RipEveryRow(const fs::path& out, const TTagFields& fields) {
     test::RecordingDialogs dialogs;
     TCDRip reader(dialogs);
     TCDControl control;
@@ -127,33 +126,48 @@ TEST(CueSheet, TheSheetOfARipOfAnImageDescribesTheImage) {
     control.SelectDrive(physical);
     test::FakeExtractInput input;
     input.drive = physical;
-    const Disc disc = ReadDisc(reader, physical);
-    const std::vector<TTrackInfo> table = TrackInfoTable(disc);
-    input.table.assign(table.begin(), table.end());
+    Ripped ripped;
+    ripped.disc = ReadDisc(reader, physical);
+    ripped.table = TrackInfoTable(ripped.disc);
+    input.table = ripped.table;
     for (const TTrackInfo& t : input.table)
         input.rows.push_back({true, QString::fromLatin1(t.Name)});
-    const fs::path out = root / "out";
     fs::create_directories(out);
     input.mp3Folder = input.wavFolder = QString::fromStdString(out.string());
     input.format = OutputFormat::Wav;
-    TTagFields fields;
-    fields.Artist = "Quote \"Me\"";
     ExtractRequest request = input.Request(fields, true);
     request.accurateRipLookup = false;
-    request.disc = disc;
+    request.disc = ripped.disc;
     request.artist = fields.Artist;
     request.album = "Album";
     JobControl jobControl;
     test::RecordingProgress progress;
     progress.control = &jobControl;
-    const JobResult result =
-        ExtractTracksExactly(request, {reader, control, encoder}, jobControl, progress);
-    ASSERT_EQ(result.status, JobStatus::Succeeded) << result.message.toStdString();
-
-    fs::path cue;
+    ripped.result = ExtractTracksExactly(request, {reader, control, encoder}, jobControl, progress);
     for (const auto& entry : fs::directory_iterator(out))
         if (entry.path().extension() == ".cue")
-            cue = entry.path();
+            ripped.cue = entry.path();
+    return ripped;
+}
+
+TEST(CueSheet, TheSheetOfARipOfAnImageDescribesTheImage) {
+    test::TempHome home;
+    const fs::path root = home.path().toStdString();
+    tools::DiscOptions discOptions;
+    discOptions.trackFlags = {"PRE", "DCP", "PRE DCP"};
+    discOptions.pregaps = {0, 10, 7};
+    discOptions.isrcs = {"USABC9900001", "", "GBXYZ0123456"};
+    discOptions.catalog = "0724384960650";
+    const tools::DiscImage image =
+        tools::WriteDiscImage(root / "disc.cue", {40, 31, 25}, discOptions);
+    std::ofstream(drives::VirtualDrivesFile()) << image.cue.string() << "\n";
+
+    TTagFields fields;
+    fields.Artist = "Quote \"Me\"";
+    const Ripped ripped = RipEveryRow(root / "out", fields);
+    const JobResult& result = ripped.result;
+    ASSERT_EQ(result.status, JobStatus::Succeeded) << result.message.toStdString();
+    const fs::path& cue = ripped.cue;
     ASSERT_FALSE(cue.empty()) << result.message.toStdString();
     EXPECT_EQ(cue.stem(), fs::path(result.message.section("Rip log: ", 1).toStdString()).stem());
     std::ifstream playlist(fs::path(cue).replace_extension(".m3u"));
@@ -178,9 +192,87 @@ TEST(CueSheet, TheSheetOfARipOfAnImageDescribesTheImage) {
                   flags.find("PRE") != std::string::npos);
         EXPECT_EQ(cdio_get_track_copy_permit(cdio, number) == CDIO_TRACK_FLAG_TRUE,
                   flags.find("DCP") != std::string::npos);
+        const auto index = static_cast<std::size_t>(t.number - 1);
+        const int gap = discOptions.pregaps[index];
+        EXPECT_EQ(cdio_get_track_pregap_lsn(cdio, number),
+                  gap > 0 ? t.startLba - gap : CDIO_INVALID_LSN);
+        char* isrc = cdio_get_track_isrc(cdio, number);
+        EXPECT_EQ(std::string(isrc != nullptr ? isrc : ""), discOptions.isrcs[index]);
+        cdio_free(isrc);
     }
+    char* mcn = cdio_get_mcn(cdio);
+    EXPECT_STREQ(mcn, "0724384960650");
+    cdio_free(mcn);
     EXPECT_EQ(cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK), image.leadOut);
     cdio_destroy(cdio);
+
+    // The log names them too.
+    QFile log(result.message.section("Rip log: ", 1).section('\n', 0, 0));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    for (const char* line :
+         {"Media catalog number: 0724384960650\n", "ISRC: USABC9900001\n",
+          "Pregap: 00:00:10 (10 frames, at the end of the file before)\n",
+          "Pre-emphasis: yes; the file keeps it (MP3 and FLAC files are tagged PRE_EMPHASIS=1)"})
+        EXPECT_TRUE(text.contains(QLatin1String(line))) << line << "\n" << text.toStdString();
+}
+
+// Audio before track 1 is offered as a row of its own and ripped to its own file, which the
+// sheet makes track 1's INDEX 00; a silent gap there is no track.
+TEST(CueSheet, AHiddenTrackIsARowAFileAndTrackOnesIndexZero) {
+    test::TempHome home;
+    const fs::path root = home.path().toStdString();
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent gap" : "hidden audio");
+        tools::DiscOptions discOptions;
+        discOptions.hiddenFrames = 80;
+        discOptions.hiddenSilent = silent;
+        discOptions.isrcs = {"USABC9900001"};
+        const fs::path folder = root / (silent ? "silent" : "hidden");
+        fs::create_directories(folder);
+        const tools::DiscImage image =
+            tools::WriteDiscImage(folder / "disc.cue", {40, 31}, discOptions);
+        std::ofstream(drives::VirtualDrivesFile()) << image.cue.string() << "\n";
+        const Ripped ripped = RipEveryRow(folder / "out", {});
+        ASSERT_EQ(ripped.result.status, JobStatus::Succeeded)
+            << ripped.result.message.toStdString();
+        EXPECT_EQ(ripped.disc.Tracks().front().startLba, 80);
+        ASSERT_EQ(ripped.table.size(), silent ? 2u : 3u);
+        if (silent) {
+            EXPECT_EQ(ripped.disc.HiddenTrackFrames(), 0);
+            EXPECT_EQ(ripped.table.front().Number, 1);
+            continue;
+        }
+        const TTrackInfo& row = ripped.table.front();
+        EXPECT_STREQ(row.Name, "Track 0 (hidden)");
+        EXPECT_EQ(row.Number, 0);
+        EXPECT_EQ(row.StartLBA, 0);
+        EXPECT_EQ(row.Frames, 80);
+        std::ifstream wav(folder / "out" / "Track 0 (hidden).wav", std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(wav), {}};
+        ASSERT_GT(bytes.size(), 44u);
+        const std::vector<uint8_t> hidden = tools::ReadImageFrames(image, 0, 80);
+        EXPECT_TRUE(std::vector<uint8_t>(bytes.begin() + 44, bytes.end()) == hidden);
+        EXPECT_TRUE(std::any_of(hidden.begin(), hidden.end(), [](uint8_t b) { return b != 0; }));
+
+        std::ifstream sheetFile(ripped.cue);
+        const std::string sheet{std::istreambuf_iterator<char>(sheetFile), {}};
+        EXPECT_NE(sheet.find("FILE \"Track 0 (hidden).wav\" WAVE\r\n  TRACK 01 AUDIO\r\n"),
+                  std::string::npos)
+            << sheet;
+        const fs::path flat = FlattenSheet(ripped.cue);
+        CdIo_t* cdio = cdio_open(flat.c_str(), DRIVER_BINCUE);
+        ASSERT_NE(cdio, nullptr);
+        ASSERT_EQ(cdio_get_num_tracks(cdio), 2);
+        for (const tools::DiscTrack& t : image.tracks)
+            EXPECT_EQ(cdio_get_track_lsn(cdio, static_cast<track_t>(t.number)), t.startLba);
+        EXPECT_EQ(cdio_get_track_pregap_lsn(cdio, 1), 0);
+        EXPECT_EQ(cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK), image.leadOut);
+        char* isrc = cdio_get_track_isrc(cdio, 1);
+        EXPECT_STREQ(isrc, "USABC9900001");
+        cdio_free(isrc);
+        cdio_destroy(cdio);
+    }
 }
 
 } // namespace

@@ -166,6 +166,7 @@ protected:
         request.disc = options.disc;
         request.artist = artist;
         request.album = album;
+        request.testAndCopy = options.testAndCopy;
         JobControl jobControl;
         progress.control = &jobControl;
         const JobResult result =
@@ -227,6 +228,7 @@ protected:
     test::RecordingProgress progress;
     struct {
         bool accurateRipLookup = true;
+        bool testAndCopy = false;
         accuraterip::DatabaseServer server;
         Disc disc;
     } options;
@@ -295,6 +297,83 @@ TEST_F(ExactExtractTest, AFrameThatNeverReadsIsReportedCountedAndLogged) {
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(ParsedLog::Field(*summary, "Tracks with read errors"), "1");
     EXPECT_EQ(ParsedLog::Field(*summary, "Outcome"), "read errors in 1 track");
+}
+
+// ---- Test and copy -------------------------------------------------------------------------
+
+TEST_F(ExactExtractTest, TestAndCopyFailsATrackWhosePassesReadDifferentAudio) {
+    // drift=52: the 13th frame of track 2 reads the same within a pass (secure reading agrees
+    // with itself) but differently the second time it is delivered.
+    const struct {
+        const char* faults;
+        bool testAndCopy;
+        bool secure;
+        bool fails;
+    } cases[] = {
+        {"", true, true, false},
+        {"offset=-30", true, true, false}, // corrected reads straddle frames: still equal
+        {"drift=52", true, true, true},
+        {"drift=52", true, false, true},
+        {"drift=52", false, true, false}, // one pass cannot see it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.faults) + (c.testAndCopy ? " test" : "") +
+                     (c.secure ? " secure" : ""));
+        InsertDisc({40, 31, 25}, c.faults);
+        if (std::string(c.faults) == "offset=-30") {
+            ASSERT_TRUE(reader->SetReadOffset(input.drive, -30));
+        }
+        reader->SetSecureReading(c.secure);
+        options.testAndCopy = c.testAndCopy;
+        options.accurateRipLookup = false;
+        const JobResult result = Run();
+        const QStringList lines = Lines(result);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(result.status, c.fails ? JobStatus::Failed : JobStatus::Succeeded)
+            << result.message.toStdString();
+        EXPECT_EQ(lines.front(), c.fails ? QStringLiteral("Test and copy read different audio in 1 "
+                                                          "track: 2.")
+                                         : QString::fromLatin1(kCompleteSuccessMessage));
+        const ParsedLog log = LogOf(result);
+        const QStringList* summary = log.Block("Summary");
+        ASSERT_NE(summary, nullptr);
+        EXPECT_EQ(ParsedLog::Field(*summary, "Tracks whose test and copy differ"),
+                  c.testAndCopy ? (c.fails ? "1" : "0") : "");
+        EXPECT_EQ(ParsedLog::Field(*summary, "Outcome")
+                      .startsWith("test and copy differ in 1 "
+                                  "track"),
+                  c.fails);
+        for (const auto& t : AudioTracks()) {
+            SCOPED_TRACE(t.number);
+            const QStringList* block = log.Block(QStringLiteral("Track %1").arg(t.number));
+            ASSERT_NE(block, nullptr);
+            const bool drifted = c.fails && t.number == 2;
+            // The copy pass's audio, as written.
+            const QString copy = QString::fromStdString(Hex(static_cast<uint32_t>(::crc32(
+                0L, FileAudio(t.number).data(), static_cast<uInt>(FileAudio(t.number).size())))));
+            EXPECT_EQ(ParsedLog::Field(*block, "Copy CRC32"), c.testAndCopy ? copy : QString());
+            if (!c.testAndCopy) {
+                EXPECT_EQ(ParsedLog::Field(*block, "Test CRC32"), "");
+                continue;
+            }
+            // The test pass read the image's audio (a drifting frame drifts only later).
+            if (c.faults[0] != 'o') {
+                const QString image = QString::fromStdString(Hex(Sums(t.number - 1).crc));
+                EXPECT_EQ(ParsedLog::Field(*block, "Test CRC32"), image);
+                EXPECT_EQ(copy == image, !drifted);
+            }
+            EXPECT_EQ(ParsedLog::Field(*block, "Test and copy"),
+                      drifted ? "FAILED: the two passes read different audio"
+                              : "the same audio in both passes");
+            const QString line = QStringLiteral("Track %1: test CRC32 %2, copy CRC32 %3, %4")
+                                     .arg(t.number)
+                                     .arg(ParsedLog::Field(*block, "Test CRC32"), copy,
+                                          drifted ? QStringLiteral("DIFFERENT: not a good copy")
+                                                  : QStringLiteral("the same"));
+            EXPECT_TRUE(lines.contains(line)) << result.message.toStdString();
+        }
+        fs::remove_all(out);
+    }
 }
 
 TEST_F(ExactExtractTest, WithoutSecureReadingAFailingFrameCutsTheReadShort) {

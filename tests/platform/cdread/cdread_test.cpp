@@ -21,6 +21,7 @@ uint32_t ReadCDAudioLBA(HCDROM cd, TRACKBUF* buf);
 uint32_t ModifyCDParms(HCDROM cd, int which, uint32_t value);
 HCDROM GetCDHandle(GETCDHAND* request);
 uint32_t CloseCDHandle(HCDROM cd);
+uint32_t ReadCDCodes(HCDROM cd, DISCCODES* codes);
 }
 
 namespace korvala {
@@ -109,6 +110,42 @@ TEST_F(CdRead, TocCarriesTheWholeControlNibble) {
         EXPECT_EQ(toc.tracks[i].adrControl & 0x0F, want[i]);
         EXPECT_EQ(toc.tracks[i].adrControl >> 4, 1); // ADR 1: the entry holds a position
     }
+}
+
+TEST_F(CdRead, CodesComeFromTheSheetsCatalogIsrcAndIndexLines) {
+    tools::DiscOptions options;
+    options.catalog = "0724384960650";
+    options.isrcs = {"USABC9900001", "", "GBXYZ0123456"};
+    options.pregaps = {0, 0, 33};
+    options.hiddenFrames = 90;
+    options.dataTrackFrames = 20;
+    tools::AddVirtualDisc(home_.path().toStdString() + "/c.cue", {40, 50, 30}, options);
+    const HCDROM cd = Open(physical_);
+    DISCCODES codes;
+    std::memset(&codes, 0xEE, sizeof codes);
+    ASSERT_EQ(ReadCDCodes(cd, &codes), kCdReadOk);
+    EXPECT_STREQ(codes.mcn, "0724384960650");
+    ASSERT_EQ(codes.count, 4);
+    const struct {
+        const char* isrc;
+        int gap;
+    } want[] = {{"USABC9900001", 90}, {"", 0}, {"GBXYZ0123456", 33}, {"", 0}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(codes.tracks[i].trackNumber, i + 1);
+        EXPECT_STREQ(codes.tracks[i].isrc, want[i].isrc);
+        EXPECT_EQ(codes.tracks[i].pregapFrames, want[i].gap);
+    }
+
+    // A sheet without any: empty codes, not garbage; and no handle, no codes.
+    AddDisc("plain.cue", {10, 10});
+    const HCDROM plain = Open(physical_ + 1);
+    ASSERT_EQ(ReadCDCodes(plain, &codes), kCdReadOk);
+    EXPECT_STREQ(codes.mcn, "");
+    EXPECT_EQ(codes.tracks[1].pregapFrames, 0);
+    EXPECT_STREQ(codes.tracks[1].isrc, "");
+    EXPECT_EQ(ReadCDCodes(plain + 1000, &codes), kCdReadError);
+    EXPECT_EQ(ReadCDCodes(plain, nullptr), kCdReadError);
 }
 
 TEST_F(CdRead, HandleRequestsThatNameNoDriveFail) {
