@@ -13,8 +13,10 @@ int main(int argc, char* argv[]) {
     // Lets the desktop match the window to the installed entry and its icon.
     QApplication::setDesktopFileName("org.korvala.Korvala");
     // Before any window exists, so every text is created in the user's language.
+    const QLocale locale = korvala::UserLocale();
+    QLocale::setDefault(locale);
     korvala::UiTranslators translators;
-    translators.Install(QLocale::system(), QCoreApplication::applicationDirPath());
+    translators.Install(locale, QCoreApplication::applicationDirPath());
 
     korvala::QtUserDialogs dialogs;
     korvala::TfrmMain window(dialogs);

@@ -6,6 +6,11 @@
 
 namespace korvala {
 
+QLocale UserLocale() {
+    const QString chosen = qEnvironmentVariable("KORVALA_LOCALE");
+    return chosen.isEmpty() ? QLocale::system() : QLocale(chosen);
+}
+
 QStringList TranslationFolders(const QString& programDir) {
     return {programDir + "/translations",
             QDir::cleanPath(programDir + "/../share/korvala/translations")};

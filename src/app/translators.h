@@ -6,6 +6,10 @@
 
 namespace korvala {
 
+// The locale the user asked for: the session's (LC_ALL, LC_MESSAGES, LANG, LANGUAGE), unless
+// KORVALA_LOCALE names another one (as "de_DE") for this program alone.
+QLocale UserLocale();
+
 // The folders that may hold korvala_<lang>.qm for the program in `programDir`: translations/
 // beside it (the build tree), then ../share/korvala/translations (an installation).
 QStringList TranslationFolders(const QString& programDir);

@@ -157,17 +157,17 @@ TEST_F(TranslatorsTest, TheInstalledLayoutIsFoundAndAMissingOneLeavesTheTexts) {
     EXPECT_EQ(Text<QPushButton>(TfrmMain(dialogs), "btnExtract"), "Extract");
 }
 
-// Run by ctest with LC_ALL and LANGUAGE set, as a user's session sets them; the language the
-// window must come up in is in KORVALA_EXPECTED_LANGUAGE (empty: the original English).
-TEST(SystemLocale, TheWindowFollowsTheUsersLocale) {
+// Run by ctest with LC_ALL, LANGUAGE and KORVALA_LOCALE set, as a user's session sets them; the
+// language the window must come up in is in KORVALA_EXPECTED_LANGUAGE (empty: the original
+// English).
+TEST(UserLocale, TheWindowFollowsTheUsersLocale) {
     if (!qEnvironmentVariableIsSet("KORVALA_EXPECTED_LANGUAGE"))
         GTEST_SKIP() << "run by ctest under a given locale";
     const QString expected = qEnvironmentVariable("KORVALA_EXPECTED_LANGUAGE");
     test::TempHome home;
     test::RecordingDialogs dialogs;
     UiTranslators translators;
-    EXPECT_EQ(translators.Install(QLocale::system(), QCoreApplication::applicationDirPath()),
-              expected);
+    EXPECT_EQ(translators.Install(UserLocale(), QCoreApplication::applicationDirPath()), expected);
     TfrmMain window(dialogs);
     const auto* extract = window.findChild<QPushButton*>("btnExtract");
     ASSERT_NE(extract, nullptr);
