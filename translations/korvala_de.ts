@@ -60,11 +60,11 @@
     </message>
     <message>
         <source>Size(MB)</source>
-        <translation>Größe (MB)</translation>
+        <translation>Größe(MB)</translation>
     </message>
     <message>
         <source>Eject/Push</source>
-        <translation>Auswerfen/Einziehen</translation>
+        <translation>Lade auf/zu</translation>
     </message>
     <message>
         <source>Refresh</source>
@@ -72,7 +72,7 @@
     </message>
     <message>
         <source>Select All</source>
-        <translation>Alle auswählen</translation>
+        <translation>Alle wählen</translation>
     </message>
     <message>
         <source>CDDB</source>
@@ -428,7 +428,7 @@
     </message>
     <message>
         <source>Secure reading (until two reads agree)</source>
-        <translation>Sicheres Lesen (bis zwei Lesevorgänge übereinstimmen)</translation>
+        <translation>Sicheres Lesen (2 gleiche Lesungen)</translation>
     </message>
     <message>
         <source>Verify with AccurateRip</source>
@@ -540,11 +540,11 @@
     </message>
     <message>
         <source>use ID3v1</source>
-        <translation>ID3v1 verwenden</translation>
+        <translation>ID3v1 nutzen</translation>
     </message>
     <message>
         <source>use ID3v2</source>
-        <translation>ID3v2 verwenden</translation>
+        <translation>ID3v2 nutzen</translation>
     </message>
     <message>
         <source>About</source>

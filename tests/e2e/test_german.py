@@ -21,7 +21,7 @@ def test_a_german_user_sees_german_captions_and_can_rip(profile, start_korvala):
     if os.path.exists("/usr/share/qt6/translations/qtbase_de.qm"):
         assert "Scroll Left" not in children
     assert [name.strip() for name in app.labels_of(app.device_box())] == ["Verfügbare Laufwerke:"]
-    for caption in ["Auswerfen/Einziehen", "Aktualisieren", "Alle auswählen", "Auslesen"]:
+    for caption in ["Lade auf/zu", "Aktualisieren", "Alle wählen", "Auslesen"]:
         assert app.button(caption) is not None
     app.show_page("Kodierung")
     assert app.find("check box", "Mit AccurateRip prüfen") is not None

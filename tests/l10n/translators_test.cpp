@@ -120,9 +120,8 @@ TEST_F(TranslatorsTest, GermanLocaleShowsTheGermanCaptions) {
     EXPECT_EQ(tabTexts, QStringList({"Titel auslesen", "Wav zu Mp3", "Kodierung", "CDDB && ID3-Tag",
                                      "Über"}));
     EXPECT_EQ(Text<QPushButton>(window, "btnExtract"), "Auslesen");
-    EXPECT_EQ(Text<QPushButton>(window, "btnSelectAll"), "Alle auswählen");
-    EXPECT_EQ(Text<QCheckBox>(window, "chbSecureReading"),
-              "Sicheres Lesen (bis zwei Lesevorgänge übereinstimmen)");
+    EXPECT_EQ(Text<QPushButton>(window, "btnSelectAll"), "Alle wählen");
+    EXPECT_EQ(Text<QCheckBox>(window, "chbSecureReading"), "Sicheres Lesen (2 gleiche Lesungen)");
     EXPECT_EQ(Text<QPushButton>(progress, "btnSkip"), "Überspringen");
     EXPECT_EQ(window.findChild<QTreeWidget*>("lvTrack")->headerItem()->text(0), "Titelname");
     // Values the settings read back and the window's title stay as they are.
