@@ -14,6 +14,7 @@ JOBS       ?= $(shell nproc)
 # Everything the build, the tests, the benchmarks and the demo need on Debian 12.
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config ccache \
 	qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-dejavu-core xdg-utils \
+	qt6-l10n-tools qt6-translations-l10n \
 	libcdio-dev libudev-dev libmp3lame-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	libmpg123-dev libtag1-dev libdiscid-dev zlib1g-dev lame cd-paranoia \

@@ -1,6 +1,7 @@
 #include "app/convert_dialog.h"
 #include "app/main_window.h"
 #include "app/qt_user_dialogs.h"
+#include "app/translators.h"
 #include "common/app_info.h"
 
 #include <QApplication>
@@ -11,6 +12,11 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(korvala::kAppVersion);
     // Lets the desktop match the window to the installed entry and its icon.
     QApplication::setDesktopFileName("org.korvala.Korvala");
+    // Before any window exists, so every text is created in the user's language.
+    const QLocale locale = korvala::UserLocale();
+    QLocale::setDefault(locale);
+    korvala::UiTranslators translators;
+    translators.Install(locale, QCoreApplication::applicationDirPath());
 
     korvala::QtUserDialogs dialogs;
     korvala::TfrmMain window(dialogs);

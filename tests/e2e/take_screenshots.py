@@ -1,5 +1,6 @@
-"""Pictures of the program's five pages for the README, made the way the end-to-end tests run
-it: the demo disc named from the local disc database, two tracks ticked, two WAV files listed.
+"""Pictures of the program's five pages for the README, and the first once more in German,
+made the way the end-to-end tests run it: the demo disc named from the local disc database, two
+tracks ticked, two WAV files listed.
 
     /usr/bin/python3 tests/e2e/take_screenshots.py --bin-dir build/bin --out docs/screenshots
 """
@@ -64,6 +65,16 @@ def main():
                 app.show_page(caption)
                 app.window_shot(display, args.out / f"{stem}.png")
                 print(args.out / f"{stem}.png")
+            app.close()
+            # The first page once more, in German.
+            app = korvala_e2e.Korvala(args.bin_dir.resolve(), profile, display.name,
+                                      bus.address, {"KORVALA_LOCALE": "de_DE"})
+            app.use_drive(cue)
+            app.wait_for_tracks(["Arpeggio in C", "Arpeggio in D", "Arpeggio in E",
+                                 "Arpeggio in G"])
+            app.tick_rows([0, 2])
+            app.window_shot(display, args.out / "extract-tracks-de.png")
+            print(args.out / "extract-tracks-de.png")
         finally:
             if app is not None:
                 app.close()

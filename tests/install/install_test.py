@@ -40,6 +40,7 @@ class Installation(unittest.TestCase):
     def test_files_in_their_places(self):
         for relative in ["bin/korvala", "bin/korvala-make-disc",
                          "share/korvala/help/index.html",
+                         "share/korvala/translations/korvala_de.qm",
                          f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
                          f"share/metainfo/{APP_ID}.metainfo.xml"]:
             self.assertTrue((self.prefix / relative).is_file(), relative)

@@ -1,0 +1,70 @@
+"""The translation check on broken copies of the German file: each fault alone fails it."""
+import os
+import shutil
+import subprocess
+import sys
+
+import pytest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_DIR = os.environ.get("KORVALA_SOURCE_DIR", os.path.join(HERE, "..", ".."))
+GERMAN = os.path.join(SOURCE_DIR, "translations", "korvala_de.ts")
+LUPDATE = os.environ.get("KORVALA_LUPDATE", "")
+HAS_LUPDATE = bool(LUPDATE) and shutil.which(LUPDATE) is not None
+
+SKIP_ENTRY = """    <message>
+        <source>Skip</source>
+        <translation>Überspringen</translation>
+    </message>
+"""
+
+
+def Check(tmp_path, edit, with_lupdate):
+    text = open(GERMAN, encoding="utf-8").read()
+    changed = edit(text)
+    ts = tmp_path / "korvala_de.ts"
+    ts.write_text(changed, encoding="utf-8")
+    args = [sys.executable, os.path.join(HERE, "check_translations.py"), str(ts)]
+    if with_lupdate:
+        args += ["--lupdate", LUPDATE, "--source", os.path.join(SOURCE_DIR, "src")]
+    return subprocess.run(args, capture_output=True, text=True)
+
+
+def test_the_file_as_committed_passes(tmp_path):
+    run = Check(tmp_path, lambda t: t, HAS_LUPDATE)
+    assert run.returncode == 0, run.stdout
+
+
+@pytest.mark.parametrize("kind, replacement", [
+    ("unfinished", '<translation type="unfinished">Überspringen</translation>'),
+    ("empty", "<translation></translation>"),
+    ("vanished", '<translation type="vanished">Überspringen</translation>'),
+    ("obsolete", '<translation type="obsolete">Überspringen</translation>'),
+])
+def test_an_entry_left_untranslated_or_gone_fails(tmp_path, kind, replacement):
+    edit = lambda t: t.replace("<translation>Überspringen</translation>", replacement)
+    assert edit(open(GERMAN, encoding="utf-8").read()).count(replacement) == 1
+    run = Check(tmp_path, edit, False)
+    assert run.returncode == 1, run.stdout
+    assert f"{kind}: TfrmConvert: 'Skip'" in run.stdout
+
+
+@pytest.mark.skipif(not HAS_LUPDATE, reason="lupdate is not installed")
+def test_a_text_of_the_sources_missing_from_the_file_fails(tmp_path):
+    run = Check(tmp_path, lambda t: t.replace(SKIP_ENTRY, ""), True)
+    assert run.returncode == 1, run.stdout
+    assert "not in the file yet: TfrmConvert: 'Skip'" in run.stdout
+
+
+@pytest.mark.skipif(not HAS_LUPDATE, reason="lupdate is not installed")
+def test_an_entry_whose_text_left_the_sources_fails(tmp_path):
+    run = Check(tmp_path, lambda t: t.replace("<source>Skip</source>",
+                                              "<source>Skip this one</source>"), True)
+    assert run.returncode == 1, run.stdout
+    assert "gone from the sources: TfrmConvert: 'Skip this one'" in run.stdout
+
+
+def test_without_lupdate_the_comparison_is_skipped_and_said(tmp_path):
+    run = Check(tmp_path, lambda t: t.replace(SKIP_ENTRY, ""), False)
+    assert run.returncode == 0, run.stdout
+    assert "lupdate is not installed" in run.stdout
