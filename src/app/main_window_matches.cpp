@@ -133,6 +133,7 @@ void TfrmMain::btnLookUpClick() {
     settings.musicBrainz.baseUrl = BaseUrl(musicBrainzServerEdit_->text());
     settings.musicBrainz.coverArtUrl = BaseUrl(stored.coverArtServer);
     settings.musicBrainz.caFile = stored.caFile.toStdString();
+    settings.fetchCover = true;
     cddbLookup_ = session_->PrepareSourcesLookup(settings, message);
     if (!cddbLookup_) {
         dialogs_.information(message);

@@ -4,8 +4,8 @@
 #include "cddb/cddb_reply.h"
 #include "cddb/disc_query.h"
 #include "cddb/local_disc_db.h"
-#include "core/musicbrainz_disc.h"
 #include "core/cd_text.h"
+#include "core/musicbrainz_disc.h"
 #include "settings/settings_store.h"
 
 #include <QDeadlineTimer>
@@ -193,6 +193,9 @@ LookupResult RunSourcesLookup(const Disc& disc, int trackCount,
         if (result.found())
             break;
     }
+    if (settings.fetchCover && result.found() && !result.metadata.releaseId.isEmpty())
+        result.metadata.frontCover =
+            musicbrainz::FetchFrontCover(result.metadata.releaseId, settings.musicBrainz).bytes;
     return result;
 }
 

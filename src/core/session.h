@@ -87,6 +87,9 @@ struct SourceLookupSettings {
     SourceOrder order = kDefaultSourceOrder;
     CddbLookupSettings cddb;
     musicbrainz::ServiceOptions musicBrainz;
+    // The release's front cover fetched with a MusicBrainz match, on the lookup's own thread, for
+    // a front end that must not wait for it later. A missing or unreadable cover is no failure.
+    bool fetchCover = false;
 };
 
 // The entries of CDDB matches after the first, at most this many listed.

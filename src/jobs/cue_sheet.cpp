@@ -1,5 +1,6 @@
 #include "jobs/cue_sheet.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace korvala {
@@ -31,6 +32,13 @@ bool Plain(const QString& code) {
         if (!(c.isDigit() || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))))
             return false;
     return !code.isEmpty();
+}
+
+// A file as the sheet names it: relative to the sheet's folder, with '/' between folders.
+QString EntryName(const CueSheet& sheet, const QString& file) {
+    if (sheet.folder.isEmpty())
+        return QFileInfo(file).fileName();
+    return QDir(sheet.folder).relativeFilePath(QFileInfo(file).absoluteFilePath());
 }
 
 } // namespace
@@ -73,12 +81,12 @@ QString FormatCueSheet(const CueSheet& sheet) {
         const CueTrack* before = i > 0 ? &sheet.tracks[i - 1] : nullptr;
         const bool gapBefore = before != nullptr && before->number == t.number - 1 &&
                                t.pregapFrames > 0 && t.pregapFrames < before->frames;
-        const QString file = QStringLiteral("FILE ") + Quoted(QFileInfo(t.file).fileName()) +
+        const QString file = QStringLiteral("FILE ") + Quoted(EntryName(sheet, t.file)) +
                              QLatin1Char(' ') + FileType(t.file);
         const bool hiddenBefore =
             i == 0 && t.number == 1 && !sheet.hiddenFile.isEmpty() && sheet.hiddenFrames > 0;
         if (hiddenBefore)
-            line(QStringLiteral("FILE ") + Quoted(QFileInfo(sheet.hiddenFile).fileName()) +
+            line(QStringLiteral("FILE ") + Quoted(EntryName(sheet, sheet.hiddenFile)) +
                  QLatin1Char(' ') + FileType(sheet.hiddenFile));
         else if (!gapBefore)
             line(file);
@@ -115,13 +123,13 @@ QString FormatPlaylist(const CueSheet& sheet) {
     if (!sheet.hiddenFile.isEmpty())
         text += QStringLiteral("#EXTINF:%1,%2\n%3\n")
                     .arg((sheet.hiddenFrames + kFramesPerSecond / 2) / kFramesPerSecond)
-                    .arg(CueText(sheet.hiddenTitle), QFileInfo(sheet.hiddenFile).fileName());
+                    .arg(CueText(sheet.hiddenTitle), EntryName(sheet, sheet.hiddenFile));
     for (const CueTrack& t : sheet.tracks) {
         const QString title = t.performer.isEmpty() ? t.title : t.performer + " - " + t.title;
         text += QStringLiteral("#EXTINF:%1,%2\n")
                     .arg((t.frames + kFramesPerSecond / 2) / kFramesPerSecond)
                     .arg(CueText(title));
-        text += QFileInfo(t.file).fileName() + QLatin1Char('\n');
+        text += EntryName(sheet, t.file) + QLatin1Char('\n');
     }
     return text;
 }

@@ -35,6 +35,9 @@ struct CueSheet {
     QString hiddenFile{};
     int hiddenFrames = 0;
     QString hiddenTitle{};
+    // Where the sheet and playlist are written: files are named relative to it, so a naming
+    // scheme that spreads a disc over folders still gives working entries. Empty: by name alone.
+    QString folder{};
 };
 
 // A text a quoted CUE field can hold: a double quote becomes a single one (the format has no

@@ -224,6 +224,7 @@ QString DriveText(const JobDevices& devices, int drive) {
 QString WriteCueAndPlaylist(const ExtractRequest& request, const RipLog& log,
                             const QString& logPath) {
     CueSheet sheet;
+    sheet.folder = QFileInfo(logPath).absolutePath();
     sheet.title = request.album;
     sheet.performer = request.artist;
     sheet.discId = log.ids.cddb;

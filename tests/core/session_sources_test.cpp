@@ -269,5 +269,25 @@ TEST_F(SessionSources, CddbInexactMatchesAreKeptAndOneCanBeChosen) {
     EXPECT_NE(requests[2].find("cmd=cddb+read+soul+0a0b0c03"), std::string::npos);
 }
 
+
+// The window's lookup takes the cover on its own thread; a missing cover leaves the names.
+TEST_F(SessionSources, ALookupAskedForTheCoverBringsItWithTheNames) {
+    const std::string release =
+        Release("44444444-0000-0000-0000-000000000000", "Cover", "Band", discId, 1, 1);
+    AnswerMusicBrainz(
+        HttpsAnswer::Of(200, R"({"id":")" + discId + R"(","releases":[)" + release + "]}"));
+    settings.fetchCover = true;
+    LookupResult result = session->LookUpSources(settings);
+    ASSERT_TRUE(result.found()) << result.message.toStdString();
+    EXPECT_EQ(session->Metadata().album, "Cover");
+    EXPECT_TRUE(session->Metadata().frontCover.isEmpty());
+
+    routes["/release/44444444-0000-0000-0000-000000000000/front"] =
+        HttpsAnswer::Of(200, "\xff\xd8 jpeg");
+    result = session->LookUpSources(settings);
+    ASSERT_TRUE(result.found());
+    EXPECT_EQ(session->Metadata().frontCover, QByteArray("\xff\xd8 jpeg"));
+}
+
 } // namespace
 } // namespace korvala

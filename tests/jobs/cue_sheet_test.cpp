@@ -275,5 +275,24 @@ TEST(CueSheet, AHiddenTrackIsARowAFileAndTrackOnesIndexZero) {
     }
 }
 
+
+// A naming scheme can put a disc's files in folders of their own: the sheet and the playlist
+// name them relative to the folder they are written in, so a player finds every one.
+TEST(CueSheet, FilesInOtherFoldersAreNamedRelativeToTheSheet) {
+    CueSheet sheet;
+    sheet.folder = "/music/Various/Hits";
+    sheet.tracks = {{1, "/music/Various/Hits/01 One.wav", 300, "One", "A", "", 0, false, false},
+                    {2, "/music/Various/Hits/B/02 Two.wav", 450, "Two", "B", "", 0, false, false},
+                    {3, "/music/Various/C/03 Three.wav", 375, "Three", "C", "", 0, false, false}};
+    const QString cue = FormatCueSheet(sheet);
+    EXPECT_TRUE(cue.contains("FILE \"01 One.wav\" WAVE")) << cue.toStdString();
+    EXPECT_TRUE(cue.contains("FILE \"B/02 Two.wav\" WAVE")) << cue.toStdString();
+    EXPECT_TRUE(cue.contains("FILE \"../C/03 Three.wav\" WAVE")) << cue.toStdString();
+    const QString playlist = FormatPlaylist(sheet);
+    EXPECT_TRUE(playlist.contains("\n01 One.wav\n")) << playlist.toStdString();
+    EXPECT_TRUE(playlist.contains("\nB/02 Two.wav\n")) << playlist.toStdString();
+    EXPECT_TRUE(playlist.contains("\n../C/03 Three.wav\n")) << playlist.toStdString();
+}
+
 } // namespace
 } // namespace korvala
