@@ -196,11 +196,12 @@ int RunLookup(Session& session, const ParsedCommand& command) {
         session.dialogs().warning(outcome.storeProblem);
 
     const bool musicBrainz = outcome.source == MetadataSource::MusicBrainz;
+    const bool cddb = outcome.source == MetadataSource::Cddb;
     // A server's titles may hold escape sequences a terminal would obey; JSON escapes its own.
     DiscMetadata metadata = outcome.metadata;
-    if (!command.Has("json") && !musicBrainz)
+    if (!command.Has("json") && cddb)
         metadata = DiscMetadata::FromDiscRecord(WithControlsEscaped(outcome.record));
-    if (!command.Has("json") && musicBrainz) {
+    if (!command.Has("json") && !cddb) {
         for (QString* text : {&metadata.artist, &metadata.album, &metadata.year})
             *text = Printable(*text);
         for (TrackMetadata& track : metadata.tracks) {
@@ -227,7 +228,9 @@ int RunLookup(Session& session, const ParsedCommand& command) {
             tracks.append(track);
         }
         QJsonObject object{{"drive", *drive},
-                           {"source", musicBrainz ? "musicbrainz" : local ? "local" : "server"},
+                           {"source", !cddb   ? QString::fromUtf8(SourceName(outcome.source))
+                                      : local ? "local"
+                                              : "server"},
                            {"artist", metadata.artist},
                            {"album", metadata.album},
                            {"year", metadata.year},
@@ -254,6 +257,7 @@ int RunLookup(Session& session, const ParsedCommand& command) {
         << "Source: "
         << (musicBrainz ? "MusicBrainz release " + metadata.releaseId.toStdString() + " on " +
                               sources->musicBrainz.baseUrl
+            : outcome.source == MetadataSource::CdText ? std::string("the disc's CD-Text")
             : local
                 ? std::string("cdplayer.ini [") + outcome.match.DiscId + "]"
                 : outcome.match.Category + " " + outcome.match.DiscId + " on " + settings->server)

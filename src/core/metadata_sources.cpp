@@ -14,12 +14,15 @@ std::string_view SourceName(MetadataSource source) {
         return "musicbrainz";
     case MetadataSource::Cddb:
         return "cddb";
+    case MetadataSource::CdText:
+        return "cdtext";
     }
     return {};
 }
 
 std::optional<MetadataSource> SourceOfName(std::string_view name) {
-    for (const MetadataSource source : {MetadataSource::MusicBrainz, MetadataSource::Cddb})
+    for (const MetadataSource source :
+         {MetadataSource::MusicBrainz, MetadataSource::Cddb, MetadataSource::CdText})
         if (SourceName(source) == name)
             return source;
     return std::nullopt;

@@ -16,9 +16,9 @@
 
 namespace korvala {
 
-enum class MetadataSource { MusicBrainz, Cddb };
+enum class MetadataSource { MusicBrainz, Cddb, CdText };
 
-// The setting's words: "musicbrainz", "cddb".
+// The setting's words: "musicbrainz", "cddb", "cdtext".
 std::string_view SourceName(MetadataSource source);
 std::optional<MetadataSource> SourceOfName(std::string_view name);
 

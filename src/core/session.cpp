@@ -187,9 +187,23 @@ LookupResult RunSourcesLookup(const Disc& disc, int trackCount,
         return RunDiscLookup(disc, trackCount, settings.cddb, true);
     LookupResult result = Failed(LookupStatus::NotFound, settings.cddb);
     for (const MetadataSource source : settings.order) {
-        result = source == MetadataSource::MusicBrainz
-                     ? LookUpMusicBrainz(disc, trackCount, settings)
-                     : RunDiscLookup(disc, trackCount, settings.cddb, false);
+        switch (source) {
+        case MetadataSource::MusicBrainz:
+            result = LookUpMusicBrainz(disc, trackCount, settings);
+            break;
+        case MetadataSource::Cddb:
+            result = RunDiscLookup(disc, trackCount, settings.cddb, false);
+            break;
+        case MetadataSource::CdText:
+            result = LookupResult{};
+            result.source = MetadataSource::CdText;
+            result.status = settings.cdText ? LookupStatus::Found : LookupStatus::NotFound;
+            result.message =
+                settings.cdText ? QString() : QStringLiteral("The disc has no CD-Text.");
+            if (settings.cdText)
+                result.metadata = *settings.cdText;
+            break;
+        }
         if (result.found())
             break;
     }
@@ -320,7 +334,10 @@ std::unique_ptr<LookupTask> Session::PrepareSourcesLookup(const SourceLookupSett
         message = kInsertDiscMessage;
         return nullptr;
     }
-    return std::make_unique<LookupTask>(engine_->Disc(), engine_->TrackCount, settings, false);
+    SourceLookupSettings withText = settings;
+    withText.cdText = cdText_;
+    return std::make_unique<LookupTask>(engine_->Disc(), engine_->TrackCount, std::move(withText),
+                                        false);
 }
 
 LookupResult Session::LookUpSources(const SourceLookupSettings& settings) {

@@ -90,6 +90,8 @@ struct SourceLookupSettings {
     // The release's front cover fetched with a MusicBrainz match, on the lookup's own thread, for
     // a front end that must not wait for it later. A missing or unreadable cover is no failure.
     bool fetchCover = false;
+    // The disc's own CD-Text, the CdText source's answer; the session fills it from the disc.
+    std::optional<DiscMetadata> cdText{};
 };
 
 // The entries of CDDB matches after the first, at most this many listed.

@@ -180,5 +180,32 @@ TEST(CliChoose, AsksForAMatchNumber) {
     }
 }
 
+// CD-Text is a source of the order too: asked after a MusicBrainz that does not know the disc,
+// it names the tracks; a disc without it is not found.
+TEST_F(CliMusicBrainz, CdTextAnswersInItsPlaceInTheOrder) {
+    routes = HttpsAnswer::Of(404, R"({"error":"Not Found"})");
+    const std::vector<std::string> lookup = {"lookup", "--drive", Drive(), "--source",
+                                             "musicbrainz,cdtext"};
+    CliProcess::Result result = CliProcess::Run(lookup);
+    EXPECT_NE(result.status, 0);
+    EXPECT_NE(result.err.find("The disc has no CD-Text."), std::string::npos) << result.err;
+
+    tools::DiscOptions options;
+    options.title = "Text Album";
+    options.performer = "Text Band";
+    options.trackTitles = {"Opening", "Closing"};
+    image = tools::WriteDiscImage(root / "disc.cue", {300, 450}, options);
+    result = CliProcess::Run(lookup);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("Album:  Text Album"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Source: the disc's CD-Text"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Closing"), std::string::npos) << result.out;
+    std::vector<std::string> json = lookup;
+    json.push_back("--json");
+    result = CliProcess::Run(json);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find(R"("source": "cdtext")"), std::string::npos) << result.out;
+}
+
 } // namespace
 } // namespace korvala
