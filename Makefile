@@ -149,7 +149,7 @@ TSAN_TESTS ?= Engine|Cddb|Convert|Pool|Exact|Extract|Job|Session|Cli
 # The window tests are left out for now: Qt Gui's image thread pool and Qt's queued calls hand
 # data over through Qt's futexes, and TSan reports those from its own interceptors, which no
 # suppression can tell apart from ours (the window's CDDB lookup thread shows one such report).
-TSAN_SKIP ?= DesktopTest|ConvertWindowTest|CddbLookupTest|ExtractWindowTest|MainWindowTest|SettingsPageTest
+TSAN_SKIP ?= DesktopTest|DesktopHabitsTest|MatchesWindow|NamesWindowTest|RowOutcomeTest|ConvertWindowTest|CddbLookupTest|ExtractWindowTest|MainWindowTest|SettingsPageTest
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sstream>
 
 namespace korvala {
@@ -49,10 +50,10 @@ protected:
         Store("MusicBrainzCAFile", server.CaFile());
         Store("CoverArtServer", server.BaseUrl());
         Store("LookupOrder", "musicbrainz");
-        routes = HttpsAnswer::Of(
+        SetRoutes(HttpsAnswer::Of(
             200, R"({"releases":[)" +
                      Release("11111111-0000-0000-0000-000000000000", "First", "NL") + "," +
-                     Release("22222222-0000-0000-0000-000000000000", "Second", "JP") + "]}");
+                     Release("22222222-0000-0000-0000-000000000000", "Second", "JP") + "]}"));
     }
     void Store(const char* name, int32_t value) {
         registry::RegistryKey key(SettingsFilePath(), std::string(registry::kSettingsKey));
@@ -80,8 +81,16 @@ protected:
     test::TempHome home;
     fs::path root = home.path().toStdString();
     fs::path out = root / "out";
+    // Changed by a test while the server's thread answers: the process between them hides the
+    // hand-over from a thread checker, so the answer has a lock of its own.
+    void SetRoutes(HttpsAnswer answer) {
+        const std::lock_guard lock(routesMutex);
+        routes = std::move(answer);
+    }
+    std::mutex routesMutex;
     HttpsAnswer routes;
     test::LoopbackHttpsServer server{root.string(), [this](const std::string& target) {
+                                         const std::lock_guard lock(routesMutex);
                                          if (target.starts_with("/ws/2/discid/"))
                                              return routes;
                                          return HttpsAnswer::Of(404, "{}");
@@ -183,7 +192,7 @@ TEST(CliChoose, AsksForAMatchNumber) {
 // CD-Text is a source of the order too: asked after a MusicBrainz that does not know the disc,
 // it names the tracks; a disc without it is not found.
 TEST_F(CliMusicBrainz, CdTextAnswersInItsPlaceInTheOrder) {
-    routes = HttpsAnswer::Of(404, R"({"error":"Not Found"})");
+    SetRoutes(HttpsAnswer::Of(404, R"({"error":"Not Found"})"));
     const std::vector<std::string> lookup = {"lookup", "--drive", Drive(), "--source",
                                              "musicbrainz,cdtext"};
     CliProcess::Result result = CliProcess::Run(lookup);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
 
 namespace korvala {
 namespace {
@@ -90,7 +91,12 @@ protected:
         settings.musicBrainz.spacing = 0ms;
     }
 
-    void AnswerMusicBrainz(HttpsAnswer answer) { routes["/ws/2/discid/"] = std::move(answer); }
+    void AnswerMusicBrainz(HttpsAnswer answer) { Route("/ws/2/discid/", std::move(answer)); }
+    // The server's thread reads the routes while a test changes them.
+    void Route(const std::string& prefix, HttpsAnswer answer) {
+        const std::lock_guard lock(routesMutex);
+        routes[prefix] = std::move(answer);
+    }
 
     void EnqueueCddbEntry(const std::string& album) {
         cddb.Enqueue(
@@ -101,8 +107,10 @@ protected:
     }
 
     test::TempHome home;
+    std::mutex routesMutex;
     std::map<std::string, HttpsAnswer> routes;
     test::LoopbackHttpsServer mb{home.path().toStdString(), [this](const std::string& target) {
+                                     const std::lock_guard lock(routesMutex);
                                      for (const auto& [prefix, answer] : routes)
                                          if (target.starts_with(prefix))
                                              return answer;
@@ -145,8 +153,8 @@ TEST_F(SessionSources, MusicBrainzFillsTheMetadataKeepsTheMatchesAndTheLocalData
     EXPECT_EQ(cddb.ConnectionCount(), 0);
 
     // The front cover, fetched once however often a rip asks.
-    routes["/release/22222222-0000-0000-0000-000000000000/front"] =
-        HttpsAnswer::Of(200, "\x89PNG cover");
+    Route("/release/22222222-0000-0000-0000-000000000000/front",
+          HttpsAnswer::Of(200, "\x89PNG cover"));
     QString problem;
     session->FetchFrontCover(settings.musicBrainz, problem);
     EXPECT_EQ(session->Metadata().frontCover, QByteArray("\x89PNG cover"));
@@ -269,7 +277,6 @@ TEST_F(SessionSources, CddbInexactMatchesAreKeptAndOneCanBeChosen) {
     EXPECT_NE(requests[2].find("cmd=cddb+read+soul+0a0b0c03"), std::string::npos);
 }
 
-
 // The window's lookup takes the cover on its own thread; a missing cover leaves the names.
 TEST_F(SessionSources, ALookupAskedForTheCoverBringsItWithTheNames) {
     const std::string release =
@@ -282,8 +289,8 @@ TEST_F(SessionSources, ALookupAskedForTheCoverBringsItWithTheNames) {
     EXPECT_EQ(session->Metadata().album, "Cover");
     EXPECT_TRUE(session->Metadata().frontCover.isEmpty());
 
-    routes["/release/44444444-0000-0000-0000-000000000000/front"] =
-        HttpsAnswer::Of(200, "\xff\xd8 jpeg");
+    Route("/release/44444444-0000-0000-0000-000000000000/front",
+          HttpsAnswer::Of(200, "\xff\xd8 jpeg"));
     result = session->LookUpSources(settings);
     ASSERT_TRUE(result.found());
     EXPECT_EQ(session->Metadata().frontCover, QByteArray("\xff\xd8 jpeg"));
