@@ -156,14 +156,14 @@ TEST_F(CliMusicBrainz, RipMatchNamesTheTracksAfterAnotherMatch) {
     EXPECT_EQ(result.err.find("cover"), std::string::npos) << result.err;
 
     result = CliProcess::Run(with({"--match", "3"}));
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_NE(result.err.find("There is no match 3."), std::string::npos) << result.err;
     result = CliProcess::Run(with({"--match", "two"}));
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("'two' is not a match number"), std::string::npos) << result.err;
     // Not on a terminal, --choose cannot ask.
     result = CliProcess::Run(with({"--choose"}));
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_NE(result.err.find("--choose asks on a terminal"), std::string::npos) << result.err;
 }
 
