@@ -1,5 +1,6 @@
 #include "jobs/gain_tags.h"
 
+#include "files/positioned_io.h"
 #include "jobs/ogg_opus_tags.h"
 #include "jobs/opus_writer.h"
 
@@ -13,39 +14,12 @@ namespace korvala {
 
 namespace {
 
+using files::ReadAt;
+using files::WriteAt;
+
 constexpr uint8_t kFlacPadding = 1;
 constexpr uint8_t kFlacVorbisComment = 4;
 constexpr uint8_t kFlacLastBlock = 0x80;
-
-bool ReadAt(int fd, void* data, std::size_t size, uint64_t offset) {
-    auto* bytes = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, bytes, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<uint64_t>(n);
-    }
-    return true;
-}
-
-bool WriteAt(int fd, const void* data, std::size_t size, uint64_t offset) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<uint64_t>(n);
-    }
-    return true;
-}
 
 QByteArray FlacBlockHeader(uint8_t type, bool last, uint32_t length) {
     QByteArray header(4, '\0');

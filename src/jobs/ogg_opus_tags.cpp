@@ -1,5 +1,7 @@
 #include "jobs/ogg_opus_tags.h"
 
+#include "files/positioned_io.h"
+
 #include <QFile>
 #include <array>
 #include <cerrno>
@@ -10,6 +12,9 @@
 namespace korvala {
 
 namespace {
+
+using files::ReadAt;
+using files::WriteAt;
 
 constexpr std::size_t kPageHeader = 27;
 constexpr std::size_t kCrcAt = 22;
@@ -35,34 +40,6 @@ uint32_t Le32(const char* p) {
 void PutLe32(char* p, uint32_t value) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<char>((value >> (8 * i)) & 0xff);
-}
-
-bool ReadAt(int fd, char* data, std::size_t size, uint64_t offset) {
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<uint64_t>(n);
-    }
-    return true;
-}
-
-bool WriteAt(int fd, const char* data, std::size_t size, uint64_t offset) {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<uint64_t>(n);
-    }
-    return true;
 }
 
 struct Page {
