@@ -158,23 +158,8 @@ private:
 } // namespace
 
 std::vector<std::pair<QString, QString>> OpusComments(const WriterSetup& setup) {
-    std::vector<std::pair<QString, QString>> comments = FlacComments(setup);
-    const FileTags& tags = setup.tags;
-    const auto add = [&](const char* name, const QString& value) {
-        const QString key = QString::fromLatin1(name);
-        const bool present = std::any_of(comments.begin(), comments.end(),
-                                         [&](const auto& c) { return c.first == key; });
-        if (!present && !value.trimmed().isEmpty())
-            comments.emplace_back(key, value);
-    };
-    add("ALBUMARTIST", tags.albumArtist);
-    if (tags.discNumber > 0)
-        add("DISCNUMBER", QString::number(tags.discNumber));
-    if (tags.discTotal > 0)
-        add("DISCTOTAL", QString::number(tags.discTotal));
-    add("MUSICBRAINZ_ALBUMID", tags.releaseId);
-    add("MUSICBRAINZ_TRACKID", tags.recordingId);
-    return comments;
+    // Both formats carry Vorbis comments: one list, so the two never drift apart.
+    return FlacComments(setup);
 }
 
 std::vector<QByteArray> OpusGainComments(const char* scope, const GainValues& values) {
