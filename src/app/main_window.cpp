@@ -39,6 +39,7 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
     AddOpusControls(*this);
     AddCoverControls(*this, dialogs_);
     SetUpExactAudio();
+    SetUpOffsetSearch();
 
     connect(ui_->cbDevice, &QComboBox::activated, this, &TfrmMain::cbDeviceChange);
     connect(ui_->btnRefresh, &QPushButton::clicked, this, &TfrmMain::btnRefreshClick);
@@ -69,6 +70,7 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() {
+    StopOffsetSearch();
     StopCddbLookup();
     if (virtualMediaListener_ >= 0)
         drives::RemoveMediaListener(virtualMediaListener_);
@@ -136,7 +138,7 @@ void TfrmMain::btnRefreshClick() {
 
 void TfrmMain::MediaChanged() {
     // The list stays as the job was asked while it runs; it is refilled when the job ends.
-    if (frmConvert_ != nullptr && frmConvert_->isVisible()) {
+    if ((frmConvert_ != nullptr && frmConvert_->isVisible()) || offsetSearch_) {
         mediaChangedDuringJob_ = true;
         return;
     }

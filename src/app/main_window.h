@@ -34,6 +34,8 @@ struct JobResult;
 class HelpViewer;
 class DesktopBus;
 struct DesktopSettings;
+struct OffsetSearchTask;
+struct OffsetFindResult;
 
 // The main window: holds the engine (reader, encoder binding, drive controller) and shows it;
 // fills the device box and the track list, and follows drive changes, Refresh and disc
@@ -215,6 +217,15 @@ private:
     QCheckBox* testAndCopyBox_ = nullptr;
     QCheckBox* deEmphasisBox_ = nullptr;
     ExactOptions exactOptions_; // as stored: what a rip uses
+    // The read offset search beside the offset box (main_window_offset.cpp).
+    void SetUpOffsetSearch();
+    void btnFindOffsetClick();
+    void OffsetSearchDone(const accuraterip::Lookup& lookup, const OffsetFindResult& found);
+    // At close: a search that is reading stops and is waited for; one still asking the
+    // database is left to end by itself.
+    void StopOffsetSearch();
+    QPushButton* findOffsetButton_ = nullptr;
+    std::shared_ptr<OffsetSearchTask> offsetSearch_; // while a search runs
 };
 
 } // namespace korvala

@@ -1,0 +1,124 @@
+#include "core/offset_find.h"
+
+#include "accuraterip/offset_search.h"
+#include "cd/cd_rip.h"
+#include "settings/read_offsets.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+namespace korvala {
+
+namespace {
+
+// Audio tracks compared: enough to tell a true offset from a chance match.
+constexpr int kTracksCompared = 2;
+// Frames read at once, as a rip reads.
+constexpr int kReadFrames = 5;
+
+bool Stopped(const std::atomic<bool>* stop) {
+    return stop != nullptr && stop->load();
+}
+
+// The track's audio as the drive gives it, uncorrected, from `range` samples before its first
+// to `range` after its last, silence outside the disc. Empty with `result` saying why.
+std::vector<uint8_t> ReadAround(TCDRip& reader, int drive, const Disc& disc,
+                                const Disc::Track& track, int range, const std::atomic<bool>* stop,
+                                OffsetFindResult& result) {
+    const int margin = (range + 587) / 588;
+    const int first = std::max(0, track.startLba - margin);
+    const int end = std::min(disc.LeadOutLba(), track.startLba + track.frames + margin);
+    std::vector<uint8_t> frames(static_cast<std::size_t>(end - first) * 2352, 0);
+    for (int lba = first; lba < end; lba += kReadFrames) {
+        if (Stopped(stop)) {
+            result.status = OffsetFindResult::Status::Stopped;
+            return {};
+        }
+        const int n = std::min(kReadFrames, end - lba);
+        const uint8_t* data = nullptr;
+        const int bytes = reader.ReadAudio(drive, lba, n, data);
+        if (data == nullptr || bytes != n * 2352) {
+            result.status = OffsetFindResult::Status::ReadFailed;
+            result.message = "Frame " + std::to_string(lba + bytes / 2352) +
+                             " could not be read; offset find needs a clean disc";
+            return {};
+        }
+        std::memcpy(frames.data() + static_cast<std::size_t>(lba - first) * 2352, data,
+                    static_cast<std::size_t>(bytes));
+    }
+    // Cut to the samples asked for; before the disc's start and past its end stays silence.
+    const long from = long{track.startLba} * 588 - range;
+    const long samples = long{track.frames} * 588 + 2L * range;
+    std::vector<uint8_t> audio(static_cast<std::size_t>(samples) * 4, 0);
+    for (long i = 0; i < samples; ++i) {
+        const long at = from + i - long{first} * 588;
+        if (at >= 0 && static_cast<std::size_t>(at) * 4 < frames.size())
+            std::memcpy(audio.data() + i * 4, frames.data() + at * 4, 4);
+    }
+    return audio;
+}
+
+} // namespace
+
+OffsetFindResult FindReadOffset(TCDRip& reader, int drive, const Disc& disc,
+                                const accuraterip::Lookup& lookup, const std::atomic<bool>* stop) {
+    OffsetFindResult result;
+    const accuraterip::DiscIds ids = disc.AccurateRipIds();
+    // Uncorrected reads: every candidate is taken from what the drive itself gives.
+    const int kept = reader.ReadOffset(drive);
+    reader.SetReadOffset(drive, 0);
+    constexpr int range = kMaxStoredReadOffset;
+    std::map<int, OffsetCandidate> tallies;
+    int audioIndex = 0;
+    const int audioTracks = ids.audioTracks;
+    for (const Disc::Track& track : disc.Tracks()) {
+        if (track.data())
+            continue;
+        const int index = audioIndex++;
+        if (result.compared == kTracksCompared)
+            break;
+        ++result.compared;
+        const std::vector<uint8_t> audio =
+            ReadAround(reader, drive, disc, track, range, stop, result);
+        if (audio.empty()) {
+            reader.SetReadOffset(drive, kept);
+            return result;
+        }
+        const std::vector<uint32_t> sums =
+            accuraterip::V1AtEveryOffset(audio.data(), uint64_t(track.frames) * 588, range,
+                                         index == 0, index + 1 == audioTracks);
+        for (int o = -range; o <= range; ++o) {
+            const uint32_t sum = sums[static_cast<std::size_t>(o + range)];
+            int confidence = 0;
+            for (const accuraterip::Pressing& pressing : lookup.pressings)
+                if (static_cast<std::size_t>(index) < pressing.tracks.size() &&
+                    pressing.tracks[static_cast<std::size_t>(index)].checksum == sum)
+                    confidence += pressing.tracks[static_cast<std::size_t>(index)].confidence;
+            if (confidence > 0) {
+                OffsetCandidate& tally = tallies[o];
+                tally.offset = o;
+                ++tally.tracks;
+                tally.confidence += confidence;
+            }
+        }
+    }
+    reader.SetReadOffset(drive, kept);
+    if (tallies.empty()) {
+        result.status = OffsetFindResult::Status::NoMatch;
+        result.message = "No read offset from -" + std::to_string(range) + " to +" +
+                         std::to_string(range) + " gives the database's checksums";
+        return result;
+    }
+    for (const auto& entry : tallies)
+        result.matches.push_back(entry.second);
+    std::stable_sort(result.matches.begin(), result.matches.end(),
+                     [](const OffsetCandidate& x, const OffsetCandidate& y) {
+                         return std::tie(y.tracks, y.confidence) < std::tie(x.tracks, x.confidence);
+                     });
+    result.status = OffsetFindResult::Status::Found;
+    return result;
+}
+
+} // namespace korvala
