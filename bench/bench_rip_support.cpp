@@ -1,0 +1,101 @@
+#include "bench_rip_support.h"
+
+#include "cd/wav_file.h"
+#include "drives/drives.h"
+#include "registry/registry_key.h"
+#include "settings/settings_store.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace korvala::bench {
+
+namespace fs = std::filesystem;
+
+fs::path MakeProfile(const char* name) {
+    std::string pattern = std::string("/tmp/korvala-bench-") + name + "-XXXXXX";
+    const fs::path root = mkdtemp(pattern.data());
+    for (const char* sub : {"config/korvala", "data"})
+        fs::create_directories(root / sub);
+    setenv("HOME", root.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    return root;
+}
+
+int FirstVirtualDrive() {
+    int drive = 0;
+    for (const auto& d : drives::ListDrives())
+        drive += d.kind == drives::DriveKind::Physical ? 1 : 0;
+    return drive;
+}
+
+bool StoreSettings(const std::vector<std::pair<std::string, int>>& values) {
+    registry::RegistryKey key(SettingsFilePath(), std::string(registry::kSettingsKey));
+    if (!key.OpenKey())
+        return false;
+    for (const auto& [name, value] : values)
+        if (!key.WriteInteger(name, value))
+            return false;
+    return true;
+}
+
+void Fresh(const fs::path& folder) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+}
+
+std::vector<fs::path> WriteTrackWavs(const tools::DiscImage& image, const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& track : image.tracks) {
+        const std::vector<uint8_t> audio =
+            tools::ReadImageFrames(image, track.startLba, track.frames);
+        const fs::path file = folder / ("track" + std::to_string(track.number) + ".wav");
+        std::ofstream out(file, std::ios::binary);
+        const auto header = WavHeaderBytes(static_cast<uint32_t>(audio.size()));
+        out.write(reinterpret_cast<const char*>(header.data()),
+                  static_cast<std::streamsize>(header.size()));
+        out.write(reinterpret_cast<const char*>(audio.data()),
+                  static_cast<std::streamsize>(audio.size()));
+        files.push_back(file);
+    }
+    return files;
+}
+
+double RunInLanes(const std::vector<std::vector<std::string>>& commands, int lanes) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<char> failed(static_cast<std::size_t>(lanes), 0);
+    std::vector<std::thread> threads;
+    for (int lane = 0; lane < lanes; ++lane) {
+        threads.emplace_back([&, lane] {
+            for (std::size_t i = static_cast<std::size_t>(lane); i < commands.size();
+                 i += static_cast<std::size_t>(lanes))
+                if (!spawnAndWait(commands[i], {}, true).ok)
+                    failed[static_cast<std::size_t>(lane)] = 1;
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (char f : failed)
+        if (f != 0)
+            return -1;
+    return seconds;
+}
+
+void PrintRatioHeader() {
+    std::printf("%-58s %7s %7s %7s\n", "comparison", "ours s", "ref s", "ratio");
+}
+
+bool PrintRatio(const char* what, double ours, double theirs, double limit) {
+    const double ratio = ours / theirs;
+    std::printf("%-58s %7.2f %7.2f %7.2f  (limit %.2f)%s\n", what, ours, theirs, ratio, limit,
+                ratio > limit ? "  OVER LIMIT" : "");
+    return ratio <= limit;
+}
+
+} // namespace korvala::bench

@@ -1,0 +1,44 @@
+#pragma once
+
+// What the rip benchmarks share: a private profile with a virtual drive, stored settings, the
+// image's tracks as WAV files, reference tools run in lanes, and the ratio line.
+
+#include "bench_support.h"
+#include "disc_image.h"
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korvala::bench {
+
+// A fresh temporary folder made HOME, XDG_CONFIG_HOME and XDG_DATA_HOME of this process and
+// of every child it starts, so the user's settings and drives stay untouched.
+std::filesystem::path MakeProfile(const char* name);
+
+// The index of the first virtual drive in `korvala-cli drives`: physical drives come first.
+int FirstVirtualDrive();
+
+// Stores integer settings of the profile; false when the store refuses.
+bool StoreSettings(const std::vector<std::pair<std::string, int>>& values);
+
+// Removes `folder` with its files and makes it again, empty.
+void Fresh(const std::filesystem::path& folder);
+
+// The image's bytes of every audio track as WAV files in `folder`: the reading half of a
+// scripted rip.
+std::vector<std::filesystem::path> WriteTrackWavs(const tools::DiscImage& image,
+                                                  const std::filesystem::path& folder);
+
+// Runs `commands` in order on `lanes` lanes at once (command i on lane i % lanes); wall seconds,
+// or a negative value when one fails.
+double RunInLanes(const std::vector<std::vector<std::string>>& commands, int lanes);
+
+// One line: ours, theirs, the ratio and its limit; false when the ratio is over the limit.
+bool PrintRatio(const char* what, double ours, double theirs, double limit);
+
+// The header line of PrintRatio's table.
+void PrintRatioHeader();
+
+} // namespace korvala::bench
