@@ -26,8 +26,6 @@ const std::pair<const char*, const char*> kOrders[] = {
     {"cddb,musicbrainz", "CDDB, MusicBrainz"},
     {"musicbrainz", "MusicBrainz"},
     {"cddb", "CDDB"},
-    {"musicbrainz,cddb,cdtext", "MusicBrainz, CDDB, CD-Text"},
-    {"cddb,musicbrainz,cdtext", "CDDB, MusicBrainz, CD-Text"},
 };
 
 QPushButton* NewButton(QWidget* parent, const char* name, const QString& text,

@@ -73,7 +73,8 @@ Options:
       --email ADDR   e-mail address sent in the hello instead of the stored one
       --local-only   ask only the local disc database; nothing goes to the network
       --source LIST  the sources in order instead of the stored order:
-                     musicbrainz, cddb or both, comma-separated
+                     musicbrainz, cddb and cdtext (the disc's own CD-Text),
+                     comma-separated
       --json         print a JSON object for scripts (with every match)
   -h, --help         show this help
 
