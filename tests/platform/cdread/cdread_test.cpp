@@ -134,7 +134,7 @@ TEST_F(CdRead, CodesComeFromTheSheetsCatalogIsrcAndIndexLines) {
         SCOPED_TRACE(i);
         EXPECT_EQ(codes.tracks[i].trackNumber, i + 1);
         EXPECT_STREQ(codes.tracks[i].isrc, want[i].isrc);
-        EXPECT_EQ(codes.tracks[i].pregapFrames, want[i].gap);
+        EXPECT_EQ(static_cast<int>(codes.tracks[i].pregapFrames), want[i].gap); // packed: by value
     }
 
     // A sheet without any: empty codes, not garbage; and no handle, no codes.
