@@ -142,7 +142,7 @@ TEST_F(CdRead, CodesComeFromTheSheetsCatalogIsrcAndIndexLines) {
     const HCDROM plain = Open(physical_ + 1);
     ASSERT_EQ(ReadCDCodes(plain, &codes), kCdReadOk);
     EXPECT_STREQ(codes.mcn, "");
-    EXPECT_EQ(codes.tracks[1].pregapFrames, 0);
+    EXPECT_EQ(static_cast<int>(codes.tracks[1].pregapFrames), 0);
     EXPECT_STREQ(codes.tracks[1].isrc, "");
     EXPECT_EQ(ReadCDCodes(plain + 1000, &codes), kCdReadError);
     EXPECT_EQ(ReadCDCodes(plain, nullptr), kCdReadError);
