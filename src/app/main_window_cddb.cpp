@@ -90,9 +90,11 @@ void TfrmMain::ApplyDiscMetadata(const DiscMetadata& metadata) {
     ui_->edtAlbum->setText(metadata.album);
     ui_->edtYear->setText(metadata.year);
     ui_->cbGenre->setCurrentIndex(GenreListIndex(metadata.genre.text));
-    for (int i = 0; i < rows && i < static_cast<int>(metadata.tracks.size()); ++i) {
-        if (const auto& title = metadata.tracks[static_cast<std::size_t>(i)].title)
-            ui_->lvTrack->topLevelItem(i)->setText(0, *title);
+    for (int row = 0; row < rows && row < TrackCount; ++row) {
+        const std::size_t index = MetadataIndex(TrackTable[row].Number);
+        if (index < metadata.tracks.size())
+            if (const auto& title = metadata.tracks[index].title)
+                ui_->lvTrack->topLevelItem(row)->setText(0, *title);
     }
 }
 

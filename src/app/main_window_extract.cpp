@@ -57,9 +57,9 @@ ExtractRequest TfrmMain::ExtractRequestFromWindow() const {
         track.startLba = record.StartLBA;
         track.frames = record.Frames;
         track.name = item->text(0);
-        track.tags = TrackFileTags(fields, item->text(0), row, session_->Metadata());
+        track.tags = TrackFileTags(fields, item->text(0), record.Number - 1, session_->Metadata());
         NameExtractTrack(track, scheme,
-                         NamingFieldsOf(fields, item->text(0), static_cast<std::size_t>(row),
+                         NamingFieldsOf(fields, item->text(0), MetadataIndex(record.Number),
                                         record.Number, session_->Metadata()),
                          extension, nameMax);
         request.tracks.push_back(std::move(track));

@@ -214,7 +214,7 @@ int RunLookup(Session& session, const ParsedCommand& command) {
     if (command.Has("json")) {
         QJsonArray tracks;
         for (int i = 0; i < engine.TrackCount; ++i) {
-            const auto index = static_cast<std::size_t>(i);
+            const std::size_t index = MetadataIndex(engine.TrackTable[i].Number);
             const bool titled = index < metadata.tracks.size() && metadata.tracks[index].title;
             QJsonObject track{
                 {"number", engine.TrackTable[i].Number},
@@ -266,10 +266,10 @@ int RunLookup(Session& session, const ParsedCommand& command) {
         out << "Disc:   " << metadata.discNumber << " of " << metadata.discTotal << '\n';
     for (int i = 0; i < engine.TrackCount; ++i) {
         // A track without a title keeps the name the track list gives it.
-        const QString caption = metadata.TrackCaption(
-            static_cast<std::size_t>(i), QString::fromLatin1(engine.TrackTable[i].Name));
+        const std::size_t index = MetadataIndex(engine.TrackTable[i].Number);
+        const QString caption =
+            metadata.TrackCaption(index, QString::fromLatin1(engine.TrackTable[i].Name));
         out << Format("%5d  ", engine.TrackTable[i].Number) << caption.toStdString();
-        const auto index = static_cast<std::size_t>(i);
         if (index < metadata.tracks.size() && !metadata.tracks[index].artist.isEmpty())
             out << " - " << metadata.tracks[index].artist.toStdString();
         out << '\n';

@@ -12,8 +12,8 @@
 #include "jobs/extract_job.h"
 #include "jobs/file_naming.h"
 #include "jobs/output_file.h"
-#include "settings/naming_settings.h"
 #include "settings/exact_options.h"
+#include "settings/naming_settings.h"
 #include "tags/id3_genres.h"
 #include "tags/track_tags.h"
 
@@ -137,7 +137,8 @@ int RunRip(Session& session, const ParsedCommand& command) {
         metadata = *session.core().CdText();
         metadata.ApplyTo(fields);
         for (std::size_t i = 0; i < captions.size(); ++i)
-            captions[i] = metadata.TrackCaption(i, captions[i]);
+            captions[i] = metadata.TrackCaption(
+                MetadataIndex(engine.TrackTable[static_cast<int>(i)].Number), captions[i]);
         return true;
     };
     if (command.Has("no-lookup"))
@@ -182,7 +183,8 @@ int RunRip(Session& session, const ParsedCommand& command) {
             metadata.ApplyTo(fields);
             fetchedCover = metadata.frontCover;
             for (std::size_t i = 0; i < captions.size(); ++i)
-                captions[i] = metadata.TrackCaption(i, captions[i]);
+                captions[i] = metadata.TrackCaption(
+                    MetadataIndex(engine.TrackTable[static_cast<int>(i)].Number), captions[i]);
         } else if (useCdText()) {
             session.dialogs().warning(outcome.message +
                                       "; the tracks are named from the disc's CD-Text");
@@ -215,12 +217,15 @@ int RunRip(Session& session, const ParsedCommand& command) {
     for (const int row : rows) {
         const TTrackInfo& record = engine.TrackTable[row];
         const QString& caption = captions[static_cast<std::size_t>(row)];
-        ExtractTrack track{
-            row,           record.Number, record.StartLBA,
-            record.Frames, caption,       TrackFileTags(fields, caption, row, metadata)};
+        ExtractTrack track{row,
+                           record.Number,
+                           record.StartLBA,
+                           record.Frames,
+                           caption,
+                           TrackFileTags(fields, caption, record.Number - 1, metadata)};
         NameExtractTrack(
             track, scheme,
-            NamingFieldsOf(fields, caption, static_cast<std::size_t>(row), record.Number, metadata),
+            NamingFieldsOf(fields, caption, MetadataIndex(record.Number), record.Number, metadata),
             extension, nameMax);
         request.tracks.push_back(std::move(track));
     }

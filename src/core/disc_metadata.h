@@ -31,6 +31,12 @@ struct TrackMetadata {
     friend bool operator==(const TrackMetadata&, const TrackMetadata&) = default;
 };
 
+// Where the track numbered `number` stands in DiscMetadata::tracks: track 1 first. The hidden
+// track before track 1 (number 0) has no entry, so it keeps its own caption.
+inline std::size_t MetadataIndex(int number) {
+    return number >= 1 ? static_cast<std::size_t>(number - 1) : static_cast<std::size_t>(-1);
+}
+
 struct DiscMetadata {
     QString artist; // the album artist ("Various" on a compilation)
     QString album;

@@ -439,6 +439,27 @@ TEST_F(CliRip, Mp3NamedAndTaggedFromTheLookupWithTheStoredSettings) {
     EXPECT_EQ(decoded.frames(), 750u * 588);
 }
 
+// A hidden track's row comes first, yet the disc's names belong to the tracks by number: the
+// hidden track keeps its own name, and track 1 is named "One", not the row after it.
+TEST_F(CliRip, NamesGoToTheirTracksWhenAHiddenTrackComesFirst) {
+    tools::DiscOptions options;
+    options.title = "Hidden Album";
+    options.performer = "Band";
+    options.trackTitles = {"One", "Two"};
+    options.hiddenFrames = 150;
+    tools::AddVirtualDisc(Path("disc.cue"), {300, 450}, options);
+    const CliProcess::Result result = CliProcess::Run(
+        {"rip", "--drive", Drive(), "--format", "wav", "--output", out.string(), "--no-lookup"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(FilesIn(out, ".wav"),
+              (std::vector<std::string>{"One.wav", "Track 0 (hidden).wav", "Two.wav"}));
+    ASSERT_EQ(FilesIn(out, ".cue").size(), 1u);
+    const auto sheet = ReadBytes(out / FilesIn(out, ".cue")[0]);
+    const std::string text(sheet.begin(), sheet.end());
+    EXPECT_NE(text.find("FILE \"One.wav\" WAVE"), std::string::npos) << text;
+    EXPECT_NE(text.find("TITLE \"One\""), std::string::npos) << text;
+}
+
 // A naming scheme makes folders from the disc's CD-Text (no lookup): a value's '/' stays in
 // its name, and the log, CUE sheet and playlist go in the album's folder beside the files.
 TEST_F(CliRip, NameSchemeMakesTheAlbumsFoldersFromCdText) {
