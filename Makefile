@@ -21,7 +21,7 @@ DEB_PACKAGES := build-essential cmake ninja-build pkg-config ccache \
 	libflac-dev flac libebur128-dev ffmpeg libopusenc-dev opus-tools libcurl4-openssl-dev libssl-dev openssl \
 	clang libclang-rt-14-dev xvfb xauth \
 	desktop-file-utils appstream librsvg2-bin \
-	python3-pytest python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus python3-mutagen mpg123
+	zsh python3-pytest python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus python3-mutagen mpg123
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

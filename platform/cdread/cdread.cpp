@@ -309,23 +309,34 @@ KORVALA_CDREAD_EXPORT uint32_t ModifyCDParms(HCDROM handle, int which, uint32_t 
     return kCdReadOk;
 }
 
-KORVALA_CDREAD_EXPORT uint32_t ReadTOC(HCDROM handle, TOC* toc) {
-    if (toc == nullptr)
-        return kCdReadError;
+namespace {
+
+// Runs `read` on the disc of `handle` under the drive's lock, `refresh` as Disc takes it. An idle
+// handle on a physical drive counts as a user of it, and the kernel refuses to eject a drive that
+// has more than one, so it is let go after; the next read opens it again.
+template <typename Read> uint32_t ReadFromDisc(HCDROM handle, bool refresh, Read&& read) {
     const std::shared_ptr<Drive> drive = FindDrive(handle);
     if (drive == nullptr)
         return kCdReadError;
     std::lock_guard lock(drive->mutex);
-    CdIo_t* cdio = Disc(*drive, true);
+    CdIo_t* cdio = Disc(*drive, refresh);
     if (cdio == nullptr)
         return kCdReadError;
-    drive->reader.Forget();
-    const bool read = FillToc(cdio, drive->msf, *toc);
-    // An idle handle on a physical drive counts as a user of it, and the kernel refuses to
-    // eject a drive that has more than one; the next read opens it again.
+    const bool ok = read(*drive, cdio);
     if (drive->info.kind == DriveKind::Physical)
         drive->cdio.reset();
-    return read ? kCdReadOk : kCdReadError;
+    return ok ? kCdReadOk : kCdReadError;
+}
+
+} // namespace
+
+KORVALA_CDREAD_EXPORT uint32_t ReadTOC(HCDROM handle, TOC* toc) {
+    if (toc == nullptr)
+        return kCdReadError;
+    return ReadFromDisc(handle, true, [&](Drive& drive, CdIo_t* cdio) {
+        drive.reader.Forget();
+        return FillToc(cdio, drive.msf, *toc);
+    });
 }
 
 KORVALA_CDREAD_EXPORT uint32_t SetCDAbortFlag(HCDROM handle, const int32_t* flag) {
@@ -371,16 +382,12 @@ KORVALA_CDREAD_EXPORT uint32_t ReadCDAudioLBA(HCDROM handle, TRACKBUF* buf) {
 KORVALA_CDREAD_EXPORT uint32_t GetCDText(HCDROM handle, char* buf, int maxLen) {
     if (buf == nullptr || maxLen <= 0)
         return kCdReadError;
-    const std::shared_ptr<Drive> drive = FindDrive(handle);
-    if (drive == nullptr)
+    std::string lines;
+    if (ReadFromDisc(handle, false, [&](Drive&, CdIo_t* cdio) {
+            lines = korvala::cdread::CdTextLines(cdio);
+            return true;
+        }) != kCdReadOk)
         return kCdReadError;
-    std::lock_guard lock(drive->mutex);
-    CdIo_t* cdio = Disc(*drive, false);
-    if (cdio == nullptr)
-        return kCdReadError;
-    std::string lines = korvala::cdread::CdTextLines(cdio);
-    if (drive->info.kind == DriveKind::Physical)
-        drive->cdio.reset();
     // Whole lines only: a cut text would name a track wrongly.
     if (lines.size() >= static_cast<std::size_t>(maxLen)) {
         const std::size_t end = lines.rfind('\n', static_cast<std::size_t>(maxLen) - 2);
@@ -441,15 +448,6 @@ bool FillCodes(CdIo_t* cdio, DISCCODES& codes) {
 KORVALA_CDREAD_EXPORT uint32_t ReadCDCodes(HCDROM handle, DISCCODES* codes) {
     if (codes == nullptr)
         return kCdReadError;
-    const std::shared_ptr<Drive> drive = FindDrive(handle);
-    if (drive == nullptr)
-        return kCdReadError;
-    std::lock_guard lock(drive->mutex);
-    CdIo_t* cdio = Disc(*drive, false);
-    if (cdio == nullptr)
-        return kCdReadError;
-    const bool read = FillCodes(cdio, *codes);
-    if (drive->info.kind == DriveKind::Physical)
-        drive->cdio.reset();
-    return read ? kCdReadOk : kCdReadError;
+    return ReadFromDisc(handle, false,
+                        [&](Drive&, CdIo_t* cdio) { return FillCodes(cdio, *codes); });
 }

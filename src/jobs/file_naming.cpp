@@ -23,10 +23,10 @@ QString NumberText(int value, const QString& width) {
 }
 
 // The text of `{field}` or `{field:width}`; nothing for a field the scheme language lacks.
-std::optional<QString> FieldText(const QString& spec, const NamingFields& fields) {
-    const qsizetype colon = spec.indexOf(QLatin1Char(':'));
-    const QString name = (colon < 0 ? spec : spec.left(colon)).toLower();
-    const QString width = colon < 0 ? QString() : spec.mid(colon + 1);
+std::optional<QString> FieldText(const QString& field, const NamingFields& fields) {
+    const qsizetype colon = field.indexOf(QLatin1Char(':'));
+    const QString name = (colon < 0 ? field : field.left(colon)).toLower();
+    const QString width = colon < 0 ? QString() : field.mid(colon + 1);
     if (name == QLatin1String("track"))
         return NumberText(fields.track, width);
     if (name == QLatin1String("disc"))
@@ -64,8 +64,8 @@ QString FillPart(const QString& part, const NamingFields& fields) {
             break;
         }
         out += part.mid(at, open - at);
-        const QString spec = part.mid(open + 1, close - open - 1);
-        if (const std::optional<QString> text = FieldText(spec, fields))
+        const QString field = part.mid(open + 1, close - open - 1);
+        if (const std::optional<QString> text = FieldText(field, fields))
             out += *text;
         else
             out += part.mid(open, close - open + 1);
