@@ -5,11 +5,8 @@
 
 #include "bench_rip_support.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -17,9 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace bench = korvala::bench;
 
-constexpr int kRounds = 3;
-constexpr int kTracks = 8;
-constexpr int kDiscFrames = 24 * 60 * 75;
 constexpr double kLimit = 1.05;
 
 // One rip's wall seconds with ReplayGain stored as `replayGain`, or a negative value on failure.
@@ -38,32 +32,8 @@ double Rip(const fs::path& cli, const fs::path& folder, bool replayGain) {
 
 int main() {
     const fs::path cli = fs::canonical("/proc/self/exe").parent_path() / "korvala-cli";
-    const fs::path root = bench::MakeProfile("gain");
-    std::vector<int> frames(kTracks, kDiscFrames / kTracks);
-    korvala::tools::AddVirtualDisc(root / "disc.cue", frames,
-                                   {korvala::tools::DiscStyle::Tones, 0, {}});
-    // No network: the AccurateRip lookup stays off.
-    if (!bench::StoreSettings({{"AccurateRip", 0}})) {
-        std::fprintf(stderr, "bench_replay_gain: the settings could not be stored\n");
-        return 1;
-    }
-
-    double on = 1e9, off = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        const double withGain = Rip(cli, root / "on", true);
-        const double without = Rip(cli, root / "off", false);
-        if (withGain < 0 || without < 0) {
-            std::fprintf(stderr, "bench_replay_gain: korvala-cli rip failed\n");
-            return 1;
-        }
-        on = std::min(on, withGain);
-        off = std::min(off, without);
-    }
-    std::printf("bench_replay_gain: korvala-cli rip to MP3 of an %d-track, 24-minute image with "
-                "ReplayGain on and off, best of %d, %u processors here\n",
-                kTracks, kRounds, std::thread::hardware_concurrency());
-    bench::PrintRatioHeader();
-    const bool within = bench::PrintRatio("ReplayGain on against off", on, off, kLimit);
-    fs::remove_all(root);
-    return within ? 0 : 1;
+    return bench::RunSwitchBench(
+        "bench_replay_gain", "korvala-cli rip to MP3 with ReplayGain on and off",
+        "ReplayGain on against off", kLimit,
+        [&](bool on, const fs::path& folder) { return Rip(cli, folder, on); });
 }

@@ -5,6 +5,7 @@
 #include "registry/registry_key.h"
 #include "settings/settings_store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +97,37 @@ bool PrintRatio(const char* what, double ours, double theirs, double limit) {
     std::printf("%-58s %7.2f %7.2f %7.2f  (limit %.2f)%s\n", what, ours, theirs, ratio, limit,
                 ratio > limit ? "  OVER LIMIT" : "");
     return ratio <= limit;
+}
+
+int RunSwitchBench(const char* name, const char* title, const char* what, double limit,
+                   const std::function<double(bool on, const fs::path& folder)>& rip) {
+    constexpr int kRounds = 3;
+    constexpr int kTracks = 8;
+    constexpr int kDiscFrames = 24 * 60 * 75;
+    const fs::path root = MakeProfile(name);
+    std::vector<int> frames(kTracks, kDiscFrames / kTracks);
+    tools::AddVirtualDisc(root / "disc.cue", frames, {tools::DiscStyle::Tones, 0, {}});
+    if (!StoreSettings({{"AccurateRip", 0}})) {
+        std::fprintf(stderr, "%s: the settings could not be stored\n", name);
+        return 1;
+    }
+    double on = 1e9, off = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        const double withSwitch = rip(true, root / "on");
+        const double without = rip(false, root / "off");
+        if (withSwitch < 0 || without < 0) {
+            std::fprintf(stderr, "%s: korvala-cli rip failed\n", name);
+            return 1;
+        }
+        on = std::min(on, withSwitch);
+        off = std::min(off, without);
+    }
+    std::printf("%s: %s of an %d-track, 24-minute image, best of %d, %u processors here\n", name,
+                title, kTracks, kRounds, std::thread::hardware_concurrency());
+    PrintRatioHeader();
+    const bool within = PrintRatio(what, on, off, limit);
+    fs::remove_all(root);
+    return within ? 0 : 1;
 }
 
 } // namespace korvala::bench
