@@ -2,6 +2,7 @@
 
 #include "common/app_info.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -46,7 +47,8 @@ QPixmap MakeAboutBanner(int width, int height) {
     painter.setFont(subtitle);
     painter.setPen(QColor(220, 230, 240));
     painter.drawText(QRect(height + 22, height * 2 / 3, width - height - 30, height / 3),
-                     Qt::AlignLeft | Qt::AlignTop, "Audio CD to WAV and MP3");
+                     Qt::AlignLeft | Qt::AlignTop,
+                     QCoreApplication::translate("AboutBanner", "Audio CD to WAV and MP3"));
     return banner;
 }
 

@@ -150,8 +150,7 @@ void TfrmConvert::JobFinished(const JobResult& report) {
     if (stopRequested_)
         return; // the timer Stop started closes the dialog
     if (succeeded)
-        dialogs_.information(successMessage_.isEmpty() ? QStringLiteral("Complete Success!")
-                                                       : successMessage_);
+        dialogs_.information(successMessage_.isEmpty() ? tr("Complete Success!") : successMessage_);
     timer1_->start();
 }
 

@@ -5,6 +5,7 @@
 #include "tags/cover_art.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -20,18 +21,19 @@ void AddCoverControls(QWidget& window, UserDialogs& dialogs) {
     auto* cddb = window.findChild<QWidget*>(QStringLiteral("gbCddb"));
     if (column == nullptr || cddb == nullptr)
         return;
-    auto* group = new QGroupBox(QStringLiteral("Cover Art"), cddb->parentWidget());
+    auto* group = new QGroupBox(QCoreApplication::translate("CoverControls", "Cover Art"),
+                                cddb->parentWidget());
     group->setObjectName(QStringLiteral("gbCover"));
     auto* grid = new QGridLayout(group);
-    auto* label = new QLabel(QStringLiteral("Cover picture:"), group);
+    auto* label = new QLabel(QCoreApplication::translate("CoverControls", "Cover picture:"), group);
     label->setObjectName(QStringLiteral("lblCoverPath"));
     auto* path = new QLineEdit(group);
     path->setObjectName(QStringLiteral("edtCoverPath"));
-    path->setToolTip(
-        QStringLiteral("A JPEG or PNG file embedded as every file's front cover; "
-                       "empty: a cover.jpg beside the disc image, or the fetched one"));
+    path->setToolTip(QCoreApplication::translate(
+        "CoverControls", "A JPEG or PNG file embedded as every file's front cover; "
+                         "empty: a cover.jpg beside the disc image, or the fetched one"));
     label->setBuddy(path);
-    auto* choose = new QPushButton(QStringLiteral("Cover..."), group);
+    auto* choose = new QPushButton(QCoreApplication::translate("CoverControls", "Cover..."), group);
     choose->setObjectName(QStringLiteral("btnCover"));
     grid->addWidget(label, 0, 0);
     grid->addWidget(choose, 0, 1, Qt::AlignRight);
@@ -48,8 +50,9 @@ void AddCoverControls(QWidget& window, UserDialogs& dialogs) {
     QObject::connect(path, &QLineEdit::editingFinished, path, store);
     QObject::connect(choose, &QPushButton::clicked, path, [path, store] {
         const QString file = QFileDialog::getOpenFileName(
-            path->window(), QStringLiteral("Choose a cover picture"), path->text(),
-            QStringLiteral("Pictures (*.jpg *.jpeg *.png)"));
+            path->window(), QCoreApplication::translate("CoverControls", "Choose a cover picture"),
+            path->text(),
+            QCoreApplication::translate("CoverControls", "Pictures (*.jpg *.jpeg *.png)"));
         if (file.isEmpty())
             return;
         path->setText(file);
@@ -71,12 +74,16 @@ QByteArray WindowCover(const QWidget& window, const QString& imagePath, const QB
     if (!path.isEmpty()) {
         if (const auto picture = LoadCoverPicture(path, reason))
             return picture->bytes;
-        dialogs.warning(QStringLiteral("The cover picture %1 is left out: %2").arg(path, reason));
+        dialogs.warning(
+            QCoreApplication::translate("CoverControls", "The cover picture %1 is left out: %2")
+                .arg(path, reason));
         return {};
     }
     if (fetched.isEmpty() || CheckCoverPicture(fetched, reason))
         return fetched;
-    dialogs.warning(QStringLiteral("The fetched cover picture is left out: %1").arg(reason));
+    dialogs.warning(
+        QCoreApplication::translate("CoverControls", "The fetched cover picture is left out: %1")
+            .arg(reason));
     return {};
 }
 

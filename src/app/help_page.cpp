@@ -33,9 +33,9 @@ HelpViewer::~HelpViewer() {
 
 void HelpViewer::Open(const QString& page) {
     if (page.isEmpty()) {
-        dialogs_.information("The help page is not installed. Korvala looks for it in "
-                             "help/index.html beside the program and in "
-                             "share/korvala/help/index.html of its installation.");
+        dialogs_.information(tr("The help page is not installed. Korvala looks for it in "
+                                "help/index.html beside the program and in "
+                                "share/korvala/help/index.html of its installation."));
         return;
     }
     std::erase_if(openers_, [](const std::unique_ptr<QProcess>& opener) {
@@ -59,9 +59,9 @@ void HelpViewer::Open(const QString& page) {
 }
 
 void HelpViewer::OpenerFailed(const QString& page) {
-    dialogs_.information("No program could open the help page. You can open it in your "
-                         "browser yourself:\n" +
-                         page);
+    dialogs_.information(tr("No program could open the help page. You can open it in your "
+                            "browser yourself:\n%1")
+                             .arg(page));
 }
 
 } // namespace korvala

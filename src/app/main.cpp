@@ -1,8 +1,8 @@
 #include "app/convert_dialog.h"
 #include "app/main_window.h"
 #include "app/qt_user_dialogs.h"
-#include "app/translators.h"
 #include "common/app_info.h"
+#include "common/translators.h"
 
 #include <QApplication>
 

@@ -88,7 +88,7 @@ void TfrmMain::FillDeviceBox() {
     int driveCount = 0;
     const std::vector<std::string>& ids = CDRip()->GetDriveList(driveCount);
     if (driveCount <= 0) {
-        dialogs_.error("Can't Find Any CDROM Device");
+        dialogs_.error(tr("Can't Find Any CDROM Device"));
         return;
     }
     const std::vector<std::string>* labels = nullptr;
@@ -129,7 +129,7 @@ void TfrmMain::cbDeviceChange(int index) {
     FillTrackList();
     CDControl()->SelectDrive(CurrentDrive);
     SelectAllState = false;
-    ui_->btnSelectAll->setText("Select All");
+    ui_->btnSelectAll->setText(QCoreApplication::translate("TfrmMain", "Select All"));
 }
 
 void TfrmMain::btnRefreshClick() {

@@ -8,6 +8,7 @@
 #include "tags/id3_genres.h"
 #include "ui_main_window.h"
 
+#include <QCoreApplication>
 #include <chrono>
 
 namespace korvala {
@@ -22,7 +23,7 @@ constexpr std::chrono::milliseconds kLookupCloseWait{2000};
 
 void TfrmMain::btnCDDBClick() {
     if (TrackCount == 0) {
-        dialogs_.information(kInsertDiscMessage);
+        dialogs_.information(QCoreApplication::translate("Session", kInsertDiscMessage));
         return;
     }
     QString message;

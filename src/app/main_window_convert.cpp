@@ -50,8 +50,7 @@ void TfrmMain::AddWavPaths(const QStringList& chosen) {
         ui_->lvWav->addTopLevelItem(row.release()); // the list owns its rows
     }
     if (!refused.isEmpty())
-        dialogs_.error(QStringLiteral("These files cannot be converted and were not added:") +
-                       refused);
+        dialogs_.error(tr("These files cannot be converted and were not added:") + refused);
 }
 
 void TfrmMain::btnDeleteWavClick() {
@@ -66,14 +65,14 @@ void TfrmMain::btnDeleteAllWavClick() {
 
 void TfrmMain::btnConvertWavClick() {
     if (ui_->lvWav->topLevelItemCount() == 0) {
-        dialogs_.information(QStringLiteral("Please add some wav file then to try again!"));
+        dialogs_.information(tr("Please add some wav file then to try again!"));
         return;
     }
     if (frmConvert_ == nullptr)
         return;
     // The window shows one file at a time: one worker, on the window's encoder.
     ConvertJob job(ConvertRequestFromWindow(), {LameEnc()});
-    frmConvert_->SetCaption(QStringLiteral("Converting..."));
+    frmConvert_->SetCaption(tr("Converting..."));
     JobStarting();
     frmConvert_->RunJob(job, [this](const JobResult& result) {
         JobEnded(false, result);

@@ -16,19 +16,19 @@ void TfrmMain::SetUpExactAudio() {
     auto* layout = ui_->gbReading->findChild<QGridLayout*>(QStringLiteral("layReading"));
     if (layout == nullptr)
         return;
-    testAndCopyBox_ = new QCheckBox(QStringLiteral("Test and copy"), ui_->gbReading);
+    testAndCopyBox_ = new QCheckBox(tr("Test and copy"), ui_->gbReading);
     testAndCopyBox_->setObjectName(QStringLiteral("chbTestAndCopy"));
-    testAndCopyBox_->setAccessibleName(QStringLiteral("Test and copy"));
+    testAndCopyBox_->setAccessibleName(tr("Test and copy"));
     testAndCopyBox_->setToolTip(
-        QStringLiteral("Read every track twice: a test pass that only checksums it, then the "
-                       "copy. A track whose two CRC32s differ fails."));
+        tr("Read every track twice: a test pass that only checksums it, then the "
+           "copy. A track whose two CRC32s differ fails."));
     layout->addWidget(testAndCopyBox_, 2, 0);
-    deEmphasisBox_ = new QCheckBox(QStringLiteral("De-emphasis"), ui_->gbReading);
+    deEmphasisBox_ = new QCheckBox(tr("De-emphasis"), ui_->gbReading);
     deEmphasisBox_->setObjectName(QStringLiteral("chbDeEmphasis"));
-    deEmphasisBox_->setAccessibleName(QStringLiteral("De-emphasis"));
+    deEmphasisBox_->setAccessibleName(tr("De-emphasis"));
     deEmphasisBox_->setToolTip(
-        QStringLiteral("Take the pre-emphasis out of tracks recorded with it when they are "
-                       "encoded to MP3. WAV and FLAC files always keep the disc's audio."));
+        tr("Take the pre-emphasis out of tracks recorded with it when they are "
+           "encoded to MP3. WAV and FLAC files always keep the disc's audio."));
     layout->addWidget(deEmphasisBox_, 2, 1, 1, 2);
     QString error;
     const ExactOptions stored = StoredExactOptions(&error).value_or(ExactOptions{});

@@ -10,6 +10,7 @@
 #include "jobs/output_file.h"
 #include "ui_main_window.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace korvala {
@@ -85,15 +86,14 @@ void TfrmMain::btnExtractClick() {
         const bool dataOnly =
             !tracks.empty() &&
             std::all_of(tracks.begin(), tracks.end(), [](const auto& t) { return t.data(); });
-        dialogs_.information(
-            dataOnly ? QStringLiteral("The disc holds no audio tracks, only data.")
-                     : QStringLiteral("No tracks selected,please seleced some then try"));
+        dialogs_.information(dataOnly ? tr("The disc holds no audio tracks, only data.")
+                                      : tr("No tracks selected,please seleced some then try"));
         return;
     }
     if (frmConvert_ == nullptr)
         return;
     ExtractJob job(ExtractRequestFromWindow(), {*CDRip(), *CDControl(), *LameEnc()});
-    frmConvert_->SetCaption(QStringLiteral("Extracting..."));
+    frmConvert_->SetCaption(tr("Extracting..."));
     JobStarting();
     frmConvert_->RunJob(job, [this](const JobResult& result) {
         JobEnded(true, result);
@@ -116,7 +116,7 @@ bool TfrmMain::ReportJob(const JobResult& result) {
     if (result.message.isEmpty())
         return false;
     // A file that cannot be created is a plain notice; other failures are errors.
-    if (result.message.startsWith(QLatin1String(kCannotCreateMessage)))
+    if (result.message.startsWith(QCoreApplication::translate("Pipeline", kCannotCreateMessage)))
         dialogs_.information(result.message);
     else
         dialogs_.error(result.message);

@@ -106,24 +106,24 @@ void TfrmMain::SetUpHabits() {
 
     QCheckBox* eject = AddSwitch(
         ui_->gbReading, findChild<QGridLayout*>(QStringLiteral("layReading")), "chbEjectWhenDone",
-        QStringLiteral("Eject the disc when the rip is done"), desktopSettings_->ejectWhenDone, 3);
+        tr("Eject the disc when the rip is done"), desktopSettings_->ejectWhenDone, 3);
     connect(eject, &QCheckBox::toggled, this, [this](bool on) {
         desktopSettings_->ejectWhenDone = on;
         if (const SettingsResult stored = StoreEjectWhenDone(on); !stored)
             dialogs_.error(stored.error);
     });
-    QCheckBox* lookup = AddSwitch(
-        ui_->gbCddb, findChild<QGridLayout*>(QStringLiteral("layCddb")), "chbAutoLookup",
-        QStringLiteral("Look up new discs automatically"), desktopSettings_->autoLookup, 2);
+    QCheckBox* lookup =
+        AddSwitch(ui_->gbCddb, findChild<QGridLayout*>(QStringLiteral("layCddb")), "chbAutoLookup",
+                  tr("Look up new discs automatically"), desktopSettings_->autoLookup, 2);
     connect(lookup, &QCheckBox::toggled, this, [this](bool on) {
         desktopSettings_->autoLookup = on;
         if (const SettingsResult stored = StoreAutoLookup(on); !stored)
             dialogs_.error(stored.error);
     });
 
-    auto* showLog = new QPushButton(QStringLiteral("Show log"), this);
+    auto* showLog = new QPushButton(tr("Show log"), this);
     showLog->setObjectName(QStringLiteral("btnShowLog"));
-    showLog->setAccessibleName(QStringLiteral("Show log"));
+    showLog->setAccessibleName(tr("Show log"));
     showLog->setEnabled(false); // until a rip has written one
     if (auto* buttons = findChild<QHBoxLayout*>(QStringLiteral("layTrackButtons")))
         buttons->addWidget(showLog);
@@ -197,22 +197,20 @@ void TfrmMain::JobEnded(bool rip, const JobResult& result) {
     QString summary;
     switch (result.status) {
     case JobStatus::Succeeded:
-        summary =
-            rip ? QStringLiteral("The rip is done") : QStringLiteral("The conversion is done");
+        summary = rip ? tr("The rip is done") : tr("The conversion is done");
         break;
     case JobStatus::Stopped:
-        summary = rip ? QStringLiteral("The rip was stopped")
-                      : QStringLiteral("The conversion was stopped");
+        summary = rip ? tr("The rip was stopped") : tr("The conversion was stopped");
         break;
     case JobStatus::Failed:
     case JobStatus::EncoderFailed:
-        summary = rip ? QStringLiteral("The rip failed") : QStringLiteral("The conversion failed");
+        summary = rip ? tr("The rip failed") : tr("The conversion failed");
         break;
     }
     // The first lines say the outcome; the rest (file names, the log's place) is in the window.
     QString body = result.message.section(QLatin1Char('\n'), 0, 1);
     if (body.isEmpty() && result.status == JobStatus::Succeeded)
-        body = QStringLiteral("Complete Success!");
+        body = tr("Complete Success!");
     desktopBus_->Notify(summary, body);
 }
 

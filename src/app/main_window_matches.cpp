@@ -10,6 +10,7 @@
 #include "ui_main_window.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,9 +47,9 @@ std::string BaseUrl(const QString& url) {
 } // namespace
 
 void TfrmMain::SetUpMetadataSources() {
-    lookUpButton_ = NewButton(this, "btnLookUp", "Look Up", "Look up in the sources");
+    lookUpButton_ = NewButton(this, "btnLookUp", tr("Look Up"), tr("Look up in the sources"));
     otherMatchesButton_ =
-        NewButton(this, "btnOtherMatches", QString::fromUtf8("Other matches…"), "Other matches");
+        NewButton(this, "btnOtherMatches", tr("Other matches…"), tr("Other matches"));
     otherMatchesButton_->setEnabled(false);
     // A row of their own under the track list, right-aligned: the row of the tray and CDDB
     // buttons has no room left.
@@ -63,13 +64,13 @@ void TfrmMain::SetUpMetadataSources() {
 
     lookupOrderBox_ = new QComboBox(ui_->gbCddb);
     lookupOrderBox_->setObjectName("cbLookupOrder");
-    lookupOrderBox_->setAccessibleName("Lookup order");
+    lookupOrderBox_->setAccessibleName(tr("Lookup order"));
     for (const auto& [stored, shown] : kOrders)
         lookupOrderBox_->addItem(shown, QString(stored));
     musicBrainzServerEdit_ = new QLineEdit(ui_->gbCddb);
     musicBrainzServerEdit_->setObjectName("edtMusicBrainzServer");
-    musicBrainzServerEdit_->setAccessibleName("MusicBrainz server");
-    auto* orderLabel = new QLabel("Sources:", ui_->gbCddb);
+    musicBrainzServerEdit_->setAccessibleName(tr("MusicBrainz server"));
+    auto* orderLabel = new QLabel(tr("Sources:"), ui_->gbCddb);
     orderLabel->setBuddy(lookupOrderBox_);
     auto* serverLabel = new QLabel("MusicBrainz:", ui_->gbCddb);
     serverLabel->setBuddy(musicBrainzServerEdit_);
@@ -113,7 +114,7 @@ void TfrmMain::SetUpMetadataSources() {
 
 void TfrmMain::btnLookUpClick() {
     if (TrackCount == 0) {
-        dialogs_.information(kInsertDiscMessage);
+        dialogs_.information(QCoreApplication::translate("Session", kInsertDiscMessage));
         return;
     }
     QString message;
@@ -162,7 +163,7 @@ void TfrmMain::btnOtherMatchesClick() {
     QStringList items;
     for (const MetadataMatch& match : matches)
         items << MatchText(match);
-    const int chosen = dialogs_.chooseItem("Other matches", "Name the disc after:", items);
+    const int chosen = dialogs_.chooseItem(tr("Other matches"), tr("Name the disc after:"), items);
     if (chosen < 0)
         return;
     QString message;

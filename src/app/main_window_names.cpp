@@ -26,18 +26,18 @@ void TfrmMain::SetUpNaming() {
     auto* grid = ui_->gbOutputPath->findChild<QGridLayout*>(QStringLiteral("layPaths"));
     if (grid == nullptr)
         return;
-    auto* label = new QLabel(QStringLiteral("File Names:"), ui_->gbOutputPath);
+    auto* label = new QLabel(tr("File Names:"), ui_->gbOutputPath);
     label->setObjectName(QStringLiteral("lblNamingScheme"));
     edtNamingScheme_ = new QLineEdit(ui_->gbOutputPath);
     edtNamingScheme_->setObjectName(QStringLiteral("edtNamingScheme"));
-    edtNamingScheme_->setAccessibleName(QStringLiteral("File Names"));
+    edtNamingScheme_->setAccessibleName(tr("File Names"));
     edtNamingScheme_->setToolTip(
-        QStringLiteral("Fields: {albumartist} {artist} {album} {year} {genre} {disc} {track} "
-                       "{track:02} {title}. A / makes a folder."));
+        tr("Fields: {albumartist} {artist} {album} {year} {genre} {disc} {track} "
+           "{track:02} {title}. A / makes a folder."));
     label->setBuddy(edtNamingScheme_);
     lblNamingExample_ = new QLabel(ui_->gbOutputPath);
     lblNamingExample_->setObjectName(QStringLiteral("lblNamingExample"));
-    lblNamingExample_->setAccessibleName(QStringLiteral("File Name Example"));
+    lblNamingExample_->setAccessibleName(tr("File Name Example"));
     lblNamingExample_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     const int row = grid->rowCount();
     grid->addWidget(label, row, 0);
@@ -82,21 +82,16 @@ void TfrmMain::ShowNamingExample() {
         fields = NamingFieldsOf(CommonTagFields(), ui_->lvTrack->topLevelItem(0)->text(0), 0,
                                 TrackTable[0].Number, session_->Metadata());
     } else {
-        fields = {QStringLiteral("Artist"),
-                  QStringLiteral("Artist"),
-                  QStringLiteral("Album"),
-                  QStringLiteral("2001"),
-                  QStringLiteral("Rock"),
-                  1,
-                  1,
-                  QStringLiteral("Title")};
+        fields = {tr("Artist"), tr("Artist"), tr("Album"), QStringLiteral("2001"), tr("Rock"), 1, 1,
+                  tr("Title")};
     }
     const NamedPath path =
         NameTrack(NamingScheme(), fields, extension, FileNameMax(ui_->edtMp3Path->text()));
     const QString name = path.name.isEmpty() ? QStringLiteral("Track1") : path.name;
     lblNamingExample_->setText(
-        QStringLiteral("Example: ") +
-        (path.folder.isEmpty() ? QString() : path.folder + QLatin1Char('/')) + name + extension);
+        tr("Example: %1")
+            .arg((path.folder.isEmpty() ? QString() : path.folder + QLatin1Char('/')) + name +
+                 extension));
 }
 
 } // namespace korvala

@@ -46,12 +46,12 @@ void TfrmMain::SetUpOffsetSearch() {
     auto* layout = ui_->gbReading->findChild<QGridLayout*>(QStringLiteral("layReading"));
     if (layout == nullptr)
         return;
-    findOffsetButton_ = new QPushButton(QStringLiteral("Find offset"), ui_->gbReading);
+    findOffsetButton_ = new QPushButton(tr("Find offset"), ui_->gbReading);
     findOffsetButton_->setObjectName(QStringLiteral("btnFindOffset"));
-    findOffsetButton_->setAccessibleName(QStringLiteral("Find offset"));
+    findOffsetButton_->setAccessibleName(tr("Find offset"));
     findOffsetButton_->setToolTip(
-        QStringLiteral("Find this drive's read offset: reads the first tracks of a disc the "
-                       "AccurateRip database knows and compares them at every offset."));
+        tr("Find this drive's read offset: reads the first tracks of a disc the "
+           "AccurateRip database knows and compares them at every offset."));
     layout->addWidget(findOffsetButton_, 1, 2);
     connect(findOffsetButton_, &QPushButton::clicked, this, &TfrmMain::btnFindOffsetClick);
 }
@@ -61,7 +61,7 @@ void TfrmMain::btnFindOffsetClick() {
         return;
     const Disc disc = engine_->Disc();
     if (disc.AccurateRipIds().audioTracks == 0) {
-        dialogs_.error(QStringLiteral("The offset search needs an audio CD in the drive."));
+        dialogs_.error(tr("The offset search needs an audio CD in the drive."));
         return;
     }
     auto task = std::make_shared<OffsetSearchTask>();
@@ -113,10 +113,10 @@ void TfrmMain::OffsetSearchDone(const accuraterip::Lookup& lookup, const OffsetF
     if (lookup.status != accuraterip::LookupStatus::Found) {
         const QString why =
             lookup.status == accuraterip::LookupStatus::NotInDatabase
-                ? QStringLiteral("The AccurateRip database does not know this disc, so it cannot "
-                                 "tell the drive's offset. Try another disc.")
-                : QStringLiteral("The AccurateRip database could not be asked: ") +
-                      QString::fromStdString(lookup.detail);
+                ? tr("The AccurateRip database does not know this disc, so it cannot "
+                     "tell the drive's offset. Try another disc.")
+                : tr("The AccurateRip database could not be asked: %1")
+                      .arg(QString::fromStdString(lookup.detail));
         dialogs_.warning(why);
         return;
     }
@@ -126,15 +126,15 @@ void TfrmMain::OffsetSearchDone(const accuraterip::Lookup& lookup, const OffsetF
     }
     const int best = found.matches.front().offset;
     ui_->spnReadOffset->setValue(best);
-    QString text = QStringLiteral("Read offset found: %1 samples.\n\n").arg(Signed(best));
+    QString text = tr("Read offset found: %1 samples.\n\n").arg(Signed(best));
     for (const OffsetCandidate& match : found.matches)
-        text += QStringLiteral("%1: %2 of %3 %4 match (confidence %5)\n")
+        text += (found.compared == 1 ? tr("%1: %2 of %3 track match (confidence %4)\n")
+                                     : tr("%1: %2 of %3 tracks match (confidence %4)\n"))
                     .arg(Signed(match.offset))
                     .arg(match.tracks)
                     .arg(found.compared)
-                    .arg(found.compared == 1 ? QStringLiteral("track") : QStringLiteral("tracks"))
                     .arg(match.confidence);
-    text += QStringLiteral("\nOK on this page keeps it for %1.")
+    text += tr("\nOK on this page keeps it for %1.")
                 .arg(QString::fromStdString(CDRip()->DriveModel(CurrentDrive)));
     dialogs_.information(text);
 }

@@ -70,7 +70,7 @@ void SelectIndex(QComboBox& box, int index) {
 
 void ChooseOutputFolder(UserDialogs& dialogs, QObject* owner, QLineEdit& box) {
     TOpenDirDialog dialog(dialogs, owner);
-    dialog.SetTitle("Please select a output path:");
+    dialog.SetTitle(TfrmMain::tr("Please select a output path:"));
     if (dialog.Execute())
         box.setText(dialog.DirectoryName());
 }
@@ -257,7 +257,7 @@ void TfrmMain::edtAverageBitrateExit() {
             box, [box] { box->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
     };
     if (box->text().isEmpty()) {
-        dialogs_.information("Enter a valid Average Bit Rate!");
+        dialogs_.information(tr("Enter a valid Average Bit Rate!"));
         refocus();
         return;
     }
@@ -265,13 +265,13 @@ void TfrmMain::edtAverageBitrateExit() {
     const std::optional<int32_t> value = ParseInt32(box->text());
     if (value && *value >= 32000 && *value <= 320000)
         return;
-    dialogs_.error("Average Bit Rate must be between 32000kbps and 320000kbps");
+    dialogs_.error(tr("Average Bit Rate must be between 32000kbps and 320000kbps"));
     refocus();
 }
 
 void TfrmMain::btnOKSettingClick() {
     if (ApplyEncodeSettings())
-        dialogs_.information("Encode Parameter Setup OK!");
+        dialogs_.information(tr("Encode Parameter Setup OK!"));
 }
 
 void TfrmMain::btnDefaultSettingClick() {
@@ -283,7 +283,7 @@ void TfrmMain::btnDefaultSettingClick() {
     if (result)
         RestoreExactDefaults();
     if (result)
-        dialogs_.information("Set Default Encoding Parameters OK!");
+        dialogs_.information(tr("Set Default Encoding Parameters OK!"));
     else
         dialogs_.error(result.error);
 }
@@ -293,7 +293,7 @@ void TfrmMain::btnCDDBDefaultClick() {
     const SettingsResult result = WriteCddbDefaults(page);
     ShowCddbPage(page);
     if (result)
-        dialogs_.information("Set CDDB & ID3 Default Parameter OK!");
+        dialogs_.information(tr("Set CDDB & ID3 Default Parameter OK!"));
     else
         dialogs_.error(result.error);
 }
@@ -301,7 +301,7 @@ void TfrmMain::btnCDDBDefaultClick() {
 void TfrmMain::btnCDDBApplyClick() {
     const SettingsResult result = ApplyCddbSettings(CddbPage());
     if (result)
-        dialogs_.information("Set CDDB & ID3 Parameter OK!");
+        dialogs_.information(tr("Set CDDB & ID3 Parameter OK!"));
     else
         dialogs_.error(result.error);
 }

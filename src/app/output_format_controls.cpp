@@ -3,6 +3,7 @@
 #include "jobs/opus_writer.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -26,11 +27,13 @@ void AddOpusControls(QWidget& window) {
     formats->setSpacing(0);
 
     // The bitrate beside the group, at the end of the encoder's preset row, which has the room.
-    auto* label = new QLabel(QStringLiteral("Opus kbit/s:"), parameters->parentWidget());
+    auto* label = new QLabel(QCoreApplication::translate("OutputFormatControls", "Opus kbit/s:"),
+                             parameters->parentWidget());
     label->setObjectName(QStringLiteral("lblOpusBitrate"));
     auto* bitrate = new QSpinBox(parameters->parentWidget());
     bitrate->setObjectName(QStringLiteral("sbOpusBitrate"));
-    bitrate->setToolTip(QStringLiteral("Opus bitrate in kbit/s, 64 to 256"));
+    bitrate->setToolTip(
+        QCoreApplication::translate("OutputFormatControls", "Opus bitrate in kbit/s, 64 to 256"));
     bitrate->setRange(kOpusMinBitrate, kOpusMaxBitrate);
     bitrate->setSingleStep(16);
     bitrate->setValue(kOpusDefaultBitrate);
@@ -39,8 +42,9 @@ void AddOpusControls(QWidget& window) {
     presetRow->addWidget(bitrate);
 
     if (auto* gain = window.findChild<QWidget*>(QStringLiteral("chbReplayGain")))
-        gain->setToolTip(QStringLiteral("ReplayGain: track and album values in FLAC, Opus and "
-                                        "MP3 files"));
+        gain->setToolTip(QCoreApplication::translate(
+            "OutputFormatControls", "ReplayGain: track and album values in FLAC, Opus and "
+                                    "MP3 files"));
 }
 
 QRadioButton* OpusButton(const QWidget& window) {

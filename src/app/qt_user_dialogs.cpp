@@ -2,6 +2,7 @@
 
 #include "common/app_info.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -13,12 +14,12 @@ void QtUserDialogs::information(const QString& text) {
 }
 
 void QtUserDialogs::error(const QString& text) {
-    QMessageBox::critical(owner_, "ERROR", text);
+    QMessageBox::critical(owner_, QCoreApplication::translate("UserDialogs", "ERROR"), text);
 }
 
 // The no-connection notice has no owner window.
 void QtUserDialogs::warning(const QString& text) {
-    QMessageBox::warning(nullptr, "Warning", text);
+    QMessageBox::warning(nullptr, QCoreApplication::translate("UserDialogs", "Warning"), text);
 }
 
 QString QtUserDialogs::chooseFolder(const QString& caption, const QString& startFolder) {
@@ -26,7 +27,8 @@ QString QtUserDialogs::chooseFolder(const QString& caption, const QString& start
 }
 
 QStringList QtUserDialogs::chooseWavFiles() {
-    return QFileDialog::getOpenFileNames(owner_, {}, {}, "Wave(*.wav)");
+    return QFileDialog::getOpenFileNames(owner_, {}, {},
+                                         QCoreApplication::translate("UserDialogs", "Wave(*.wav)"));
 }
 
 int QtUserDialogs::chooseItem(const QString& caption, const QString& label,

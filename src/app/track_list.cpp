@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "ui_main_window.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 namespace korvala {
@@ -45,7 +46,9 @@ void TfrmMain::btnSelectAllClick() {
     for (int i = 0; i < rows; ++i)
         ui_->lvTrack->topLevelItem(i)->setCheckState(0, state);
     SelectAllState = !SelectAllState;
-    ui_->btnSelectAll->setText(SelectAllState ? "Deselect All" : "Select All");
+    ui_->btnSelectAll->setText(SelectAllState
+                                   ? tr("Deselect All")
+                                   : QCoreApplication::translate("TfrmMain", "Select All"));
 }
 
 int TfrmMain::CountTicked() const {

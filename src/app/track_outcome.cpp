@@ -8,10 +8,14 @@ namespace korvala {
 
 namespace {
 
-QString Frames(int count, const char* what) {
-    return QStringLiteral("%1 %2 %3")
-        .arg(count)
-        .arg(QLatin1String(what), count == 1 ? QStringLiteral("frame") : QStringLiteral("frames"));
+QString Frames(int count, bool unreadable) {
+    if (unreadable)
+        return count == 1
+                   ? QCoreApplication::translate("TrackOutcome", "%1 unreadable frame").arg(count)
+                   : QCoreApplication::translate("TrackOutcome", "%1 unreadable frames").arg(count);
+    return count == 1
+               ? QCoreApplication::translate("TrackOutcome", "%1 unconfirmed frame").arg(count)
+               : QCoreApplication::translate("TrackOutcome", "%1 unconfirmed frames").arg(count);
 }
 
 } // namespace
@@ -19,22 +23,24 @@ QString Frames(int count, const char* what) {
 RowOutcomeText DescribeRowOutcome(const TrackResult& result) {
     switch (result.outcome) {
     case TrackOutcome::Skipped:
-        return {RowOutcome::Skipped, QStringLiteral("Skipped")};
+        return {RowOutcome::Skipped, QCoreApplication::translate("TrackOutcome", "Skipped")};
     case TrackOutcome::Stopped:
-        return {RowOutcome::Skipped, QStringLiteral("Stopped")};
+        return {RowOutcome::Skipped, QCoreApplication::translate("TrackOutcome", "Stopped")};
     case TrackOutcome::Failed:
-        return {RowOutcome::Failed, result.reason.isEmpty()
-                                        ? QStringLiteral("Failed")
-                                        : QStringLiteral("Failed: ") + result.reason};
+        return {RowOutcome::Failed,
+                result.reason.isEmpty()
+                    ? QCoreApplication::translate("TrackOutcome", "Failed")
+                    : QCoreApplication::translate("TrackOutcome", "Failed: %1").arg(result.reason)};
     case TrackOutcome::Written:
         break;
     }
     QStringList parts;
     if (result.unreadableFrames > 0)
-        parts << Frames(result.unreadableFrames, "unreadable") + QStringLiteral(" (written short)");
+        parts << Frames(result.unreadableFrames, true) +
+                     QCoreApplication::translate("TrackOutcome", " (written short)");
     if (result.unconfirmedFrames > 0)
-        parts << Frames(result.unconfirmedFrames, "unconfirmed") +
-                     QStringLiteral(" (the drive's best guess)");
+        parts << Frames(result.unconfirmedFrames, false) +
+                     QCoreApplication::translate("TrackOutcome", " (the drive's best guess)");
     if (!result.accurateRip.isEmpty())
         parts << result.accurateRip;
     const bool readProblem = result.unreadableFrames > 0 || result.unconfirmedFrames > 0;
@@ -43,7 +49,8 @@ RowOutcomeText DescribeRowOutcome(const TrackResult& result) {
         kind = RowOutcome::Doubtful;
     else if (result.accurateRipVerdict == accuraterip::Verdict::Match)
         kind = RowOutcome::Confirmed;
-    return {kind, parts.isEmpty() ? QStringLiteral("Ripped") : parts.join(QStringLiteral("; "))};
+    return {kind, parts.isEmpty() ? QCoreApplication::translate("TrackOutcome", "Ripped")
+                                  : parts.join(QStringLiteral("; "))};
 }
 
 QIcon RowOutcomeIcon(RowOutcome kind) {

@@ -3,6 +3,7 @@
 #include "files/atomic_file.h"
 #include "files/unique_fd.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -79,18 +80,20 @@ std::optional<WavFormat> ReadWavHeader(std::istream& in, std::string& error) {
     in.seekg(0, std::ios::end);
     const std::streamoff end = in.tellg();
     if (end < 0) {
-        error = "the file cannot be read";
+        error = QCoreApplication::translate("WavFile", "the file cannot be read").toStdString();
         return std::nullopt;
     }
     const auto fileSize = static_cast<uint64_t>(end);
 
     uint8_t riff[12];
     if (!ReadExactly(in, 0, riff, sizeof riff)) {
-        error = "the file is too short to be a WAV file";
+        error = QCoreApplication::translate("WavFile", "the file is too short to be a WAV file")
+                    .toStdString();
         return std::nullopt;
     }
     if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) {
-        error = "the file is not a RIFF WAVE file";
+        error = QCoreApplication::translate("WavFile", "the file is not a RIFF WAVE file")
+                    .toStdString();
         return std::nullopt;
     }
 
@@ -107,13 +110,15 @@ std::optional<WavFormat> ReadWavHeader(std::istream& in, std::string& error) {
         const uint32_t size = Get32(chunk + 4);
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (size < 16) {
-                error = "the format chunk is too short";
+                error = QCoreApplication::translate("WavFile", "the format chunk is too short")
+                            .toStdString();
                 return std::nullopt;
             }
             uint8_t fmt[40] = {};
             const std::size_t want = std::min<std::size_t>(size, sizeof fmt);
             if (!ReadExactly(in, pos + 8, fmt, want)) {
-                error = "the format chunk is cut short";
+                error = QCoreApplication::translate("WavFile", "the format chunk is cut short")
+                            .toStdString();
                 return std::nullopt;
             }
             formatTag = Get16(fmt);
@@ -127,7 +132,9 @@ std::optional<WavFormat> ReadWavHeader(std::istream& in, std::string& error) {
             haveFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFormat) {
-                error = "the audio comes before its format chunk";
+                error = QCoreApplication::translate("WavFile",
+                                                    "the audio comes before its format chunk")
+                            .toStdString();
                 return std::nullopt;
             }
             format.dataOffset = pos + 8;
@@ -138,28 +145,37 @@ std::optional<WavFormat> ReadWavHeader(std::istream& in, std::string& error) {
     }
 
     if (!haveFormat) {
-        error = "the file has no format chunk";
+        error =
+            QCoreApplication::translate("WavFile", "the file has no format chunk").toStdString();
         return std::nullopt;
     }
     if (format.dataOffset == 0) {
-        error = "the file has no audio data chunk";
+        error = QCoreApplication::translate("WavFile", "the file has no audio data chunk")
+                    .toStdString();
         return std::nullopt;
     }
     if (formatTag != kFormatPcm) {
-        error = "the audio is not PCM (format " + std::to_string(formatTag) + ")";
+        error = QCoreApplication::translate("WavFile", "the audio is not PCM (format %1)")
+                    .arg(formatTag)
+                    .toStdString();
         return std::nullopt;
     }
     if (format.bitsPerSample != 16) {
-        error =
-            "the audio has " + std::to_string(format.bitsPerSample) + " bits per sample, not 16";
+        error = QCoreApplication::translate("WavFile", "the audio has %1 bits per sample, not 16")
+                    .arg(format.bitsPerSample)
+                    .toStdString();
         return std::nullopt;
     }
     if (format.channels == 0 || format.sampleRate == 0) {
-        error = "the header gives no channels or a sample rate of 0";
+        error = QCoreApplication::translate("WavFile",
+                                            "the header gives no channels or a sample rate of 0")
+                    .toStdString();
         return std::nullopt;
     }
     if (format.blockAlign != format.channels * 2) {
-        error = "the header's block alignment does not match its channels";
+        error = QCoreApplication::translate(
+                    "WavFile", "the header's block alignment does not match its channels")
+                    .toStdString();
         return std::nullopt;
     }
     return format;
@@ -173,7 +189,10 @@ bool OpenWavStream(const std::filesystem::path& file, std::ifstream& in, std::st
     errno = 0;
     in.open(file, std::ios::binary);
     if (!in) {
-        error = errno != 0 ? files::ReadErrorText(errno) : std::string("the file cannot be opened");
+        error =
+            errno != 0
+                ? files::ReadErrorText(errno)
+                : QCoreApplication::translate("WavFile", "the file cannot be opened").toStdString();
         return false;
     }
     return true;

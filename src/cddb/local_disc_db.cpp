@@ -5,6 +5,7 @@
 #include "cddb/disc_id.h"
 #include "profile/profile_file.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -154,7 +155,9 @@ std::string StoreLocalEntry(const TCddbMatch& match, std::string_view text) {
             write(std::to_string(i), title->substr(0, std::min(title->size(), kValueLimit)));
     }
     if (const files::FileResult written = file.Write(path); !written)
-        return "The disc could not be stored in " + path + ": " + written.error;
+        return QCoreApplication::translate("LocalDiscDb", "The disc could not be stored in %1: %2")
+            .arg(QString::fromStdString(path), QString::fromStdString(written.error))
+            .toStdString();
     return {};
 }
 
@@ -180,7 +183,9 @@ std::string StoreLocalNames(uint32_t localKey, const TCddbDiscRecord& record) {
         if (record.TrackTitles[i])
             file.Set(section, std::to_string(i), cut(*record.TrackTitles[i], kValueLimit));
     if (const files::FileResult written = file.Write(path); !written)
-        return "The disc could not be stored in " + path + ": " + written.error;
+        return QCoreApplication::translate("LocalDiscDb", "The disc could not be stored in %1: %2")
+            .arg(QString::fromStdString(path), QString::fromStdString(written.error))
+            .toStdString();
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "cli/cli_main.h"
 
 #include "cli/cli_session.h"
+#include "cli/cli_text.h"
 #include "cli/command_line.h"
 #include "cli/convert_command.h"
 #include "cli/disc_commands.h"
@@ -14,7 +15,8 @@ namespace korvala::cli {
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const ParseResult parsed = ParseCommandLine(args);
     if (!parsed.command) {
-        err << "korvala-cli: " << parsed.error << "\nTry 'korvala-cli --help'.\n";
+        err << "korvala-cli: " << parsed.error << '\n'
+            << Say(Cli::tr("Try 'korvala-cli --help'.")) << '\n';
         return kExitUsage;
     }
     const ParsedCommand& command = *parsed.command;
@@ -46,7 +48,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         return RunOffset(session, command);
     if (command.command == "verify-log")
         return RunVerifyLog(session, command);
-    return session.Fail(command.command + " is not a command");
+    return session.Fail(Say(Cli::tr("%1 is not a command").arg(Arg(command.command))));
 }
 
 } // namespace korvala::cli

@@ -1,5 +1,6 @@
 #include "cli/cli_session.h"
 
+#include "cli/cli_text.h"
 #include "cli/help_text.h"
 #include "drives/drives.h"
 
@@ -20,7 +21,7 @@ int Session::Fail(const std::string& text) {
 
 int Session::UsageError(const ParsedCommand& command, const std::string& text) {
     err_ << "korvala-cli: " << command.command << ": " << text << '\n'
-         << "Try 'korvala-cli " << command.command << " --help'.\n";
+         << Say(Cli::tr("Try 'korvala-cli %1 --help'.").arg(Arg(command.command))) << '\n';
     return kExitUsage;
 }
 
@@ -40,7 +41,7 @@ bool SamePath(const std::string& a, const std::string& b) {
 std::optional<int> Session::SelectDrive(const ParsedCommand& command, int& status) {
     const int count = DriveCount();
     if (count <= 0) {
-        status = Fail("Can't Find Any CDROM Device");
+        status = Fail(Say(Cli::tr("Can't Find Any CDROM Device")));
         return std::nullopt;
     }
     int drive = 0;
@@ -54,16 +55,19 @@ std::optional<int> Session::SelectDrive(const ParsedCommand& command, int& statu
                 return SamePath(info.path, *value);
             });
             if (it == listed.end() || it - listed.begin() >= count) {
-                status = Fail("no drive '" + *value + "' (see 'korvala-cli drives')");
+                status =
+                    Fail(Say(Cli::tr("no drive '%1' (see 'korvala-cli drives')").arg(Arg(*value))));
                 return std::nullopt;
             }
             drive = static_cast<int>(it - listed.begin());
         }
     }
     if (drive >= count) {
-        status = Fail("no drive " + std::to_string(drive) + ": there " +
-                      (count == 1 ? "is 1 drive" : "are " + std::to_string(count) + " drives") +
-                      " (see 'korvala-cli drives')");
+        status = Fail(Say(
+            (count == 1 ? Cli::tr("no drive %1: there is 1 drive (see 'korvala-cli drives')")
+                        : Cli::tr("no drive %1: there are %2 drives (see 'korvala-cli drives')"))
+                .arg(drive)
+                .arg(count)));
         return std::nullopt;
     }
     core_->SelectDrive(drive);
@@ -75,8 +79,9 @@ std::optional<int> Session::ReadDisc(const ParsedCommand& command, int& status) 
     if (!drive)
         return std::nullopt;
     if (!core_->ReadDisc()) {
-        status = Fail(std::string(kInsertDiscMessage) + " (no disc in drive " +
-                      std::to_string(*drive) + ")");
+        status = Fail(Say(Cli::tr("%1 (no disc in drive %2)")
+                              .arg(QCoreApplication::translate("Session", kInsertDiscMessage))
+                              .arg(*drive)));
         return std::nullopt;
     }
     return drive;

@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include "cli/cli_text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <set>
@@ -85,7 +87,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (arg == "--version") {
             parsed.version = true;
         } else if (arg.starts_with("-")) {
-            return Fail("unknown option '" + arg + "'");
+            return Fail(Say(Cli::tr("unknown option '%1'").arg(Arg(arg))));
         } else {
             break;
         }
@@ -100,7 +102,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     const CommandEntry* described = FindCommand(args[i]);
     if (described == nullptr)
-        return Fail("unknown command '" + args[i] + "'");
+        return Fail(Say(Cli::tr("unknown command '%1'").arg(Arg(args[i]))));
     parsed.command = std::string(described->name);
 
     bool optionsEnded = false;
@@ -110,7 +112,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         const bool negative = arg.size() > 1 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9';
         if (optionsEnded || !arg.starts_with("-") || arg == "-" || negative) {
             if (!described->takesOperands)
-                return Fail(parsed.command + ": unexpected argument '" + arg + "'");
+                return Fail(parsed.command + ": " +
+                            Say(Cli::tr("unexpected argument '%1'").arg(Arg(arg))));
             parsed.operands.push_back(arg);
             continue;
         }
@@ -123,13 +126,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             continue;
         }
         if (!arg.starts_with("--"))
-            return Fail(parsed.command + ": unknown option '" + arg + "'");
+            return Fail(parsed.command + ": " + Say(Cli::tr("unknown option '%1'").arg(Arg(arg))));
         const std::size_t equals = arg.find('=');
         const std::string name =
             arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         const OptionEntry* option = FindOption(*described, name);
         if (option == nullptr)
-            return Fail(parsed.command + ": unknown option '--" + name + "'");
+            return Fail(parsed.command + ": " +
+                        Say(Cli::tr("unknown option '%1'").arg(Arg("--" + name))));
         std::string value;
         if (option->takesValue) {
             if (equals != std::string::npos) {
@@ -137,10 +141,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             } else if (i + 1 < args.size()) {
                 value = args[++i];
             } else {
-                return Fail(parsed.command + ": option '--" + name + "' needs a value");
+                return Fail(parsed.command + ": " +
+                            Say(Cli::tr("option '%1' needs a value").arg(Arg("--" + name))));
             }
         } else if (equals != std::string::npos) {
-            return Fail(parsed.command + ": option '--" + name + "' takes no value");
+            return Fail(parsed.command + ": " +
+                        Say(Cli::tr("option '%1' takes no value").arg(Arg("--" + name))));
         }
         parsed.options[name] = std::move(value);
     }

@@ -1,5 +1,6 @@
 #include "cli/convert_command.h"
 
+#include "cli/cli_text.h"
 #include "cli/format_options.h"
 #include "cli/help_text.h"
 #include "cli/stop_signal.h"
@@ -31,20 +32,22 @@ int RunConvert(Session& session, const ParsedCommand& command) {
     if (const auto value = command.Value("jobs")) {
         const auto parsed = ParseInteger(*value, 1, kMaxJobs);
         if (!parsed)
-            return session.UsageError(command, "--jobs takes a number from 1 to " +
-                                                   std::to_string(kMaxJobs) + ", not '" + *value +
-                                                   "'");
+            return session.UsageError(command,
+                                      Say(Cli::tr("--jobs takes a number from 1 to %1, not '%2'")
+                                              .arg(kMaxJobs)
+                                              .arg(Arg(*value))));
         jobs = *parsed;
     }
     OutputFormat format = OutputFormat::Mp3;
     if (const auto value = command.Value("format")) {
         const std::optional<OutputFormat> parsed = ParseOutputFormat(*value, false);
         if (!parsed)
-            return session.UsageError(command, "format '" + *value + "' is not mp3, flac or opus");
+            return session.UsageError(
+                command, Say(Cli::tr("format '%1' is not mp3, flac or opus").arg(Arg(*value))));
         format = *parsed;
     }
     if (command.operands.empty())
-        return session.UsageError(command, "no WAV files given");
+        return session.UsageError(command, Say(Cli::tr("no WAV files given")));
 
     TLameEnc& encoder = session.engine().LameEnc();
     if (!encoder.IsLoaded())
@@ -63,9 +66,11 @@ int RunConvert(Session& session, const ParsedCommand& command) {
     // Stored folders end in "/"; a clean one makes the printed paths plain.
     const QString folder = QDir::cleanPath(QString::fromStdString(folderText));
     if (!folderText.empty() && QFileInfo(folder).exists() && !QFileInfo(folder).isDir())
-        return session.Fail("the output path " + folderText + " is not a folder");
+        return session.Fail(
+            Say(Cli::tr("the output path %1 is not a folder").arg(Arg(folderText))));
     if (folderText.empty() || !QDir(folder).exists())
-        return session.Fail("the output folder " + folderText + " does not exist");
+        return session.Fail(
+            Say(Cli::tr("the output folder %1 does not exist").arg(Arg(folderText))));
 
     ConvertRequest request;
     for (const std::string& operand : command.operands) {
@@ -116,13 +121,13 @@ int RunConvert(Session& session, const ParsedCommand& command) {
     if (result.status == JobStatus::Stopped) {
         if (failed > 0)
             session.dialogs().error(
-                QStringLiteral("%1 of %2 files could not be converted").arg(failed).arg(files));
-        session.dialogs().information(QStringLiteral("stopped"));
+                Cli::tr("%1 of %2 files could not be converted").arg(failed).arg(files));
+        session.dialogs().information(Cli::tr("stopped"));
         return StopSignal::ExitStatus();
     }
     if (failed > 0)
-        return session.Fail(std::to_string(failed) + " of " + std::to_string(files) +
-                            " files could not be converted");
+        return session.Fail(
+            Say(Cli::tr("%1 of %2 files could not be converted").arg(failed).arg(files)));
     return kExitOk;
 }
 

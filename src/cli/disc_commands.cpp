@@ -1,6 +1,7 @@
 #include "cli/disc_commands.h"
 
 #include "cddb/cddb_reply.h"
+#include "cli/cli_text.h"
 #include "cli/disc_lookup.h"
 #include "cli/help_text.h"
 #include "cli/stored_settings.h"
@@ -73,12 +74,13 @@ int RunDrives(Session& session, const ParsedCommand& command) {
     if (command.Has("json"))
         PrintJson(session, QJsonObject{{"drives", array}});
     for (const drives::DriveListProblem& problem : drives::VirtualDriveProblems()) {
-        session.dialogs().warning(QString::fromStdString(drives::VirtualDrivesFile() + " line " +
-                                                         std::to_string(problem.line) + ": " +
-                                                         problem.reason));
+        session.dialogs().warning(Cli::tr("%1 line %2: %3")
+                                      .arg(Arg(drives::VirtualDrivesFile()))
+                                      .arg(problem.line)
+                                      .arg(Arg(problem.reason)));
     }
     if (count == 0)
-        return session.Fail("Can't Find Any CDROM Device");
+        return session.Fail(Say(Cli::tr("Can't Find Any CDROM Device")));
     return kExitOk;
 }
 
@@ -152,12 +154,14 @@ int RunLookup(Session& session, const ParsedCommand& command) {
         page.cgi = QUtf8(*cgi);
     if (const auto email = command.Value("email")) {
         if (!IsUsableHelloEmail(*email))
-            return session.UsageError(command, "'" + *email + "' is not an e-mail address");
+            return session.UsageError(
+                command, Say(Cli::tr("'%1' is not an e-mail address").arg(Arg(*email))));
         page.email = QUtf8(*email);
     }
     if (const auto port = command.Value("port")) {
         if (!ParseServerPort(*port))
-            return session.UsageError(command, "'" + *port + "' is not a TCP port");
+            return session.UsageError(command,
+                                      Say(Cli::tr("'%1' is not a TCP port").arg(Arg(*port))));
         page.port = QUtf8(*port);
     }
     // The module's texts are ISO-8859-1; an option that does not fit cannot be sent.
@@ -166,8 +170,9 @@ int RunLookup(Session& session, const ParsedCommand& command) {
     for (const auto& [name, text] : texts) {
         for (const QChar c : text) {
             if (c.unicode() > 0xFF)
-                return session.UsageError(command, std::string(name) + " '" + text.toStdString() +
-                                                       "' is not ISO-8859-1 text");
+                return session.UsageError(
+                    command,
+                    Say(Cli::tr("%1 '%2' is not ISO-8859-1 text").arg(QLatin1String(name), text)));
         }
     }
     const auto settings = LookupSettingsOf(page, error);

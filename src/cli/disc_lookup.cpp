@@ -1,5 +1,6 @@
 #include "cli/disc_lookup.h"
 
+#include "cli/cli_text.h"
 #include "cli/terminal_dialogs.h"
 #include "core/metadata_sources.h"
 #include "settings/metadata_source_settings.h"
@@ -50,7 +51,8 @@ std::optional<SourceLookupSettings> SourceSettingsOf(const LookupSettings& cddb,
     const std::string orderText = sourceOption ? *sourceOption : stored.order.toStdString();
     const auto order = ParseSourceOrder(orderText);
     if (!order) {
-        error = "'" + orderText + "' is not a list of sources (musicbrainz, cddb)";
+        error =
+            Say(Cli::tr("'%1' is not a list of sources (musicbrainz, cddb)").arg(Arg(orderText)));
         return std::nullopt;
     }
     SourceLookupSettings settings;
@@ -120,11 +122,11 @@ QJsonArray MatchesJson(const std::vector<MetadataMatch>& matches) {
 std::optional<std::size_t> AskForMatch(const std::vector<MetadataMatch>& matches, std::istream& in,
                                        std::ostream& out, bool terminal, std::string& error) {
     if (!terminal) {
-        error = "--choose asks on a terminal; use --match N instead";
+        error = Say(Cli::tr("--choose asks on a terminal; use --match N instead"));
         return std::nullopt;
     }
     PrintMatches(out, matches, 0);
-    out << "Match to use [1-" << matches.size() << ", Enter for 1]: " << std::flush;
+    out << Say(Cli::tr("Match to use [1-%1, Enter for 1]: ").arg(matches.size())) << std::flush;
     std::string answer;
     if (!std::getline(in, answer) || answer.empty())
         return 0;
@@ -136,7 +138,7 @@ std::optional<std::size_t> AskForMatch(const std::vector<MetadataMatch>& matches
         used = 0;
     }
     if (used != answer.size() || number < 1 || static_cast<std::size_t>(number) > matches.size()) {
-        error = "'" + answer + "' is not the number of a match";
+        error = Say(Cli::tr("'%1' is not the number of a match").arg(Arg(answer)));
         return std::nullopt;
     }
     return static_cast<std::size_t>(number - 1);

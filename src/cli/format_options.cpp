@@ -1,5 +1,6 @@
 #include "cli/format_options.h"
 
+#include "cli/cli_text.h"
 #include "cli/command_line.h"
 #include "drives/drives.h"
 #include "jobs/opus_writer.h"
@@ -40,8 +41,10 @@ std::optional<int> OpusBitrateOption(const ParsedCommand& command, int stored, s
         return stored;
     const auto parsed = ParseInteger(*value, kOpusMinBitrate, kOpusMaxBitrate);
     if (!parsed)
-        error = "--opus-bitrate takes kbit/s from " + std::to_string(kOpusMinBitrate) + " to " +
-                std::to_string(kOpusMaxBitrate) + ", not '" + *value + "'";
+        error = Say(Cli::tr("--opus-bitrate takes kbit/s from %1 to %2, not '%3'")
+                        .arg(kOpusMinBitrate)
+                        .arg(kOpusMaxBitrate)
+                        .arg(Arg(*value)));
     return parsed;
 }
 
@@ -62,12 +65,12 @@ QByteArray RipCover(const ParsedCommand& command, int drive, const QByteArray& f
     if (!path.isEmpty()) {
         if (const auto picture = LoadCoverPicture(path, reason))
             return picture->bytes;
-        warning = QStringLiteral("the cover picture %1 is left out: %2").arg(path, reason);
+        warning = Cli::tr("the cover picture %1 is left out: %2").arg(path, reason);
         return {};
     }
     if (fetched.isEmpty() || CheckCoverPicture(fetched, reason))
         return fetched;
-    warning = QStringLiteral("the fetched cover picture is left out: %1").arg(reason);
+    warning = Cli::tr("the fetched cover picture is left out: %1").arg(reason);
     return {};
 }
 

@@ -1,12 +1,14 @@
 #include "cli/help_text.h"
 
+#include "cli/cli_text.h"
 #include "common/app_info.h"
 
 namespace korvala::cli {
 
 namespace {
 
-constexpr std::string_view kOverview = R"(Usage: korvala-cli COMMAND [OPTIONS]
+constexpr const char* kOverview =
+    QT_TRANSLATE_NOOP("CliHelp", R"(Usage: korvala-cli COMMAND [OPTIONS]
 
 Rip audio CDs to MP3 or WAV and convert WAV files to MP3, with the settings of
 the Korvala window.
@@ -25,9 +27,9 @@ Options:
       --version  show the version
 
 Run 'korvala-cli COMMAND --help' for the options of a command.
-)";
+)");
 
-constexpr std::string_view kDrives = R"(Usage: korvala-cli drives [--json]
+constexpr const char* kDrives = QT_TRANSLATE_NOOP("CliHelp", R"(Usage: korvala-cli drives [--json]
 
 List the CD drives the window offers, in the same order: the physical drives,
 then the virtual drives (disc images listed in ~/.config/korvala/virtual-drives).
@@ -37,9 +39,10 @@ and its device or image path.
 Options:
       --json     print a JSON object for scripts
   -h, --help     show this help
-)";
+)");
 
-constexpr std::string_view kToc = R"(Usage: korvala-cli toc [--drive N] [--json]
+constexpr const char* kToc =
+    QT_TRANSLATE_NOOP("CliHelp", R"(Usage: korvala-cli toc [--drive N] [--json]
 
 Show the table of contents of the disc in a drive: each track's number, first
 frame, length in frames, time (mm:ss:ff) and size in MiB, then the disc's CDDB
@@ -51,9 +54,10 @@ Options:
                  image path (default 0)
       --json     print a JSON object for scripts
   -h, --help     show this help
-)";
+)");
 
-constexpr std::string_view kLookup = R"(Usage: korvala-cli lookup [--drive N] [OPTIONS]
+constexpr const char* kLookup =
+    QT_TRANSLATE_NOOP("CliHelp", R"(Usage: korvala-cli lookup [--drive N] [OPTIONS]
 
 Look the disc up as the window's CDDB button does: in the local disc database
 (cdplayer.ini) when "use CDPlayer.ini" is on, else on the CDDB server, with the
@@ -79,9 +83,10 @@ Options:
   -h, --help         show this help
 
 Exit status: 0 found, 1 nothing found or the lookup failed, 3 no connection.
-)";
+)");
 
-constexpr std::string_view kRip = R"(Usage: korvala-cli rip [--drive N] [OPTIONS]
+constexpr const char* kRip =
+    QT_TRANSLATE_NOOP("CliHelp", R"(Usage: korvala-cli rip [--drive N] [OPTIONS]
 
 Copy tracks of a disc to files named after the tracks, with the stored encoder,
 reading and tag settings. Each frame is read until two reads agree (unless
@@ -120,10 +125,10 @@ Options:
   -h, --help           show this help
 
 Exit status: 0 every file written, 1 a failure, 130 stopped by Ctrl+C (143 by SIGTERM).
-)";
+)");
 
-constexpr std::string_view kOffset =
-    R"(Usage: korvala-cli offset [show | set SAMPLES | find [--store]] [--drive N]
+constexpr const char* kOffset = QT_TRANSLATE_NOOP(
+    "CliHelp", R"(Usage: korvala-cli offset [show | set SAMPLES | find [--store]] [--drive N]
 
 Every drive delivers audio a fixed number of samples early or late: its read
 offset. Until it is corrected, no rip can match the AccurateRip database. The
@@ -149,9 +154,10 @@ Options:
       --server HOST  find: the AccurateRip server (default www.accuraterip.com)
       --port PORT    find: its HTTP port (default 80)
   -h, --help         show this help
-)";
+)");
 
-constexpr std::string_view kVerifyLog = R"(Usage: korvala-cli verify-log FILE
+constexpr const char* kVerifyLog =
+    QT_TRANSLATE_NOOP("CliHelp", R"(Usage: korvala-cli verify-log FILE
 
 A rip log ends with a line holding the SHA-256 checksum of the text above it.
 verify-log computes it again and says whether the log is intact or was edited
@@ -162,10 +168,10 @@ Options:
   -h, --help     show this help
 
 Exit status: 0 intact, 1 edited, without a checksum line, or not readable.
-)";
+)");
 
-constexpr std::string_view kConvert =
-    R"(Usage: korvala-cli convert [--jobs N] [--format FORMAT] [--output DIR] FILES...
+constexpr const char* kConvert = QT_TRANSLATE_NOOP(
+    "CliHelp", R"(Usage: korvala-cli convert [--jobs N] [--format FORMAT] [--output DIR] FILES...
 
 Convert 16-bit PCM WAV files to MP3 as the window's "Wav to Mp3" page does,
 with the stored encoder settings and tag switches, N files at once, each with
@@ -188,26 +194,26 @@ Options:
   -h, --help            show this help
 
 Exit status: 0 every file converted, 1 some failed, 130 stopped by Ctrl+C (143 by SIGTERM).
-)";
+)");
 
 } // namespace
 
 std::string HelpText(std::string_view command) {
     if (command == "drives")
-        return std::string(kDrives);
+        return Say(QCoreApplication::translate("CliHelp", kDrives));
     if (command == "toc")
-        return std::string(kToc);
+        return Say(QCoreApplication::translate("CliHelp", kToc));
     if (command == "lookup")
-        return std::string(kLookup);
+        return Say(QCoreApplication::translate("CliHelp", kLookup));
     if (command == "rip")
-        return std::string(kRip);
+        return Say(QCoreApplication::translate("CliHelp", kRip));
     if (command == "convert")
-        return std::string(kConvert);
+        return Say(QCoreApplication::translate("CliHelp", kConvert));
     if (command == "offset")
-        return std::string(kOffset);
+        return Say(QCoreApplication::translate("CliHelp", kOffset));
     if (command == "verify-log")
-        return std::string(kVerifyLog);
-    return std::string(kOverview);
+        return Say(QCoreApplication::translate("CliHelp", kVerifyLog));
+    return Say(QCoreApplication::translate("CliHelp", kOverview));
 }
 
 std::string VersionText() {

@@ -1,5 +1,6 @@
 #include "cli/log_command.h"
 
+#include "cli/cli_text.h"
 #include "cli/help_text.h"
 #include "jobs/rip_log.h"
 
@@ -9,15 +10,16 @@ namespace korvala::cli {
 
 int RunVerifyLog(Session& session, const ParsedCommand& command) {
     if (command.operands.size() != 1)
-        return session.UsageError(command, "give one rip log");
+        return session.UsageError(command, Say(Cli::tr("give one rip log")));
     const std::string& name = command.operands[0];
     QFile file(QString::fromStdString(name));
     // A rip log is a few kilobytes; anything far larger is not one.
     constexpr qint64 kLargestLog = qint64{16} << 20;
     if (!file.open(QIODevice::ReadOnly))
-        return session.Fail(name + " cannot be read: " + file.errorString().toStdString());
+        return session.Fail(
+            Say(Cli::tr("%1 cannot be read: %2").arg(Arg(name), file.errorString())));
     if (file.size() > kLargestLog)
-        return session.Fail(name + " is too large for a rip log");
+        return session.Fail(Say(Cli::tr("%1 is too large for a rip log").arg(Arg(name))));
     switch (CheckRipLog(file.readAll())) {
     case RipLogCheck::Intact:
         session.out() << name << ": intact, the log is as it was written\n";

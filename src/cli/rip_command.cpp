@@ -1,5 +1,6 @@
 #include "cli/rip_command.h"
 
+#include "cli/cli_text.h"
 #include "cli/disc_commands.h"
 #include "cli/disc_lookup.h"
 #include "cli/format_options.h"
@@ -43,15 +44,17 @@ int RunRip(Session& session, const ParsedCommand& command) {
     if (const auto value = command.Value("format")) {
         const std::optional<OutputFormat> parsed = ParseOutputFormat(*value, true);
         if (!parsed)
-            return session.UsageError(command,
-                                      "format '" + *value + "' is not mp3, wav, flac or opus");
+            return session.UsageError(
+                command,
+                Say(Cli::tr("format '%1' is not mp3, wav, flac or opus").arg(Arg(*value))));
         format = *parsed;
     }
     std::optional<std::vector<int>> wanted;
     if (const auto value = command.Value("tracks")) {
         wanted = ParseTrackList(*value);
         if (!wanted)
-            return session.UsageError(command, "'" + *value + "' is not a list of tracks");
+            return session.UsageError(
+                command, Say(Cli::tr("'%1' is not a list of tracks").arg(Arg(*value))));
     }
     if (!engine.LameEnc().IsLoaded())
         return session.Fail(engine.LameEnc().LastFailure().message.toStdString());
@@ -73,9 +76,11 @@ int RunRip(Session& session, const ParsedCommand& command) {
         mp3Folder = wavFolder = QDir::cleanPath(QString::fromStdString(*output));
         const QFileInfo info(mp3Folder);
         if (info.exists() && !info.isDir())
-            return session.Fail("the output path " + *output + " is not a folder");
+            return session.Fail(
+                Say(Cli::tr("the output path %1 is not a folder").arg(Arg(*output))));
         if (!info.isDir())
-            return session.Fail("the output folder " + *output + " does not exist");
+            return session.Fail(
+                Say(Cli::tr("the output folder %1 does not exist").arg(Arg(*output))));
     }
 
     QString scheme;
@@ -104,8 +109,8 @@ int RunRip(Session& session, const ParsedCommand& command) {
         const bool data = onDisc != nullptr && onDisc->data();
         if (wanted ? std::ranges::binary_search(*wanted, number) : !data) {
             if (data)
-                return session.Fail("track " + std::to_string(number) +
-                                    " is a data track, not audio");
+                return session.Fail(
+                    Say(Cli::tr("track %1 is a data track, not audio").arg(number)));
             rows.insert(row);
         }
     }
@@ -115,14 +120,14 @@ int RunRip(Session& session, const ParsedCommand& command) {
                 std::any_of(engine.TrackTable, engine.TrackTable + engine.TrackCount,
                             [&](const TTrackInfo& t) { return t.Number == number; });
             if (!onDisc)
-                return session.Fail("the disc has no track " + std::to_string(number));
+                return session.Fail(Say(Cli::tr("the disc has no track %1").arg(number)));
         }
     }
     if (rows.empty() && !disc.Tracks().empty() &&
         std::ranges::all_of(disc.Tracks(), [](const Disc::Track& t) { return t.data(); }))
-        return session.Fail("the disc holds no audio tracks, only data");
+        return session.Fail(Say(Cli::tr("the disc holds no audio tracks, only data")));
     if (rows.empty())
-        return session.Fail("No tracks selected,please seleced some then try");
+        return session.Fail(Say(Cli::tr("No tracks selected,please seleced some then try")));
 
     std::vector<QString> captions;
     for (int row = 0; row < engine.TrackCount; ++row)
@@ -155,7 +160,8 @@ int RunRip(Session& session, const ParsedCommand& command) {
         if (const auto match = command.Value("match")) {
             const auto number = ParseSourceNumber(*match);
             if (!number)
-                return session.UsageError(command, "'" + *match + "' is not a match number");
+                return session.UsageError(
+                    command, Say(Cli::tr("'%1' is not a match number").arg(Arg(*match))));
             matchNumber = *number;
         }
         const LookupResult outcome = session.core().LookUpSources(*sources);
@@ -186,13 +192,14 @@ int RunRip(Session& session, const ParsedCommand& command) {
                 captions[i] = metadata.TrackCaption(
                     MetadataIndex(engine.TrackTable[static_cast<int>(i)].Number), captions[i]);
         } else if (useCdText()) {
-            session.dialogs().warning(outcome.message +
-                                      "; the tracks are named from the disc's CD-Text");
+            session.dialogs().warning(
+                Cli::tr("%1; the tracks are named from the disc's CD-Text").arg(outcome.message));
         } else {
             if (matchNumber && *matchNumber != 1)
-                return session.Fail("the lookup found no match " + std::to_string(*matchNumber));
+                return session.Fail(Say(Cli::tr("the lookup found no match %1").arg(*matchNumber)));
             // The tracks keep their names, as in the window after a failed lookup.
-            session.dialogs().warning(outcome.message + "; the tracks keep their names");
+            session.dialogs().warning(
+                Cli::tr("%1; the tracks keep their names").arg(outcome.message));
         }
     }
 

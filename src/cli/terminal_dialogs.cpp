@@ -1,24 +1,26 @@
 #include "cli/terminal_dialogs.h"
 
+#include "cli/cli_text.h"
+
 namespace korvala::cli {
 
-void TerminalDialogs::Line(const char* kind, const QString& text) {
+void TerminalDialogs::Line(const QString& kind, const QString& text) {
     // A message box's doubled ampersand shows as one.
     QString shown = text;
     shown.replace("&&", "&");
-    err_ << "korvala-cli: " << kind << shown.toStdString() << '\n' << std::flush;
+    err_ << "korvala-cli: " << kind.toStdString() << shown.toStdString() << '\n' << std::flush;
 }
 
 void TerminalDialogs::information(const QString& text) {
-    Line("", text);
+    Line({}, text);
 }
 
 void TerminalDialogs::error(const QString& text) {
-    Line("error: ", text);
+    Line(Cli::tr("error: "), text);
 }
 
 void TerminalDialogs::warning(const QString& text) {
-    Line("warning: ", text);
+    Line(Cli::tr("warning: "), text);
 }
 
 QString TerminalDialogs::chooseFolder(const QString&, const QString&) {

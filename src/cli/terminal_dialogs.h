@@ -19,7 +19,7 @@ public:
     QStringList chooseWavFiles() override;
 
 private:
-    void Line(const char* kind, const QString& text);
+    void Line(const QString& kind, const QString& text);
     std::ostream& err_;
 };
 

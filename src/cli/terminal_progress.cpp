@@ -1,5 +1,7 @@
 #include "cli/terminal_progress.h"
 
+#include "cli/cli_text.h"
+
 #include <algorithm>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -27,25 +29,25 @@ std::string OutcomeText(const TrackResult& result) {
     const std::string file = result.file.toStdString();
     switch (result.outcome) {
     case TrackOutcome::Written: {
-        std::string text = "written: " + file;
+        QString text = Cli::tr("written: %1").arg(result.file);
         if (result.unreadableFrames > 0)
-            text += " (" + std::to_string(result.unreadableFrames) + " frames unreadable)";
+            text += Cli::tr(" (%1 frames unreadable)").arg(result.unreadableFrames);
         if (result.unconfirmedFrames > 0)
-            text += " (" + std::to_string(result.unconfirmedFrames) + " frames unconfirmed)";
-        return text;
+            text += Cli::tr(" (%1 frames unconfirmed)").arg(result.unconfirmedFrames);
+        return Say(text);
     }
     case TrackOutcome::Skipped:
-        return "skipped: " + file;
+        return Say(Cli::tr("skipped: %1").arg(result.file));
     case TrackOutcome::Stopped:
-        return file.empty() ? "stopped: " + result.source.toStdString()
-                            : "stopped, removed: " + file;
+        return Say(file.empty() ? Cli::tr("stopped: %1").arg(result.source)
+                                : Cli::tr("stopped, removed: %1").arg(result.file));
     case TrackOutcome::Failed:
         break;
     }
     // A converted file names its input and why; a track's reason ends the job and is told then.
     if (!result.source.isEmpty())
-        return "failed: " + result.source.toStdString() + ": " + OneLine(result.reason);
-    return "failed: " + file;
+        return Say(Cli::tr("failed: %1: %2").arg(result.source, Arg(OneLine(result.reason))));
+    return Say(Cli::tr("failed: %1").arg(result.file));
 }
 
 bool StderrIsTerminal() {
@@ -115,13 +117,13 @@ void TerminalProgress::Draw(bool force) {
         file.total > 0 ? std::clamp(static_cast<int>(100 * file.done / file.total), 0, 100) : 0;
     constexpr int kBar = 24;
     const int filled = percent * kBar / 100;
-    std::string line = Count(shown->first) + "[" +
-                       std::string(static_cast<std::size_t>(filled), '#') +
-                       std::string(static_cast<std::size_t>(kBar - filled), '-') + "] " +
-                       std::to_string(percent) + "% (all " + std::to_string(total) + "%";
-    if (running_.size() > 1)
-        line += ", " + std::to_string(running_.size()) + " at once";
-    line += ") ";
+    std::string line =
+        Count(shown->first) + "[" + std::string(static_cast<std::size_t>(filled), '#') +
+        std::string(static_cast<std::size_t>(kBar - filled), '-') + "] " + std::to_string(percent) +
+        "% (" +
+        Say(running_.size() > 1 ? Cli::tr("all %1%, %2 at once").arg(total).arg(running_.size())
+                                : Cli::tr("all %1%").arg(total)) +
+        ") ";
     // The file's name, shortened from the left to keep the line on one row.
     const std::size_t room = static_cast<std::size_t>(TerminalColumns() - 1);
     std::string name = file.name.substr(file.name.find_last_of('/') + 1);

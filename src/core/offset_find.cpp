@@ -4,6 +4,7 @@
 #include "cd/cd_rip.h"
 #include "settings/read_offsets.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -41,8 +42,11 @@ std::vector<uint8_t> ReadAround(TCDRip& reader, int drive, const Disc& disc,
         const int bytes = reader.ReadAudio(drive, lba, n, data);
         if (data == nullptr || bytes != n * 2352) {
             result.status = OffsetFindResult::Status::ReadFailed;
-            result.message = "Frame " + std::to_string(lba + bytes / 2352) +
-                             " could not be read; offset find needs a clean disc";
+            result.message =
+                QCoreApplication::translate(
+                    "OffsetFind", "Frame %1 could not be read; offset find needs a clean disc")
+                    .arg(lba + bytes / 2352)
+                    .toStdString();
             return {};
         }
         std::memcpy(frames.data() + static_cast<std::size_t>(lba - first) * 2352, data,
@@ -107,8 +111,11 @@ OffsetFindResult FindReadOffset(TCDRip& reader, int drive, const Disc& disc,
     reader.SetReadOffset(drive, kept);
     if (tallies.empty()) {
         result.status = OffsetFindResult::Status::NoMatch;
-        result.message = "No read offset from -" + std::to_string(range) + " to +" +
-                         std::to_string(range) + " gives the database's checksums";
+        result.message =
+            QCoreApplication::translate(
+                "OffsetFind", "No read offset from -%1 to +%1 gives the database's checksums")
+                .arg(range)
+                .toStdString();
         return result;
     }
     for (const auto& entry : tallies)

@@ -8,6 +8,7 @@
 #include "core/musicbrainz_disc.h"
 #include "settings/settings_store.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <algorithm>
 #include <vector>
@@ -21,16 +22,18 @@ LookupResult Failed(LookupStatus status, const CddbLookupSettings& settings) {
     result.status = status;
     switch (status) {
     case LookupStatus::NoConnection:
-        result.message = kNoConnectionMessage;
+        result.message = QCoreApplication::translate("Session", kNoConnectionMessage);
         break;
     case LookupStatus::Unreachable:
-        result.message = QString("The CDDB server %1:%2 refused the connection or could not be "
-                                 "reached.")
-                             .arg(QString::fromLatin1(settings.server))
-                             .arg(settings.port);
+        result.message =
+            QCoreApplication::translate(
+                "Session", "The CDDB server %1:%2 refused the connection or could not be "
+                           "reached.")
+                .arg(QString::fromLatin1(settings.server))
+                .arg(settings.port);
         break;
     default:
-        result.message = kNotFoundMessage;
+        result.message = QCoreApplication::translate("Session", kNotFoundMessage);
         break;
     }
     return result;
@@ -199,7 +202,9 @@ LookupResult RunSourcesLookup(const Disc& disc, int trackCount,
             result.source = MetadataSource::CdText;
             result.status = settings.cdText ? LookupStatus::Found : LookupStatus::NotFound;
             result.message =
-                settings.cdText ? QString() : QStringLiteral("The disc has no CD-Text.");
+                settings.cdText
+                    ? QString()
+                    : QCoreApplication::translate("Session", "The disc has no CD-Text.");
             if (settings.cdText)
                 result.metadata = *settings.cdText;
             break;
@@ -301,7 +306,7 @@ std::unique_ptr<LookupTask> Session::StartLookup(const CddbLookupSettings& setti
 std::unique_ptr<LookupTask> Session::PrepareLookup(const CddbLookupSettings& settings,
                                                    bool localOnly, QString& message) const {
     if (engine_->TrackCount == 0) {
-        message = kInsertDiscMessage;
+        message = QCoreApplication::translate("Session", kInsertDiscMessage);
         return nullptr;
     }
     return std::make_unique<LookupTask>(engine_->Disc(), engine_->TrackCount, settings, localOnly);
@@ -331,7 +336,7 @@ void Session::Apply(const LookupResult& result) {
 std::unique_ptr<LookupTask> Session::PrepareSourcesLookup(const SourceLookupSettings& settings,
                                                           QString& message) const {
     if (engine_->TrackCount == 0) {
-        message = kInsertDiscMessage;
+        message = QCoreApplication::translate("Session", kInsertDiscMessage);
         return nullptr;
     }
     SourceLookupSettings withText = settings;
@@ -365,14 +370,14 @@ void Session::FetchFrontCover(const musicbrainz::ServiceOptions& options, QStrin
 
 bool Session::ChooseMatch(std::size_t index, const CddbLookupSettings& cddb, QString& message) {
     if (index >= matches_.size()) {
-        message = QString("There is no match %1.").arg(index + 1);
+        message = QCoreApplication::translate("Session", "There is no match %1.").arg(index + 1);
         return false;
     }
     MetadataMatch& match = matches_[index];
     if (!match.metadata) {
         match.metadata = ReadCddbMatch(match.cddb, engine_->TrackCount, cddb);
         if (!match.metadata) {
-            message = kNotFoundMessage;
+            message = QCoreApplication::translate("Session", kNotFoundMessage);
             return false;
         }
         match.year = match.metadata->year;

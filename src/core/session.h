@@ -11,6 +11,7 @@
 #include "core/metadata_sources.h"
 #include "musicbrainz/web_service.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QThread>
 #include <atomic>
@@ -26,14 +27,17 @@ namespace korvala {
 struct CddbPageState;
 
 // The lookup's texts, as the window shows them.
-inline constexpr char kInsertDiscMessage[] = "Insert a Audio CD,Then Try Again!";
+inline constexpr char kInsertDiscMessage[] =
+    QT_TRANSLATE_NOOP("Session", "Insert a Audio CD,Then Try Again!");
 inline constexpr char kBadPortMessage[] =
     "The HTTP port is not valid. Enter a number from 1 to 65535.";
 // A server refuses a hello without a usable address, and would only say it failed.
 inline constexpr char kBadEmailMessage[] = "Your e-mail address is not valid. CDDB servers need "
                                            "one of the form name@example.org, without spaces.";
-inline constexpr char kNoConnectionMessage[] = "Don't have a internet connection currently!";
-inline constexpr char kNotFoundMessage[] = "Can't get current CD's infomation from CDDB";
+inline constexpr char kNoConnectionMessage[] =
+    QT_TRANSLATE_NOOP("Session", "Don't have a internet connection currently!");
+inline constexpr char kNotFoundMessage[] =
+    QT_TRANSLATE_NOOP("Session", "Can't get current CD's infomation from CDDB");
 
 // The server settings of a lookup; texts are the module's ISO-8859-1 bytes.
 struct CddbLookupSettings {

@@ -2,6 +2,7 @@
 
 #include "common/runtime_library.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <array>
 #include <cstdlib>
@@ -53,7 +54,7 @@ TLameEnc::TLameEnc(const char* libraryName) {
     beWriteInfoTag = resolve<BEWRITEINFOTAG>(lib, "beWriteInfoTag");
     if (!beInitStream || !beEncodeChunk || !beDeinitStream || !beCloseStream || !beWriteVBRHeader ||
         !beWriteInfoTag) {
-        Fail(QStringLiteral("Can't get proc address"));
+        Fail(QCoreApplication::translate("LameEnc", "Can't get proc address"));
         return;
     }
     loaded_ = true;
@@ -80,7 +81,7 @@ bool TLameEnc::Fail(const QString& text) {
 bool TLameEnc::InitStream(uint32_t& samplesPerChunk, uint32_t& outputBufferSize) {
     CloseStream();
     if (beInitStream(&Config, &samplesPerChunk, &outputBufferSize, &Stream) != BE_OK)
-        return Fail(QStringLiteral("Can't open stream"));
+        return Fail(QCoreApplication::translate("LameEnc", "Can't open stream"));
     streamOpen_ = true;
     return true;
 }
@@ -89,7 +90,7 @@ bool TLameEnc::EncodeChunk(uint32_t sampleCount, const int16_t* pcm, uint8_t* ou
                            uint32_t& bytesProduced) {
     if (beEncodeChunk(Stream, sampleCount, pcm, output, &bytesProduced) != BE_OK) {
         CloseStream();
-        return Fail(QStringLiteral("Can't open stream"));
+        return Fail(QCoreApplication::translate("LameEnc", "Can't open stream"));
     }
     return true;
 }
@@ -97,14 +98,15 @@ bool TLameEnc::EncodeChunk(uint32_t sampleCount, const int16_t* pcm, uint8_t* ou
 bool TLameEnc::DeinitStream(uint8_t* output, uint32_t& bytesProduced) {
     if (beDeinitStream(Stream, output, &bytesProduced) != BE_OK) {
         CloseStream();
-        return Fail(QStringLiteral("Can't open stream"));
+        return Fail(QCoreApplication::translate("LameEnc", "Can't open stream"));
     }
     return true;
 }
 
 bool TLameEnc::WriteInfoTag(const char* path) {
     if (beWriteInfoTag(Stream, path) != BE_OK)
-        return Fail(QStringLiteral("Can't write the Info frame of ") + QString::fromUtf8(path));
+        return Fail(QCoreApplication::translate("LameEnc", "Can't write the Info frame of %1")
+                        .arg(QString::fromUtf8(path)));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "jobs/flac_source.h"
 #include "jobs/output_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -114,10 +115,11 @@ public:
                 unconverted +=
                     QStringLiteral("\n%1: %2").arg(outcome.result.source, outcome.result.reason);
         }
-        const QString summary =
-            unconverted.isEmpty()
-                ? QString()
-                : QStringLiteral("These WAV files could not be converted:") + unconverted;
+        const QString summary = unconverted.isEmpty()
+                                    ? QString()
+                                    : QCoreApplication::translate(
+                                          "ConvertJob", "These WAV files could not be converted:") +
+                                          unconverted;
         if (ended_) {
             const FileOutcome& last = *ender_;
             report.status =
@@ -191,7 +193,8 @@ FileOutcome ConvertOne(RunState& state, ConversionStream& stream, std::size_t in
     // A FLAC file made again in its own folder: the new file would replace the one being read.
     if (OutputKey(request.folder, file.name, request.format) ==
         QFileInfo(file.input).canonicalFilePath())
-        return fail(Failure::Input, QStringLiteral("the output would replace the file itself"));
+        return fail(Failure::Input, QCoreApplication::translate(
+                                        "ConvertJob", "the output would replace the file itself"));
     QString reason;
     WavFormat format;
     std::unique_ptr<PcmSource> source = OpenConvertInput(file.input, format, reason);

@@ -9,6 +9,7 @@
 #include "jobs/test_pass.h"
 #include "tags/id3_genres.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
 #include <chrono>
@@ -173,7 +174,8 @@ public:
                 return std::nullopt;
             // A lookup that answers at once leaves the dialog as the last track left it.
             if (!labelled && now - started_ > 500ms) {
-                observer.Activity(QStringLiteral("Asking the AccurateRip database..."));
+                observer.Activity(QCoreApplication::translate(
+                    "ExtractJob", "Asking the AccurateRip database..."));
                 labelled = true;
             }
         }
@@ -282,7 +284,7 @@ QString WriteCueAndPlaylist(const ExtractRequest& request, const RipLog& log,
             files::WriteFileAtomically(file.toStdString(), text.toStdString());
         if (!done)
             problems += (problems.isEmpty() ? QString() : QStringLiteral("\n")) +
-                        QStringLiteral("%1 could not be written: %2")
+                        QCoreApplication::translate("ExtractJob", "%1 could not be written: %2")
                             .arg(file, QString::fromStdString(done.error));
     }
     return problems;
@@ -400,24 +402,29 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
     const files::FileResult written =
         files::WriteFileAtomically(path.toStdString(), SignRipLog(FormatRipLog(log)).toStdString());
     const QString sheetLine = WriteCueAndPlaylist(request, log, path);
-    const QString logLine = written ? QStringLiteral("Rip log: ") + path
-                                    : QStringLiteral("The rip log could not be written: %1\n%2")
-                                          .arg(path, QString::fromStdString(written.error));
+    const QString logLine =
+        written
+            ? QCoreApplication::translate("ExtractJob", "Rip log: %1").arg(path)
+            : QCoreApplication::translate("ExtractJob", "The rip log could not be written: %1\n%2")
+                  .arg(path, QString::fromStdString(written.error));
     // Files named otherwise than asked, so the user finds them.
     QString renamed;
     for (const auto& t : verified) {
         if (t.result.outcome != TrackOutcome::Written || t.result.nameAsked.isNull())
             continue;
-        renamed += QLatin1Char('\n') +
-                   (t.result.sameNameAs > 0
-                        ? QStringLiteral("Track %1 was written as %2: track %3 has the same name.")
-                              .arg(t.number)
-                              .arg(t.result.file)
-                              .arg(t.result.sameNameAs)
-                        : QStringLiteral("Track %1 was written as %2: its title cannot name a "
-                                         "file.")
-                              .arg(t.number)
-                              .arg(t.result.file));
+        renamed +=
+            QLatin1Char('\n') +
+            (t.result.sameNameAs > 0
+                 ? QCoreApplication::translate(
+                       "ExtractJob", "Track %1 was written as %2: track %3 has the same name.")
+                       .arg(t.number)
+                       .arg(t.result.file)
+                       .arg(t.result.sameNameAs)
+                 : QCoreApplication::translate(
+                       "ExtractJob", "Track %1 was written as %2: its title cannot name a "
+                                     "file.")
+                       .arg(t.number)
+                       .arg(t.result.file));
     }
     if (written)
         result.ripLog = path;
@@ -430,20 +437,23 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
             if (t.outcome == TrackOutcome::Written && t.TestMismatch())
                 numbers << QString::number(t.number);
         result.message =
-            QStringLiteral("Test and copy read different audio in %1 %2: %3.")
+            (mismatches == 1
+                 ? QCoreApplication::translate(
+                       "ExtractJob", "Test and copy read different audio in %1 track: %2.")
+                 : QCoreApplication::translate(
+                       "ExtractJob", "Test and copy read different audio in %1 tracks: %2."))
                 .arg(mismatches)
-                .arg(mismatches == 1 ? QStringLiteral("track") : QStringLiteral("tracks"))
                 .arg(numbers.join(QStringLiteral(", ")));
     }
     // A rip whose log is lost is no success: the log is its proof.
     if (!written && result.status == JobStatus::Succeeded) {
         result.status = JobStatus::Failed;
-        result.message =
-            QStringLiteral("Every track was read without error, but the rip log is missing.");
+        result.message = QCoreApplication::translate(
+            "ExtractJob", "Every track was read without error, but the rip log is missing.");
     }
     switch (result.status) {
     case JobStatus::Succeeded:
-        result.message = QLatin1String(kCompleteSuccessMessage);
+        result.message = QCoreApplication::translate("ExtractJob", kCompleteSuccessMessage);
         break;
     case JobStatus::Failed:
         break;

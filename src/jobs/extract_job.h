@@ -9,6 +9,7 @@
 #include "jobs/job.h"
 #include "jobs/pipeline.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <vector>
 
@@ -89,7 +90,8 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
                                JobControl& control, JobObserver& observer);
 
 // The first line of the message of a job that read every track without error.
-inline constexpr const char* kCompleteSuccessMessage = "Complete Success!";
+inline constexpr const char* kCompleteSuccessMessage =
+    QT_TRANSLATE_NOOP("ExtractJob", "Complete Success!");
 // The message of a job whose disc left the drive while it ran.
 inline constexpr const char* kDiscRemovedMessage =
     "The disc was taken out of the drive; the extraction has ended.";

@@ -3,6 +3,7 @@
 #include "files/atomic_file.h"
 
 #include <FLAC/stream_decoder.h>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -78,33 +79,38 @@ std::unique_ptr<FlacFileSource> FlacFileSource::Open(const QString& path, QStrin
     FILE* file = d.decoder == nullptr ? nullptr : ::fdopen(fd, "rb");
     if (file == nullptr) {
         ::close(fd);
-        reason = QStringLiteral("the FLAC decoder could not be created");
+        reason = QCoreApplication::translate("FlacSource", "the FLAC decoder could not be created");
         return nullptr;
     }
     FLAC__stream_decoder_set_md5_checking(d.decoder, true);
     if (FLAC__stream_decoder_init_FILE(d.decoder, file, WriteFrame, Metadata, DecodeError, &d) !=
         FLAC__STREAM_DECODER_INIT_STATUS_OK) {
         std::fclose(file);
-        reason = QStringLiteral("the FLAC decoder could not be created");
+        reason = QCoreApplication::translate("FlacSource", "the FLAC decoder could not be created");
         return nullptr;
     }
     if (!FLAC__stream_decoder_process_until_end_of_metadata(d.decoder) || !d.haveInfo || d.failed) {
-        reason = QStringLiteral("the file is not a FLAC file that can be read");
+        reason = QCoreApplication::translate("FlacSource",
+                                             "the file is not a FLAC file that can be read");
         return nullptr;
     }
     const FLAC__StreamMetadata_StreamInfo& info = d.info;
     if (info.bits_per_sample != 16) {
-        reason = QStringLiteral("the audio has %1 bits a sample; only 16 can be converted")
+        reason = QCoreApplication::translate(
+                     "FlacSource", "the audio has %1 bits a sample; only 16 can be converted")
                      .arg(info.bits_per_sample);
         return nullptr;
     }
     if (info.channels > 2) {
-        reason = QStringLiteral("the audio has %1 channels; only mono and stereo can be converted")
-                     .arg(info.channels);
+        reason =
+            QCoreApplication::translate(
+                "FlacSource", "the audio has %1 channels; only mono and stereo can be converted")
+                .arg(info.channels);
         return nullptr;
     }
     if (info.sample_rate < kMinInputRate || info.sample_rate > kMaxInputRate) {
-        reason = QStringLiteral("the sample rate of %1 Hz is outside 8000 to 192000 Hz")
+        reason = QCoreApplication::translate(
+                     "FlacSource", "the sample rate of %1 Hz is outside 8000 to 192000 Hz")
                      .arg(info.sample_rate);
         return nullptr;
     }
@@ -125,13 +131,15 @@ PcmSource::Step FlacFileSource::Next(const uint8_t*& data, std::size_t& size) {
         if (FLAC__stream_decoder_get_state(d.decoder) == FLAC__STREAM_DECODER_END_OF_STREAM) {
             // The MD5 of all the audio against the one the encoder stored.
             if (!FLAC__stream_decoder_finish(d.decoder)) {
-                error_ = QStringLiteral("the audio does not match the file's MD5 checksum");
+                error_ = QCoreApplication::translate(
+                    "FlacSource", "the audio does not match the file's MD5 checksum");
                 return Step::Failed;
             }
             return Step::End;
         }
         if (!FLAC__stream_decoder_process_single(d.decoder) || d.failed) {
-            error_ = QStringLiteral("the file could not be decoded to the end of its audio");
+            error_ = QCoreApplication::translate(
+                "FlacSource", "the file could not be decoded to the end of its audio");
             return Step::Failed;
         }
         if (!d.pcm.empty()) {

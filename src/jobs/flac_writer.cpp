@@ -5,6 +5,7 @@
 
 #include <FLAC/metadata.h>
 #include <FLAC/stream_encoder.h>
+#include <QCoreApplication>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -51,7 +52,8 @@ public:
         }
         encoder_.reset(FLAC__stream_encoder_new());
         if (!encoder_) {
-            reason = QStringLiteral("The FLAC encoder could not be created");
+            reason =
+                QCoreApplication::translate("FlacWriter", "The FLAC encoder could not be created");
             return false;
         }
         FLAC__StreamEncoder* e = encoder_.get();
@@ -129,14 +131,16 @@ public:
         ok = ok && FLAC__stream_encoder_set_metadata(e, blocks.data(),
                                                      static_cast<unsigned>(blocks.size()));
         if (!ok) {
-            reason = QStringLiteral("The FLAC encoder refused its settings");
+            reason =
+                QCoreApplication::translate("FlacWriter", "The FLAC encoder refused its settings");
             return false;
         }
         const FLAC__StreamEncoderInitStatus status = FLAC__stream_encoder_init_stream(
             e, &FlacWriter::WriteBytes, &FlacWriter::Seek, &FlacWriter::Tell, nullptr, this);
         if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
-            reason = QStringLiteral("The FLAC encoder could not start: %1")
-                         .arg(QString::fromLatin1(FLAC__StreamEncoderInitStatusString[status]));
+            reason =
+                QCoreApplication::translate("FlacWriter", "The FLAC encoder could not start: %1")
+                    .arg(QString::fromLatin1(FLAC__StreamEncoderInitStatusString[status]));
             return false;
         }
         if (writeFailed_) {
@@ -188,7 +192,7 @@ private:
         if (writeFailed_)
             return FailWrite();
         failure_ = Failure::Encoder;
-        reason_ = QStringLiteral("The FLAC encoder failed: %1")
+        reason_ = QCoreApplication::translate("FlacWriter", "The FLAC encoder failed: %1")
                       .arg(QString::fromLatin1(
                           FLAC__stream_encoder_get_resolved_state_string(encoder_.get())));
         return false;

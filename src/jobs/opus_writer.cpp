@@ -5,6 +5,7 @@
 #include "jobs/ogg_opus_tags.h"
 #include "jobs/output_file.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <opusenc.h>
@@ -34,13 +35,15 @@ public:
         replayGain_ = setup.replayGain;
         comments_.reset(ope_comments_create());
         if (!comments_) {
-            reason = QStringLiteral("The Opus encoder could not be created");
+            reason =
+                QCoreApplication::translate("OpusWriter", "The Opus encoder could not be created");
             return false;
         }
         for (const auto& [name, value] : OpusComments(setup)) {
             if (ope_comments_add(comments_.get(), name.toUtf8().constData(),
                                  value.toUtf8().constData()) != OPE_OK) {
-                reason = QStringLiteral("The Opus encoder refused the tags");
+                reason =
+                    QCoreApplication::translate("OpusWriter", "The Opus encoder refused the tags");
                 return false;
             }
         }
@@ -49,7 +52,8 @@ public:
             ope_comments_add_picture_from_memory(
                 comments_.get(), setup.cover->bytes.constData(),
                 static_cast<std::size_t>(setup.cover->bytes.size()), 3, nullptr) != OPE_OK) {
-            reason = QStringLiteral("The Opus encoder refused the cover picture");
+            reason = QCoreApplication::translate("OpusWriter",
+                                                 "The Opus encoder refused the cover picture");
             return false;
         }
         const OpusEncCallbacks callbacks{&OpusWriter::WriteBytes, &OpusWriter::Close};
@@ -58,8 +62,9 @@ public:
                                                     static_cast<opus_int32>(rate), channels_, 0,
                                                     &error));
         if (!encoder_) {
-            reason = QStringLiteral("The Opus encoder could not start: %1")
-                         .arg(QString::fromLatin1(ope_strerror(error)));
+            reason =
+                QCoreApplication::translate("OpusWriter", "The Opus encoder could not start: %1")
+                    .arg(QString::fromLatin1(ope_strerror(error)));
             return false;
         }
         const int bitrate = std::clamp(setup.opusBitrate, kOpusMinBitrate, kOpusMaxBitrate);
@@ -75,7 +80,8 @@ public:
             return false;
         }
         if (error != OPE_OK) {
-            reason = QStringLiteral("The Opus encoder refused its settings: %1")
+            reason = QCoreApplication::translate("OpusWriter",
+                                                 "The Opus encoder refused its settings: %1")
                          .arg(QString::fromLatin1(ope_strerror(error)));
             return false;
         }
@@ -129,7 +135,7 @@ private:
         if (writeFailed_ || error == OPE_WRITE_FAIL)
             return FailWrite();
         failure_ = Failure::Encoder;
-        reason_ = QStringLiteral("The Opus encoder failed: %1")
+        reason_ = QCoreApplication::translate("OpusWriter", "The Opus encoder failed: %1")
                       .arg(QString::fromLatin1(ope_strerror(error)));
         return false;
     }

@@ -4,6 +4,7 @@
 #include "tags/track_tags.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <atomic>
 #include <cerrno>
@@ -166,11 +167,12 @@ std::unique_ptr<OutputFile> OutputFile::Create(const QString& folder, const QStr
     const QString name = OutputFileName(caption, extension, NameMaxOf(folderBytes));
     const QString asked = folder + QLatin1Char('/') + caption + extension;
     if (folder.isEmpty()) {
-        error = asked + QStringLiteral(": no output folder is set");
+        error = QCoreApplication::translate("OutputFile", "%1: no output folder is set").arg(asked);
         return nullptr;
     }
     if (name.isEmpty()) {
-        error = asked + QStringLiteral(": the track name cannot name a file");
+        error = QCoreApplication::translate("OutputFile", "%1: the track name cannot name a file")
+                    .arg(asked);
         return nullptr;
     }
     const QString finalPath = folder + QLatin1Char('/') + name;
@@ -259,7 +261,7 @@ bool OutputFile::WriteInfoFrame(TLameEnc& encoder) {
         return false;
     if (encoder.WriteInfoTag(tempPath_.toUtf8().constData()))
         return true;
-    error_ = QStringLiteral("the Info frame could not be written");
+    error_ = QCoreApplication::translate("OutputFile", "the Info frame could not be written");
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "jobs/opus_writer.h"
 #include "jobs/output_file.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
@@ -33,8 +34,14 @@ void AddFrameRange(std::vector<FrameRange>& ranges, FrameRange range) {
     ranges.push_back(range);
 }
 
-QString Frames(int n, const char* what) {
-    return QStringLiteral("%1 %2 frame%3").arg(n).arg(QLatin1String(what)).arg(n == 1 ? "" : "s");
+QString Frames(int n, bool unreadable) {
+    if (unreadable)
+        return (n == 1 ? QCoreApplication::translate("Pipeline", "%1 unreadable frame")
+                       : QCoreApplication::translate("Pipeline", "%1 unreadable frames"))
+            .arg(n);
+    return (n == 1 ? QCoreApplication::translate("Pipeline", "%1 unconfirmed frame")
+                   : QCoreApplication::translate("Pipeline", "%1 unconfirmed frames"))
+        .arg(n);
 }
 
 } // namespace
@@ -175,7 +182,8 @@ PcmSource::Step WavFileSource::Next(const uint8_t*& data, std::size_t& size) {
     in_->in.read(reinterpret_cast<char*>(buffer_.data()), want);
     if (in_->in.gcount() != want) {
         // The file shrank or failed under us since its header was read.
-        error_ = QStringLiteral("the file could not be read to the end of its audio");
+        error_ = QCoreApplication::translate("Pipeline",
+                                             "the file could not be read to the end of its audio");
         return Step::Failed;
     }
     done_ += static_cast<uint64_t>(want);
@@ -196,7 +204,8 @@ const QString& PcmWriter::FinalPath() const {
 
 bool PcmWriter::FailWrite() {
     failure_ = Failure::Output;
-    reason_ = QStringLiteral("Can't write the file %1\n%2").arg(file_->FinalPath(), file_->Error());
+    reason_ = QCoreApplication::translate("Pipeline", "Can't write the file %1\n%2")
+                  .arg(file_->FinalPath(), file_->Error());
     return false;
 }
 
@@ -385,7 +394,8 @@ std::unique_ptr<PcmWriter> OpenWriter(const WriterSetup& setup, ConversionStream
     std::unique_ptr<OutputFile> file =
         OutputFile::Create(setup.folder, setup.name, OutputExtension(setup.format), error);
     if (!file) {
-        reason = QString::fromLatin1(kCannotCreateMessage) + QLatin1Char('\n') + error;
+        reason = QCoreApplication::translate("Pipeline", kCannotCreateMessage) + QLatin1Char('\n') +
+                 error;
         return nullptr;
     }
     if (flac)
@@ -449,7 +459,7 @@ QString FramePositions(const std::vector<FrameRange>& ranges, int trackStart, st
                                           .arg(r.last));
     }
     if (ranges.size() > limit)
-        parts << QStringLiteral("and %1 more").arg(ranges.size() - limit);
+        parts << QCoreApplication::translate("Pipeline", "and %1 more").arg(ranges.size() - limit);
     return parts.join(QStringLiteral(", "));
 }
 
@@ -462,29 +472,32 @@ QString UnreadableSummary(const std::vector<TrackResult>& tracks) {
         if (track.outcome != TrackOutcome::Written)
             continue;
         if (track.unreadableFrames > 0) {
-            missing += QStringLiteral("\n%1: %2")
-                           .arg(track.file, Frames(track.unreadableFrames, "unreadable"));
+            missing +=
+                QStringLiteral("\n%1: %2").arg(track.file, Frames(track.unreadableFrames, true));
             if (!track.unreadable.empty())
-                missing += QStringLiteral(" at ") +
-                           FramePositions(track.unreadable, track.startLba, kShownRanges);
+                missing += QCoreApplication::translate("Pipeline", " at %1")
+                               .arg(FramePositions(track.unreadable, track.startLba, kShownRanges));
         }
         if (track.unconfirmedFrames > 0) {
-            guessed += QStringLiteral("\n%1: %2")
-                           .arg(track.file, Frames(track.unconfirmedFrames, "unconfirmed"));
+            guessed +=
+                QStringLiteral("\n%1: %2").arg(track.file, Frames(track.unconfirmedFrames, false));
             if (!track.unconfirmed.empty())
-                guessed += QStringLiteral(" within ") +
-                           FramePositions(track.unconfirmed, track.startLba, kShownRanges);
+                guessed +=
+                    QCoreApplication::translate("Pipeline", " within %1")
+                        .arg(FramePositions(track.unconfirmed, track.startLba, kShownRanges));
         }
     }
     QString text;
     if (!missing.isEmpty())
-        text = QStringLiteral("Some audio could not be read from the disc; these files miss it:") +
+        text = QCoreApplication::translate(
+                   "Pipeline", "Some audio could not be read from the disc; these files miss it:") +
                missing;
     if (!guessed.isEmpty()) {
         if (!text.isEmpty())
             text += QLatin1Char('\n');
-        text += QStringLiteral("Some audio was never confirmed (no two reads of it agreed, or "
-                               "it never read); these files hold the drive's best guess:") +
+        text += QCoreApplication::translate(
+                    "Pipeline", "Some audio was never confirmed (no two reads of it agreed, or "
+                                "it never read); these files hold the drive's best guess:") +
                 guessed;
     }
     return text;

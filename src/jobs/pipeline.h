@@ -11,6 +11,7 @@
 #include "jobs/job_interfaces.h"
 #include "tags/cover_art.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +33,7 @@ inline constexpr int kFramesPerRead = 5;
 
 // The message shown when an output file cannot be created; its second line says which and why.
 inline constexpr const char* kCannotCreateMessage =
-    "Access File Raise Error!Maybe the directory doesn't exist";
+    QT_TRANSLATE_NOOP("Pipeline", "Access File Raise Error!Maybe the directory doesn't exist");
 
 // The input rates the encoder resamples from.
 inline constexpr uint32_t kMinInputRate = 8000;

@@ -46,7 +46,8 @@ TestPass RunTestPass(const ExtractRequest& request, const JobDevices& devices, J
             if (control.StopRequested())
                 break;
             control.TakeSkip();
-            observer.Activity(QStringLiteral("Test pass: reading track %1 (%2 of %3)...")
+            observer.Activity(QCoreApplication::translate(
+                                  "ExtractJob", "Test pass: reading track %1 (%2 of %3)...")
                                   .arg(track.number)
                                   .arg(i + 1)
                                   .arg(total));

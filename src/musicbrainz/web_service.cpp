@@ -2,6 +2,7 @@
 
 #include "common/app_info.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <mutex>
 #include <thread>
@@ -27,17 +28,23 @@ MbLookup OfTransport(const net::HttpsReply& reply, const ServiceOptions& options
     switch (reply.end) {
     case net::HttpsEnd::Untrusted:
         return Failed(MbStatus::Untrusted,
-                      QString("The certificate of %1 could not be verified, so nothing was "
-                              "asked of it (%2).")
+                      QCoreApplication::translate(
+                          "MusicBrainz",
+                          "The certificate of %1 could not be verified, so nothing was "
+                          "asked of it (%2).")
                           .arg(server, QString::fromStdString(reply.error)));
     case net::HttpsEnd::Full:
     case net::HttpsEnd::Failed:
-        return Failed(MbStatus::BadReply, QString("MusicBrainz at %1 gave an answer that could "
+        return Failed(MbStatus::BadReply,
+                      QCoreApplication::translate("MusicBrainz",
+                                                  "MusicBrainz at %1 gave an answer that could "
                                                   "not be read.")
-                                              .arg(server));
+                          .arg(server));
     default:
-        return Failed(MbStatus::NoConnection,
-                      QString("MusicBrainz at %1 could not be reached.").arg(server));
+        return Failed(
+            MbStatus::NoConnection,
+            QCoreApplication::translate("MusicBrainz", "MusicBrainz at %1 could not be reached.")
+                .arg(server));
     }
 }
 
@@ -60,19 +67,27 @@ MbLookup Ask(const std::string& url, const MbToc& toc, const std::string& discId
     if (reply.end != net::HttpsEnd::Done)
         return OfTransport(reply, options);
     if (reply.status == 404)
-        return Failed(MbStatus::NotFound, "MusicBrainz does not know this disc.");
+        return Failed(
+            MbStatus::NotFound,
+            QCoreApplication::translate("MusicBrainz", "MusicBrainz does not know this disc."));
     if (reply.status == 503)
-        return Failed(MbStatus::Busy, "MusicBrainz is busy; try again in a moment.");
+        return Failed(MbStatus::Busy,
+                      QCoreApplication::translate("MusicBrainz",
+                                                  "MusicBrainz is busy; try again in a moment."));
     if (reply.status != 200)
-        return Failed(MbStatus::BadReply,
-                      QString("MusicBrainz answered with status %1.").arg(reply.status));
+        return Failed(MbStatus::BadReply, QCoreApplication::translate(
+                                              "MusicBrainz", "MusicBrainz answered with status %1.")
+                                              .arg(reply.status));
     auto releases = ParseReleases(QByteArray::fromStdString(reply.body), discId, toc);
     if (!releases)
-        return Failed(MbStatus::BadReply, "MusicBrainz gave an answer that could not be read.");
+        return Failed(MbStatus::BadReply,
+                      QCoreApplication::translate(
+                          "MusicBrainz", "MusicBrainz gave an answer that could not be read."));
     MbLookup lookup;
     lookup.status = releases->empty() ? MbStatus::NotFound : MbStatus::Found;
     if (releases->empty())
-        lookup.message = "MusicBrainz does not know this disc.";
+        lookup.message =
+            QCoreApplication::translate("MusicBrainz", "MusicBrainz does not know this disc.");
     lookup.releases = std::move(*releases);
     return lookup;
 }
@@ -99,7 +114,9 @@ void PaceRequest(std::chrono::milliseconds spacing) {
 MbLookup LookUpToc(const MbToc& toc, const ServiceOptions& options) {
     const std::string discId = DiscIdOf(toc);
     if (discId.empty())
-        return Failed(MbStatus::NotFound, "The disc has no audio track to look up.");
+        return Failed(
+            MbStatus::NotFound,
+            QCoreApplication::translate("MusicBrainz", "The disc has no audio track to look up."));
     MbLookup byId =
         Ask(options.baseUrl + "/ws/2/discid/" + discId + "?" + kIncludes, toc, discId, options);
     if (byId.status != MbStatus::NotFound)
@@ -124,10 +141,13 @@ CoverArt FetchFrontCover(const QString& releaseId, const ServiceOptions& options
     if (reply.end == net::HttpsEnd::Done && reply.status == 200)
         art.bytes = QByteArray::fromStdString(reply.body);
     else if (reply.end != net::HttpsEnd::Done)
-        art.problem = QString("The cover art could not be fetched: %1")
-                          .arg(QString::fromStdString(reply.error));
+        art.problem =
+            QCoreApplication::translate("MusicBrainz", "The cover art could not be fetched: %1")
+                .arg(QString::fromStdString(reply.error));
     else if (reply.status != 404)
-        art.problem = QString("The Cover Art Archive answered with status %1.").arg(reply.status);
+        art.problem = QCoreApplication::translate("MusicBrainz",
+                                                  "The Cover Art Archive answered with status %1.")
+                          .arg(reply.status);
     return art;
 }
 

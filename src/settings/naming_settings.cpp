@@ -2,6 +2,7 @@
 
 #include "registry/registry_key.h"
 
+#include <QCoreApplication>
 #include <string>
 
 namespace korvala {
@@ -32,7 +33,8 @@ SettingsResult StoreNamingScheme(const QString& scheme) {
     SettingsResult result;
     if (scheme.contains(QLatin1Char('\n')) || scheme.contains(QLatin1Char('\r')) ||
         scheme.contains(QChar(0))) {
-        result.error = QStringLiteral("A naming scheme is one line of text.");
+        result.error =
+            QCoreApplication::translate("Settings", "A naming scheme is one line of text.");
         return result;
     }
     registry::RegistryKey key = NamingKey();

@@ -2,6 +2,7 @@
 
 #include "registry/registry_key.h"
 
+#include <QCoreApplication>
 #include <string>
 
 namespace korvala {
@@ -32,8 +33,9 @@ std::optional<int> StoredReadOffset(const QString& model, QString* error) {
     }
     if (value && (*value < -kMaxStoredReadOffset || *value > kMaxStoredReadOffset)) {
         if (error != nullptr)
-            *error = QStringLiteral("Invalid settings file %1: the read offset of \"%2\" is %3, "
-                                    "but must be from %4 to %5")
+            *error = QCoreApplication::translate(
+                         "Settings", "Invalid settings file %1: the read offset of \"%2\" is %3, "
+                                     "but must be from %4 to %5")
                          .arg(QString::fromStdString(key.path()), model.trimmed())
                          .arg(*value)
                          .arg(-kMaxStoredReadOffset)
@@ -46,13 +48,15 @@ std::optional<int> StoredReadOffset(const QString& model, QString* error) {
 SettingsResult StoreReadOffset(const QString& model, int samples) {
     SettingsResult result;
     if (!Nameable(model)) {
-        result.error = QStringLiteral("The drive has no model name to keep a read offset by.");
+        result.error = QCoreApplication::translate(
+            "Settings", "The drive has no model name to keep a read offset by.");
         return result;
     }
     if (samples < -kMaxStoredReadOffset || samples > kMaxStoredReadOffset) {
-        result.error = QStringLiteral("A read offset must be from %1 to %2 samples.")
-                           .arg(-kMaxStoredReadOffset)
-                           .arg(kMaxStoredReadOffset);
+        result.error =
+            QCoreApplication::translate("Settings", "A read offset must be from %1 to %2 samples.")
+                .arg(-kMaxStoredReadOffset)
+                .arg(kMaxStoredReadOffset);
         return result;
     }
     registry::RegistryKey key = OffsetsKey();

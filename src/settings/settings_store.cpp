@@ -4,6 +4,7 @@
 #include "files/xdg_paths.h"
 #include "registry/registry_key.h"
 
+#include <QCoreApplication>
 #include <QSysInfo>
 #include <atomic>
 #include <climits>
@@ -52,8 +53,9 @@ public:
             key_.Discard();
             static std::atomic<bool> told{false};
             if (!told.exchange(true))
-                result_.notice = QStringLiteral("The settings file %1 is read-only: settings "
-                                                "are used but not stored.")
+                result_.notice = QCoreApplication::translate(
+                                     "Settings", "The settings file %1 is read-only: settings "
+                                                 "are used but not stored.")
                                      .arg(QString::fromStdString(key_.path()));
             return result_;
         }
@@ -67,7 +69,8 @@ public:
         if (value >= low && value <= high)
             return true;
         broken_ = true;
-        Fail(QStringLiteral("Invalid settings file %1: \"%2\" is %3, but must be from %4 to %5")
+        Fail(QCoreApplication::translate(
+                 "Settings", "Invalid settings file %1: \"%2\" is %3, but must be from %4 to %5")
                  .arg(QString::fromStdString(key_.path()), name)
                  .arg(value)
                  .arg(low)
@@ -180,8 +183,12 @@ std::optional<int32_t> ParseInt32(const QString& text, QString* error) {
         bool digits = !text.isEmpty();
         for (const QChar c : text)
             digits = digits && c >= '0' && c <= '9';
-        *error = digits ? QString("'%1' is out of range for a 32-bit integer").arg(text)
-                        : QString("'%1' is not a valid integer value").arg(text);
+        *error = digits
+                     ? QCoreApplication::translate("Settings",
+                                                   "'%1' is out of range for a 32-bit integer")
+                           .arg(text)
+                     : QCoreApplication::translate("Settings", "'%1' is not a valid integer value")
+                           .arg(text);
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "tags/cover_art.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -120,7 +121,7 @@ QString CoverPicture::FileName() const {
 
 std::optional<CoverPicture> CheckCoverPicture(const QByteArray& bytes, QString& reason) {
     if (bytes.size() > kMaxCoverBytes) {
-        reason = QStringLiteral("the picture is larger than 16 MiB");
+        reason = QCoreApplication::translate("CoverArt", "the picture is larger than 16 MiB");
         return std::nullopt;
     }
     CoverPicture picture;
@@ -134,19 +135,21 @@ std::optional<CoverPicture> CheckCoverPicture(const QByteArray& bytes, QString& 
         picture.mimeType = QStringLiteral("image/png");
         return picture;
     }
-    reason = QStringLiteral("the picture is not a whole JPEG or PNG image");
+    reason =
+        QCoreApplication::translate("CoverArt", "the picture is not a whole JPEG or PNG image");
     return std::nullopt;
 }
 
 std::optional<CoverPicture> LoadCoverPicture(const QString& path, QString& reason) {
     const QFileInfo info(path);
     if (!info.isFile()) {
-        reason = info.exists() ? QStringLiteral("it is not a regular file")
-                               : QStringLiteral("No such file or directory");
+        reason = info.exists()
+                     ? QCoreApplication::translate("CoverArt", "it is not a regular file")
+                     : QCoreApplication::translate("CoverArt", "No such file or directory");
         return std::nullopt;
     }
     if (info.size() > kMaxCoverBytes) {
-        reason = QStringLiteral("the picture is larger than 16 MiB");
+        reason = QCoreApplication::translate("CoverArt", "the picture is larger than 16 MiB");
         return std::nullopt;
     }
     QFile file(path);

@@ -3,7 +3,7 @@
 // exists, and the installed layout found as well as the build tree's.
 #include "app/convert_dialog.h"
 #include "app/main_window.h"
-#include "app/translators.h"
+#include "common/translators.h"
 #include "recording_dialogs.h"
 #include "temp_home.h"
 

@@ -1,4 +1,4 @@
-#include "app/translators.h"
+#include "common/translators.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,0 +1,25 @@
+#pragma once
+
+// The translation context of korvala-cli's messages and help: Cli::tr("...") gives a text in the
+// user's language (the translator main() installs), or as written under C and English locales.
+// What scripts read (--json, the listings on standard output) is never passed through it.
+
+#include <QCoreApplication>
+#include <QString>
+#include <string>
+
+namespace korvala::cli {
+
+struct Cli {
+    Q_DECLARE_TR_FUNCTIONS(Cli)
+};
+
+inline std::string Say(const QString& text) {
+    return text.toStdString();
+}
+
+inline QString Arg(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace korvala::cli
