@@ -5,174 +5,290 @@
     <name>AboutBanner</name>
     <message>
         <source>Audio CD to WAV and MP3</source>
-        <translation type="unfinished"></translation>
+        <translation>Audio-CD zu WAV und MP3</translation>
     </message>
 </context>
 <context>
     <name>Cli</name>
     <message>
         <source>Try &apos;korvala-cli --help&apos;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Siehe 'korvala-cli --help'.</translation>
     </message>
     <message>
         <source>%1 is not a command</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist kein Befehl</translation>
     </message>
     <message>
         <source>Try &apos;korvala-cli %1 --help&apos;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Siehe 'korvala-cli %1 --help'.</translation>
     </message>
     <message>
         <source>Can&apos;t Find Any CDROM Device</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein CD-Laufwerk gefunden</translation>
     </message>
     <message>
         <source>no drive &apos;%1&apos; (see &apos;korvala-cli drives&apos;)</source>
-        <translation type="unfinished"></translation>
+        <translation>kein Laufwerk '%1' (siehe 'korvala-cli drives')</translation>
     </message>
     <message>
         <source>no drive %1: there is 1 drive (see &apos;korvala-cli drives&apos;)</source>
-        <translation type="unfinished"></translation>
+        <translation>kein Laufwerk %1: es gibt 1 Laufwerk (siehe 'korvala-cli drives')</translation>
     </message>
     <message>
         <source>no drive %1: there are %2 drives (see &apos;korvala-cli drives&apos;)</source>
-        <translation type="unfinished"></translation>
+        <translation>kein Laufwerk %1: es gibt %2 Laufwerke (siehe 'korvala-cli drives')</translation>
     </message>
     <message>
         <source>%1 (no disc in drive %2)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (keine CD in Laufwerk %2)</translation>
     </message>
     <message>
         <source>--jobs takes a number from 1 to %1, not &apos;%2&apos;</source>
-        <translation type="unfinished"></translation>
+        <translation>--jobs erwartet eine Zahl von 1 bis %1, nicht '%2'</translation>
     </message>
     <message>
         <source>format &apos;%1&apos; is not mp3, flac or opus</source>
-        <translation type="unfinished"></translation>
+        <translation>das Format '%1' ist weder mp3 noch flac noch opus</translation>
     </message>
     <message>
         <source>no WAV files given</source>
-        <translation type="unfinished"></translation>
+        <translation>keine WAV-Dateien angegeben</translation>
     </message>
     <message>
         <source>the output path %1 is not a folder</source>
-        <translation type="unfinished"></translation>
+        <translation>der Ausgabepfad %1 ist kein Ordner</translation>
     </message>
     <message>
         <source>the output folder %1 does not exist</source>
-        <translation type="unfinished"></translation>
+        <translation>der Ausgabeordner %1 existiert nicht</translation>
     </message>
     <message>
         <source>%1 of %2 files could not be converted</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 von %2 Dateien konnten nicht umgewandelt werden</translation>
     </message>
     <message>
         <source>stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>angehalten</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not an e-mail address</source>
-        <translation type="unfinished"></translation>
+        <translation>'%1' ist keine E-Mail-Adresse</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not a TCP port</source>
-        <translation type="unfinished"></translation>
+        <translation>'%1' ist kein TCP-Port</translation>
     </message>
     <message>
         <source>--choose asks on a terminal; use --match N instead</source>
-        <translation type="unfinished"></translation>
+        <translation>--choose fragt im Terminal nach; verwenden Sie stattdessen --match N</translation>
     </message>
     <message>
         <source>Match to use [1-%1, Enter for 1]: </source>
-        <translation type="unfinished"></translation>
+        <translation>Zu verwendender Treffer [1-%1, Eingabe für 1]: </translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not the number of a match</source>
-        <translation type="unfinished"></translation>
+        <translation>'%1' ist keine Trefferzahl</translation>
     </message>
     <message>
         <source>the cover picture %1 is left out: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>das Titelbild %1 wird weggelassen: %2</translation>
     </message>
     <message>
         <source>the fetched cover picture is left out: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>das abgerufene Titelbild wird weggelassen: %1</translation>
     </message>
     <message>
         <source>give one rip log</source>
-        <translation type="unfinished"></translation>
+        <translation>geben Sie ein Rip-Protokoll an</translation>
     </message>
     <message>
         <source>%1 cannot be read: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
     </message>
     <message>
         <source>%1 is too large for a rip log</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist zu groß für ein Rip-Protokoll</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not an offset action</source>
-        <translation type="unfinished"></translation>
+        <translation>'%1' ist keine Aktion von offset</translation>
     </message>
     <message>
         <source>--store, --server and --port go with find</source>
-        <translation type="unfinished"></translation>
+        <translation>--store, --server und --port gehören zu find</translation>
     </message>
     <message>
         <source>find takes no operand</source>
-        <translation type="unfinished"></translation>
+        <translation>find nimmt keinen Operanden</translation>
     </message>
     <message>
         <source>set takes one number of samples</source>
-        <translation type="unfinished"></translation>
+        <translation>set nimmt eine Anzahl Samples</translation>
     </message>
     <message>
         <source>show takes no operand</source>
-        <translation type="unfinished"></translation>
+        <translation>show nimmt keinen Operanden</translation>
     </message>
     <message>
         <source>format &apos;%1&apos; is not mp3, wav, flac or opus</source>
-        <translation type="unfinished"></translation>
+        <translation>das Format '%1' ist weder mp3, wav, flac noch opus</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not a list of tracks</source>
-        <translation type="unfinished"></translation>
+        <translation>'%1' ist keine Titelliste</translation>
     </message>
     <message>
         <source>track %1 is a data track, not audio</source>
-        <translation type="unfinished"></translation>
+        <translation>Titel %1 ist ein Datentitel, kein Audio</translation>
     </message>
     <message>
         <source>the disc has no track %1</source>
-        <translation type="unfinished"></translation>
+        <translation>die CD hat keinen Titel %1</translation>
     </message>
     <message>
         <source>the disc holds no audio tracks, only data</source>
-        <translation type="unfinished"></translation>
+        <translation>die CD enthält keine Audiotitel, nur Daten</translation>
     </message>
     <message>
         <source>No tracks selected,please seleced some then try</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Titel ausgewählt. Bitte Titel auswählen und erneut versuchen</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not a match number</source>
-        <translation type="unfinished"></translation>
+        <translation>'%1' ist keine Trefferzahl</translation>
     </message>
     <message>
         <source>the lookup found no match %1</source>
-        <translation type="unfinished"></translation>
+        <translation>die Abfrage fand keinen Treffer %1</translation>
     </message>
     <message>
         <source>%1; the tracks keep their names</source>
-        <translation type="unfinished"></translation>
+        <translation>%1; die Titel behalten ihre Namen</translation>
     </message>
     <message>
         <source>error: </source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler: </translation>
     </message>
     <message>
         <source>warning: </source>
-        <translation type="unfinished"></translation>
+        <translation>Warnung: </translation>
+    </message>
+    <message>
+        <source>unknown option &apos;%1&apos;</source>
+        <translation>unbekannte Option '%1'</translation>
+    </message>
+    <message>
+        <source>unknown command &apos;%1&apos;</source>
+        <translation>unbekannter Befehl '%1'</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;</source>
+        <translation>unerwartetes Argument '%1'</translation>
+    </message>
+    <message>
+        <source>option &apos;%1&apos; needs a value</source>
+        <translation>die Option '%1' braucht einen Wert</translation>
+    </message>
+    <message>
+        <source>option &apos;%1&apos; takes no value</source>
+        <translation>die Option '%1' nimmt keinen Wert</translation>
+    </message>
+    <message>
+        <source>%1 line %2: %3</source>
+        <translation>%1 Zeile %2: %3</translation>
+    </message>
+    <message>
+        <source>%1 &apos;%2&apos; is not ISO-8859-1 text</source>
+        <translation>%1 '%2' ist kein ISO-8859-1-Text</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a list of sources (musicbrainz, cddb)</source>
+        <translation>'%1' ist keine Liste von Quellen (musicbrainz, cddb)</translation>
+    </message>
+    <message>
+        <source>--opus-bitrate takes kbit/s from %1 to %2, not &apos;%3&apos;</source>
+        <translation>--opus-bitrate erwartet kbit/s von %1 bis %2, nicht '%3'</translation>
+    </message>
+    <message>
+        <source>offset find needs a disc the AccurateRip database knows: %1</source>
+        <translation>offset find braucht eine CD, die die AccurateRip-Datenbank kennt: %1</translation>
+    </message>
+    <message>
+        <source>it does not know this one</source>
+        <translation>diese kennt sie nicht</translation>
+    </message>
+    <message>
+        <source>Read offset %1: %2 of %3 track match (confidence %4)</source>
+        <translation>Leseversatz %1: %2 von %3 Titel übereinstimmend (Konfidenz %4)</translation>
+    </message>
+    <message>
+        <source>Read offset %1: %2 of %3 tracks match (confidence %4)</source>
+        <translation>Leseversatz %1: %2 von %3 Titeln übereinstimmend (Konfidenz %4)</translation>
+    </message>
+    <message>
+        <source>Best: %1 samples (--store keeps it for %2)</source>
+        <translation>Bester: %1 Samples (--store speichert ihn für %2)</translation>
+    </message>
+    <message>
+        <source>Read offset of %1 set to %2 samples</source>
+        <translation>Leseversatz von %1 auf %2 Samples gesetzt</translation>
+    </message>
+    <message>
+        <source>The reader refuses the read offset %1 of %2</source>
+        <translation>Der Leser lehnt den Leseversatz %1 von %2 ab</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a number of samples from -%2 to %2</source>
+        <translation>'%1' ist keine Anzahl Samples von -%2 bis %2</translation>
+    </message>
+    <message>
+        <source>Read offset of %1: %2 samples</source>
+        <translation>Leseversatz von %1: %2 Samples</translation>
+    </message>
+    <message>
+        <source>%1; the tracks are named from the disc&apos;s CD-Text</source>
+        <translation>%1; die Titel werden nach dem CD-Text der CD benannt</translation>
+    </message>
+    <message>
+        <source>written: %1</source>
+        <translation>geschrieben: %1</translation>
+    </message>
+    <message>
+        <source> (%1 frames unreadable)</source>
+        <translation> (%1 Frames unlesbar)</translation>
+    </message>
+    <message>
+        <source> (%1 frames unconfirmed)</source>
+        <translation> (%1 Frames unbestätigt)</translation>
+    </message>
+    <message>
+        <source>skipped: %1</source>
+        <translation>übersprungen: %1</translation>
+    </message>
+    <message>
+        <source>stopped: %1</source>
+        <translation>angehalten: %1</translation>
+    </message>
+    <message>
+        <source>stopped, removed: %1</source>
+        <translation>angehalten, entfernt: %1</translation>
+    </message>
+    <message>
+        <source>failed: %1: %2</source>
+        <translation>fehlgeschlagen: %1: %2</translation>
+    </message>
+    <message>
+        <source>failed: %1</source>
+        <translation>fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>all %1%, %2 at once</source>
+        <translation>gesamt %1%, %2 gleichzeitig</translation>
+    </message>
+    <message>
+        <source>all %1%</source>
+        <translation>gesamt %1%</translation>
     </message>
 </context>
 <context>
@@ -198,7 +314,26 @@ Options:
 
 Run &apos;korvala-cli COMMAND --help&apos; for the options of a command.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Aufruf: korvala-cli BEFEHL [OPTIONEN]
+
+Audio-CDs nach MP3 oder WAV auslesen und WAV-Dateien nach MP3 umwandeln, mit den
+Einstellungen des Korvala-Fensters.
+
+Befehle:
+  drives     die CD-Laufwerke auflisten, virtuelle Laufwerke eingeschlossen
+  toc        die Titel einer CD und ihre CDDB-Disc-ID zeigen
+  lookup     eine CD in der lokalen CD-Datenbank oder auf einem CDDB-Server abfragen
+  rip        Titel einer CD in MP3-, WAV-, FLAC- oder Opus-Dateien auslesen
+  convert    WAV-Dateien nach MP3 (oder FLAC, Opus) umwandeln, mehrere zugleich
+  offset     den Leseversatz des Modells eines Laufwerks zeigen oder setzen
+  verify-log prüfen, ob ein Rip-Protokoll noch so ist, wie es geschrieben wurde
+
+Optionen:
+  -h, --help     diese Hilfe zeigen, oder die Hilfe eines Befehls nach dem Befehl
+      --version  die Version zeigen
+
+'korvala-cli BEFEHL --help' zeigt die Optionen eines Befehls.
+</translation>
     </message>
     <message>
         <source>Usage: korvala-cli drives [--json]
@@ -212,7 +347,17 @@ Options:
       --json     print a JSON object for scripts
   -h, --help     show this help
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Aufruf: korvala-cli drives [--json]
+
+Listet die CD-Laufwerke, die das Fenster anbietet, in derselben Reihenfolge: die
+physischen Laufwerke, dann die virtuellen Laufwerke (CD-Abbilder, aufgeführt in
+~/.config/korvala/virtual-drives). Jede Zeile nennt die Nummer des Laufwerks
+(für --drive), seine Bezeichnung, seine Kennung und sein Gerät oder Abbild.
+
+Optionen:
+      --json     ein JSON-Objekt für Skripte ausgeben
+  -h, --help     diese Hilfe zeigen
+</translation>
     </message>
     <message>
         <source>Usage: korvala-cli toc [--drive N] [--json]
@@ -228,7 +373,20 @@ Options:
       --json     print a JSON object for scripts
   -h, --help     show this help
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Aufruf: korvala-cli toc [--drive N] [--json]
+
+Zeigt das Inhaltsverzeichnis der CD in einem Laufwerk: für jeden Titel Nummer,
+ersten Frame, Länge in Frames, Dauer (mm:ss:ff) und Größe in MiB, dann die
+CDDB-Disc-ID der CD, den Schlüssel ihres Eintrags in der lokalen CD-Datenbank,
+ihre AccurateRip-IDs (id1-id2-cddb) und den Pfad ihrer Ergebnisdatei in der
+AccurateRip-Datenbank.
+
+Optionen:
+      --drive N  die Nummer des Laufwerks in 'korvala-cli drives', oder sein
+                 Gerät oder Abbild (Vorgabe 0)
+      --json     ein JSON-Objekt für Skripte ausgeben
+  -h, --help     diese Hilfe zeigen
+</translation>
     </message>
     <message>
         <source>Usage: korvala-cli lookup [--drive N] [OPTIONS]
@@ -258,7 +416,36 @@ Options:
 
 Exit status: 0 found, 1 nothing found or the lookup failed, 3 no connection.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Aufruf: korvala-cli lookup [--drive N] [OPTIONEN]
+
+Fragt die CD ab wie der CDDB-Knopf des Fensters: in der lokalen CD-Datenbank
+(cdplayer.ini), wenn "CDPlayer.ini verwenden" eingeschaltet ist, sonst auf dem
+CDDB-Server, mit den gespeicherten CDDB-Einstellungen. Ein Eintrag von einem
+Server wird in der lokalen CD-Datenbank aufbewahrt. Gibt Interpret, Album, Jahr,
+Genre und die Titelnamen aus.
+
+Die Quellen werden in der gespeicherten Reihenfolge gefragt (Vorgabe: erst
+MusicBrainz, dann CDDB); die erste, die die CD kennt, antwortet, und was
+MusicBrainz fand, kommt ebenfalls in die lokale CD-Datenbank. Passen mehrere
+Veröffentlichungen oder Einträge, werden alle nummeriert aufgeführt;
+'rip --match N' verwendet einen anderen.
+
+Optionen:
+      --drive N      das Laufwerk (siehe 'korvala-cli toc --help'; Vorgabe 0)
+      --server HOST  CDDB-Server statt des gespeicherten
+      --port PORT    HTTP-Port statt des gespeicherten
+      --cgi PATH     Pfad des CDDB-Skripts statt des gespeicherten
+      --email ADDR   E-Mail-Adresse für die Begrüßung statt der gespeicherten
+      --local-only   nur die lokale CD-Datenbank fragen; nichts geht ins Netz
+      --source LIST  die Quellen in dieser Reihenfolge statt der gespeicherten:
+                     musicbrainz, cddb und cdtext (der CD-Text der CD selbst),
+                     durch Kommas getrennt
+      --json         ein JSON-Objekt für Skripte ausgeben (mit allen Treffern)
+  -h, --help         diese Hilfe zeigen
+
+Rückgabewert: 0 gefunden, 1 nichts gefunden oder Abfrage fehlgeschlagen,
+3 keine Verbindung.
+</translation>
     </message>
     <message>
         <source>Usage: korvala-cli rip [--drive N] [OPTIONS]
@@ -301,7 +488,56 @@ Options:
 
 Exit status: 0 every file written, 1 a failure, 130 stopped by Ctrl+C (143 by SIGTERM).
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Aufruf: korvala-cli rip [--drive N] [OPTIONEN]
+
+Liest Titel einer CD in Dateien aus, die nach den Titeln benannt sind, mit den
+gespeicherten Einstellungen für Encoder, Lesen und Tags. Jeder Frame wird
+gelesen, bis zwei Lesungen übereinstimmen (außer wenn sicheres Lesen auf der
+Seite "Kodierung" des Fensters ausgeschaltet ist), jeder Titel wird mit der
+AccurateRip-Datenbank verglichen, und ein Rip-Protokoll, ein CUE-Sheet und eine
+M3U-Wiedergabeliste kommen neben die Dateien. Der für das Modell des Laufwerks
+gespeicherte Leseversatz korrigiert jede Lesung (siehe 'korvala-cli offset
+--help'). Fortschritt und Ergebnis gehen auf die Standardfehlerausgabe; Strg+C
+hält an: die Datei in Arbeit wird entfernt, fertige Dateien bleiben, und die
+Lade wird entsperrt.
+
+Optionen:
+      --drive N        das Laufwerk (siehe 'korvala-cli toc --help'; Vorgabe 0)
+      --tracks LIST    Titelnummern wie 1,3-5 (Vorgabe: alle Audiotitel)
+      --format FORMAT  mp3, wav, flac oder opus (Vorgabe: das gespeicherte
+                       Ausgabeformat; FLAC in der gespeicherten Stufe, FLAC und
+                       Opus in den MP3-Ordner)
+      --opus-bitrate N Opus-Bitrate in kbit/s, 64 bis 256 (Vorgabe: die
+                       gespeicherte, anfangs 160)
+      --cover FILE     ein JPEG- oder PNG-Titelbild für die Dateien (Vorgabe:
+                       cover.jpg, cover.png, folder.jpg oder front.jpg neben dem
+                       Abbild eines virtuellen Laufwerks); auch als
+                       cover.jpg/.png daneben gespeichert
+      --output DIR     Ordner für die Dateien (Vorgabe: der gespeicherte Ordner)
+      --no-lookup      die Titel ohne Abfrage Track1, Track2 ... nennen (der
+                       CD-Text einer CD benennt sie trotzdem)
+      --name SCHEME    die Dateien nach SCHEME benennen (Vorgabe: das gespeicherte
+                       Schema, anfangs {title}): {albumartist} {artist} {album}
+                       {year} {genre} {disc} {track} {track:02} {title}; ein /
+                       legt einen Ordner an, und Protokoll, CUE-Sheet und
+                       Wiedergabeliste kommen in den Ordner der ersten Datei
+      --no-lookup      die Titel ohne Abfrage Track1, Track2 ... nennen
+      --source LIST    die Quellen der Abfrage in dieser Reihenfolge (siehe
+                       'korvala-cli lookup --help')
+      --match N        die Titel nach Treffer N der Abfrage benennen statt nach
+                       dem ersten
+      --choose         die Treffer auflisten und fragen, welcher gilt (im
+                       Terminal)
+      --test-and-copy  jeden Titel zweimal lesen: ein Testdurchgang, der nur
+                       Prüfsummen bildet, dann die Kopie; ein Titel, dessen zwei
+                       CRC32 sich unterscheiden, schlägt fehl (bei jedem Auslesen
+                       eingeschaltet, wenn in der Gruppe "Lesen" des Fensters
+                       gespeichert)
+  -h, --help           diese Hilfe zeigen
+
+Rückgabewert: 0 alle Dateien geschrieben, 1 ein Fehler, 130 mit Strg+C angehalten
+(143 durch SIGTERM).
+</translation>
     </message>
     <message>
         <source>Usage: korvala-cli offset [show | set SAMPLES | find [--store]] [--drive N]
@@ -331,7 +567,36 @@ Options:
       --port PORT    find: its HTTP port (default 80)
   -h, --help         show this help
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Aufruf: korvala-cli offset [show | set SAMPLES | find [--store]] [--drive N]
+
+Jedes Laufwerk liefert die Audiodaten um eine feste Zahl von Samples zu früh
+oder zu spät: seinen Leseversatz. Solange er nicht korrigiert ist, kann kein
+Auslesen mit der AccurateRip-Datenbank übereinstimmen. Die Korrektur wird für
+Hersteller und Modell des Laufwerks gespeichert und von jedem Auslesen mit
+Laufwerken dieses Modells verwendet, hier und im Fenster ("Lesen" auf der Seite
+"Kodierung"). Ihr Wert für ein Laufwerksmodell steht in der Versatzliste von
+AccurateRip; ein Laufwerk, das +6 Samples liest, wird mit +6 korrigiert.
+
+'show' (die Vorgabe) gibt die für das Modell des Laufwerks gespeicherte
+Korrektur aus; 'set' speichert SAMPLES (-2940 bis 2940) dafür. Ein Auslesen
+liest nach Bedarf über die Grenzen eines Titels hinaus; Samples außerhalb der
+CD, die Laufwerke nicht lesen können, werden mit Stille gefüllt, und das
+Rip-Protokoll nennt sie.
+
+'find' braucht eine CD, die die AccurateRip-Datenbank kennt. Es liest die ersten
+beiden Audiotitel einmal unkorrigiert, mit 2940 Samples zu beiden Seiten,
+berechnet ihre AccurateRip-v1-Prüfsummen bei jedem Versatz von -2940 bis 2940
+und gibt die Versätze aus, deren Prüfsummen die Datenbank kennt, mit der Zahl
+der übereinstimmenden Titel und der Konfidenz dahinter, die besten zuerst.
+
+Optionen:
+      --drive N      das Laufwerk (siehe 'korvala-cli toc --help'; Vorgabe 0)
+      --store        find: den besten Versatz für das Modell des Laufwerks
+                     speichern
+      --server HOST  find: der AccurateRip-Server (Vorgabe www.accuraterip.com)
+      --port PORT    find: sein HTTP-Port (Vorgabe 80)
+  -h, --help         diese Hilfe zeigen
+</translation>
     </message>
     <message>
         <source>Usage: korvala-cli verify-log FILE
@@ -346,7 +611,20 @@ Options:
 
 Exit status: 0 intact, 1 edited, without a checksum line, or not readable.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Aufruf: korvala-cli verify-log DATEI
+
+Ein Rip-Protokoll endet mit einer Zeile, die die SHA-256-Prüfsumme des Textes
+darüber enthält. verify-log berechnet sie neu und sagt, ob das Protokoll
+unverändert ist oder nach dem Auslesen bearbeitet wurde. Die Prüfsumme zeigt
+Änderungen; sie ist keine Signatur: jeder kann für einen bearbeiteten Text eine
+neue berechnen.
+
+Optionen:
+  -h, --help     diese Hilfe zeigen
+
+Rückgabewert: 0 unverändert, 1 bearbeitet, ohne Prüfsummenzeile oder nicht
+lesbar.
+</translation>
     </message>
     <message>
         <source>Usage: korvala-cli convert [--jobs N] [--format FORMAT] [--output DIR] FILES...
@@ -373,287 +651,447 @@ Options:
 
 Exit status: 0 every file converted, 1 some failed, 130 stopped by Ctrl+C (143 by SIGTERM).
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Aufruf: korvala-cli convert [--jobs N] [--format FORMAT] [--output DIR] DATEIEN...
+
+Wandelt 16-Bit-PCM-WAV-Dateien nach MP3 um wie die Seite "Wav zu Mp3" des
+Fensters, mit den gespeicherten Encoder-Einstellungen und Tag-Schaltern, N
+Dateien gleichzeitig, jede mit ihrem eigenen Encoder-Datenstrom. Jede MP3-Datei
+wird nach ihrer WAV-Datei benannt und mit diesem Namen betitelt. Die
+geschriebenen MP3-Dateien werden in der Reihenfolge der angegebenen Dateien auf
+der Standardausgabe ausgegeben; der Fortschritt geht auf die
+Standardfehlerausgabe. Eine fehlgeschlagene Datei wird gemeldet, die anderen
+laufen weiter. Strg+C hält jede Datei in Arbeit an: nichts Halbfertiges bleibt
+zurück, und frühere Dateien gleichen Namens bleiben unberührt.
+
+Mit --format flac oder opus werden die Dateien stattdessen zu FLAC (in der
+gespeicherten Stufe) oder Opus, ohne Tags bis auf den Titel; 16-Bit-FLAC-Dateien
+werden ebenfalls als Eingabe angenommen.
+
+Optionen:
+      --jobs N          gleichzeitig umgewandelte Dateien (Vorgabe: die Zahl der
+                        Prozessoren)
+      --format FORMAT   mp3, flac oder opus (Vorgabe: mp3)
+      --opus-bitrate N  Opus-Bitrate in kbit/s, 64 bis 256 (Vorgabe: die
+                        gespeicherte, anfangs 160)
+      --output DIR      Ordner für die Dateien (Vorgabe: der gespeicherte
+                        MP3-Ordner)
+  -h, --help            diese Hilfe zeigen
+
+Rückgabewert: 0 alle Dateien umgewandelt, 1 einige fehlgeschlagen, 130 mit
+Strg+C angehalten (143 durch SIGTERM).
+</translation>
     </message>
 </context>
 <context>
     <name>ConvertJob</name>
     <message>
         <source>These WAV files could not be converted:</source>
-        <translation type="unfinished"></translation>
+        <translation>Diese WAV-Dateien konnten nicht umgewandelt werden:</translation>
     </message>
     <message>
         <source>the output would replace the file itself</source>
-        <translation type="unfinished"></translation>
+        <translation>die Ausgabe würde die Datei selbst ersetzen</translation>
+    </message>
+</context>
+<context>
+    <name>CoverArt</name>
+    <message>
+        <source>the picture is larger than 16 MiB</source>
+        <translation>das Bild ist größer als 16 MiB</translation>
+    </message>
+    <message>
+        <source>the picture is not a whole JPEG or PNG image</source>
+        <translation>das Bild ist kein vollständiges JPEG- oder PNG-Bild</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>es ist keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>Datei oder Verzeichnis nicht gefunden</translation>
     </message>
 </context>
 <context>
     <name>CoverControls</name>
     <message>
         <source>Cover Art</source>
-        <translation type="unfinished"></translation>
+        <translation>Titelbild</translation>
     </message>
     <message>
         <source>Cover picture:</source>
-        <translation type="unfinished"></translation>
+        <translation>Titelbild:</translation>
     </message>
     <message>
         <source>A JPEG or PNG file embedded as every file&apos;s front cover; empty: a cover.jpg beside the disc image, or the fetched one</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine JPEG- oder PNG-Datei, die in jede Datei als Titelbild eingebettet wird; leer: eine cover.jpg neben dem CD-Abbild oder das abgerufene Bild</translation>
     </message>
     <message>
         <source>Cover...</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild...</translation>
     </message>
     <message>
         <source>Choose a cover picture</source>
-        <translation type="unfinished"></translation>
+        <translation>Titelbild auswählen</translation>
     </message>
     <message>
         <source>Pictures (*.jpg *.jpeg *.png)</source>
-        <translation type="unfinished"></translation>
+        <translation>Bilder (*.jpg *.jpeg *.png)</translation>
     </message>
     <message>
         <source>The cover picture %1 is left out: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Titelbild %1 wird weggelassen: %2</translation>
     </message>
     <message>
         <source>The fetched cover picture is left out: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Das abgerufene Titelbild wird weggelassen: %1</translation>
     </message>
 </context>
 <context>
     <name>ExtractJob</name>
     <message>
         <source>Asking the AccurateRip database...</source>
-        <translation type="unfinished"></translation>
+        <translation>AccurateRip-Datenbank wird abgefragt...</translation>
     </message>
     <message>
         <source>%1 could not be written: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 konnte nicht geschrieben werden: %2</translation>
     </message>
     <message>
         <source>Rip log: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Rip-Protokoll: %1</translation>
     </message>
     <message>
         <source>The rip log could not be written: %1
 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Rip-Protokoll konnte nicht geschrieben werden: %1
+%2</translation>
     </message>
     <message>
         <source>Track %1 was written as %2: track %3 has the same name.</source>
-        <translation type="unfinished"></translation>
+        <translation>Titel %1 wurde als %2 geschrieben: Titel %3 hat denselben Namen.</translation>
     </message>
     <message>
         <source>Track %1 was written as %2: its title cannot name a file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Titel %1 wurde als %2 geschrieben: sein Titel taugt nicht als Dateiname.</translation>
     </message>
     <message>
         <source>Test and copy read different audio in %1 track: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Testen und Kopieren lasen in %1 Titel verschiedene Audiodaten: %2.</translation>
     </message>
     <message>
         <source>Test and copy read different audio in %1 tracks: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Testen und Kopieren lasen in %1 Titeln verschiedene Audiodaten: %2.</translation>
     </message>
     <message>
         <source>Every track was read without error, but the rip log is missing.</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Titel wurden fehlerfrei gelesen, aber das Rip-Protokoll fehlt.</translation>
     </message>
     <message>
         <source>Complete Success!</source>
-        <translation type="unfinished"></translation>
+        <translation>Erfolgreich abgeschlossen!</translation>
     </message>
     <message>
         <source>Test pass: reading track %1 (%2 of %3)...</source>
-        <translation type="unfinished"></translation>
+        <translation>Testdurchgang: Titel %1 wird gelesen (%2 von %3)...</translation>
     </message>
 </context>
 <context>
     <name>FlacSource</name>
     <message>
         <source>the FLAC decoder could not be created</source>
-        <translation type="unfinished"></translation>
+        <translation>der FLAC-Decoder konnte nicht angelegt werden</translation>
     </message>
     <message>
         <source>the file is not a FLAC file that can be read</source>
-        <translation type="unfinished"></translation>
+        <translation>die Datei ist keine lesbare FLAC-Datei</translation>
     </message>
     <message>
         <source>the audio has %1 bits a sample; only 16 can be converted</source>
-        <translation type="unfinished"></translation>
+        <translation>die Audiodaten haben %1 Bit pro Sample; nur 16 können umgewandelt werden</translation>
     </message>
     <message>
         <source>the audio has %1 channels; only mono and stereo can be converted</source>
-        <translation type="unfinished"></translation>
+        <translation>die Audiodaten haben %1 Kanäle; nur Mono und Stereo können umgewandelt werden</translation>
     </message>
     <message>
         <source>the sample rate of %1 Hz is outside 8000 to 192000 Hz</source>
-        <translation type="unfinished"></translation>
+        <translation>die Abtastrate von %1 Hz liegt außerhalb von 8000 bis 192000 Hz</translation>
     </message>
     <message>
         <source>the audio does not match the file&apos;s MD5 checksum</source>
-        <translation type="unfinished"></translation>
+        <translation>die Audiodaten passen nicht zur MD5-Prüfsumme der Datei</translation>
     </message>
     <message>
         <source>the file could not be decoded to the end of its audio</source>
-        <translation type="unfinished"></translation>
+        <translation>die Datei konnte nicht bis zum Ende ihrer Audiodaten dekodiert werden</translation>
     </message>
 </context>
 <context>
     <name>FlacWriter</name>
     <message>
         <source>The FLAC encoder could not be created</source>
-        <translation type="unfinished"></translation>
+        <translation>Der FLAC-Encoder konnte nicht angelegt werden</translation>
     </message>
     <message>
         <source>The FLAC encoder refused its settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Der FLAC-Encoder lehnte seine Einstellungen ab</translation>
     </message>
     <message>
         <source>The FLAC encoder could not start: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Der FLAC-Encoder konnte nicht starten: %1</translation>
     </message>
     <message>
         <source>The FLAC encoder failed: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Der FLAC-Encoder ist fehlgeschlagen: %1</translation>
+    </message>
+</context>
+<context>
+    <name>LameEnc</name>
+    <message>
+        <source>Can&apos;t get proc address</source>
+        <translation>Einsprungadresse nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open stream</source>
+        <translation>Datenstrom kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>Can&apos;t write the Info frame of %1</source>
+        <translation>Der Info-Frame von %1 kann nicht geschrieben werden</translation>
+    </message>
+</context>
+<context>
+    <name>LocalDiscDb</name>
+    <message>
+        <source>The disc could not be stored in %1: %2</source>
+        <translation>Die CD konnte nicht in %1 gespeichert werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>MusicBrainz</name>
+    <message>
+        <source>The certificate of %1 could not be verified, so nothing was asked of it (%2).</source>
+        <translation>Das Zertifikat von %1 konnte nicht geprüft werden, daher wurde dort nichts abgefragt (%2).</translation>
+    </message>
+    <message>
+        <source>MusicBrainz at %1 gave an answer that could not be read.</source>
+        <translation>MusicBrainz unter %1 gab eine unlesbare Antwort.</translation>
+    </message>
+    <message>
+        <source>MusicBrainz at %1 could not be reached.</source>
+        <translation>MusicBrainz unter %1 ist nicht erreichbar.</translation>
+    </message>
+    <message>
+        <source>MusicBrainz does not know this disc.</source>
+        <translation>MusicBrainz kennt diese CD nicht.</translation>
+    </message>
+    <message>
+        <source>MusicBrainz is busy; try again in a moment.</source>
+        <translation>MusicBrainz ist ausgelastet; bitte gleich noch einmal versuchen.</translation>
+    </message>
+    <message>
+        <source>MusicBrainz answered with status %1.</source>
+        <translation>MusicBrainz antwortete mit Status %1.</translation>
+    </message>
+    <message>
+        <source>MusicBrainz gave an answer that could not be read.</source>
+        <translation>MusicBrainz gab eine unlesbare Antwort.</translation>
+    </message>
+    <message>
+        <source>The disc has no audio track to look up.</source>
+        <translation>Die CD hat keinen Audiotitel zum Abfragen.</translation>
+    </message>
+    <message>
+        <source>The cover art could not be fetched: %1</source>
+        <translation>Das Titelbild konnte nicht abgerufen werden: %1</translation>
+    </message>
+    <message>
+        <source>The Cover Art Archive answered with status %1.</source>
+        <translation>Das Cover Art Archive antwortete mit Status %1.</translation>
+    </message>
+</context>
+<context>
+    <name>OffsetFind</name>
+    <message>
+        <source>Frame %1 could not be read; offset find needs a clean disc</source>
+        <translation>Frame %1 konnte nicht gelesen werden; die Versatzsuche braucht eine saubere CD</translation>
+    </message>
+    <message>
+        <source>No read offset from -%1 to +%1 gives the database&apos;s checksums</source>
+        <translation>Kein Leseversatz von -%1 bis +%1 ergibt die Prüfsummen der Datenbank</translation>
     </message>
 </context>
 <context>
     <name>OpusWriter</name>
     <message>
         <source>The Opus encoder could not be created</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Opus-Encoder konnte nicht angelegt werden</translation>
     </message>
     <message>
         <source>The Opus encoder refused the tags</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Opus-Encoder lehnte die Tags ab</translation>
     </message>
     <message>
         <source>The Opus encoder refused the cover picture</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Opus-Encoder lehnte das Titelbild ab</translation>
     </message>
     <message>
         <source>The Opus encoder could not start: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Opus-Encoder konnte nicht starten: %1</translation>
     </message>
     <message>
         <source>The Opus encoder refused its settings: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Opus-Encoder lehnte seine Einstellungen ab: %1</translation>
     </message>
     <message>
         <source>The Opus encoder failed: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Opus-Encoder ist fehlgeschlagen: %1</translation>
     </message>
 </context>
 <context>
     <name>OutputFile</name>
     <message>
         <source>%1: no output folder is set</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: kein Ausgabeordner eingestellt</translation>
     </message>
     <message>
         <source>%1: the track name cannot name a file</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: der Titelname taugt nicht als Dateiname</translation>
     </message>
     <message>
         <source>the Info frame could not be written</source>
-        <translation type="unfinished"></translation>
+        <translation>der Info-Frame konnte nicht geschrieben werden</translation>
     </message>
 </context>
 <context>
     <name>OutputFormatControls</name>
     <message>
         <source>Opus kbit/s:</source>
-        <translation type="unfinished"></translation>
+        <translation>Opus kbit/s:</translation>
     </message>
     <message>
         <source>Opus bitrate in kbit/s, 64 to 256</source>
-        <translation type="unfinished"></translation>
+        <translation>Opus-Bitrate in kbit/s, 64 bis 256</translation>
     </message>
     <message>
         <source>ReplayGain: track and album values in FLAC, Opus and MP3 files</source>
-        <translation type="unfinished"></translation>
+        <translation>ReplayGain: Titel- und Albumwerte in FLAC-, Opus- und MP3-Dateien</translation>
     </message>
 </context>
 <context>
     <name>Pipeline</name>
     <message>
         <source>%1 unreadable frame</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 unlesbarer Frame</translation>
     </message>
     <message>
         <source>%1 unreadable frames</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 unlesbare Frames</translation>
     </message>
     <message>
         <source>%1 unconfirmed frame</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 unbestätigter Frame</translation>
     </message>
     <message>
         <source>%1 unconfirmed frames</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 unbestätigte Frames</translation>
     </message>
     <message>
         <source>the file could not be read to the end of its audio</source>
-        <translation type="unfinished"></translation>
+        <translation>die Datei konnte nicht bis zum Ende ihrer Audiodaten gelesen werden</translation>
     </message>
     <message>
         <source>Can&apos;t write the file %1
 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei %1 kann nicht geschrieben werden
+%2</translation>
     </message>
     <message>
         <source>and %1 more</source>
-        <translation type="unfinished"></translation>
+        <translation>und %1 weitere</translation>
     </message>
     <message>
         <source> at %1</source>
-        <translation type="unfinished"></translation>
+        <translation> bei %1</translation>
     </message>
     <message>
         <source> within %1</source>
-        <translation type="unfinished"></translation>
+        <translation> innerhalb von %1</translation>
     </message>
     <message>
         <source>Some audio could not be read from the disc; these files miss it:</source>
-        <translation type="unfinished"></translation>
+        <translation>Einige Audiodaten konnten nicht von der CD gelesen werden; diesen Dateien fehlen sie:</translation>
     </message>
     <message>
         <source>Some audio was never confirmed (no two reads of it agreed, or it never read); these files hold the drive&apos;s best guess:</source>
-        <translation type="unfinished"></translation>
+        <translation>Einige Audiodaten wurden nie bestätigt (keine zwei Lesungen stimmten überein, oder sie wurden nie gelesen); diese Dateien enthalten die beste Schätzung des Laufwerks:</translation>
     </message>
     <message>
         <source>Access File Raise Error!Maybe the directory doesn&apos;t exist</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Dateizugriff! Vielleicht existiert der Ordner nicht</translation>
     </message>
 </context>
 <context>
     <name>Session</name>
     <message>
         <source>The CDDB server %1:%2 refused the connection or could not be reached.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der CDDB-Server %1:%2 hat die Verbindung abgelehnt oder ist nicht erreichbar.</translation>
     </message>
     <message>
         <source>The disc has no CD-Text.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die CD hat keinen CD-Text.</translation>
     </message>
     <message>
         <source>There is no match %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es gibt keinen Treffer %1.</translation>
     </message>
     <message>
         <source>Insert a Audio CD,Then Try Again!</source>
-        <translation type="unfinished"></translation>
+        <translation>Bitte eine Audio-CD einlegen und erneut versuchen!</translation>
     </message>
     <message>
         <source>Don&apos;t have a internet connection currently!</source>
-        <translation type="unfinished"></translation>
+        <translation>Derzeit keine Internetverbindung!</translation>
     </message>
     <message>
         <source>Can&apos;t get current CD&apos;s infomation from CDDB</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Angaben zu dieser CD in der CDDB gefunden</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>A naming scheme is one line of text.</source>
+        <translation>Ein Namensschema ist eine einzige Textzeile.</translation>
+    </message>
+    <message>
+        <source>Invalid settings file %1: the read offset of &quot;%2&quot; is %3, but must be from %4 to %5</source>
+        <translation>Ungültige Einstellungsdatei %1: der Leseversatz von „%2“ ist %3, muss aber zwischen %4 und %5 liegen</translation>
+    </message>
+    <message>
+        <source>The drive has no model name to keep a read offset by.</source>
+        <translation>Das Laufwerk hat keinen Modellnamen, unter dem ein Leseversatz gespeichert werden kann.</translation>
+    </message>
+    <message>
+        <source>A read offset must be from %1 to %2 samples.</source>
+        <translation>Ein Leseversatz muss zwischen %1 und %2 Samples liegen.</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is read-only: settings are used but not stored.</source>
+        <translation>Die Einstellungsdatei %1 ist schreibgeschützt: Einstellungen werden verwendet, aber nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Invalid settings file %1: &quot;%2&quot; is %3, but must be from %4 to %5</source>
+        <translation>Ungültige Einstellungsdatei %1: „%2“ ist %3, muss aber zwischen %4 und %5 liegen</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is out of range for a 32-bit integer</source>
+        <translation>'%1' liegt außerhalb des Bereichs einer 32-Bit-Ganzzahl</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>'%1' ist keine gültige Ganzzahl</translation>
     </message>
 </context>
 <context>
@@ -1226,309 +1664,370 @@ Exit status: 0 every file converted, 1 some failed, 130 stopped by Ctrl+C (143 b
     <name>TrackOutcome</name>
     <message>
         <source>%1 unreadable frame</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 unlesbarer Frame</translation>
     </message>
     <message>
         <source>%1 unreadable frames</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 unlesbare Frames</translation>
     </message>
     <message>
         <source>%1 unconfirmed frame</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 unbestätigter Frame</translation>
     </message>
     <message>
         <source>%1 unconfirmed frames</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 unbestätigte Frames</translation>
     </message>
     <message>
         <source>Skipped</source>
-        <translation type="unfinished"></translation>
+        <translation>Übersprungen</translation>
     </message>
     <message>
         <source>Stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>Angehalten</translation>
     </message>
     <message>
         <source>Failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehlgeschlagen</translation>
     </message>
     <message>
         <source>Failed: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehlgeschlagen: %1</translation>
     </message>
     <message>
         <source> (written short)</source>
-        <translation type="unfinished"></translation>
+        <translation> (gekürzt geschrieben)</translation>
     </message>
     <message>
         <source> (the drive&apos;s best guess)</source>
-        <translation type="unfinished"></translation>
+        <translation> (beste Schätzung des Laufwerks)</translation>
     </message>
     <message>
         <source>Ripped</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgelesen</translation>
     </message>
 </context>
 <context>
     <name>UserDialogs</name>
     <message>
         <source>ERROR</source>
-        <translation type="unfinished"></translation>
+        <translation>FEHLER</translation>
     </message>
     <message>
         <source>Warning</source>
-        <translation type="unfinished"></translation>
+        <translation>Warnung</translation>
     </message>
     <message>
         <source>Wave(*.wav)</source>
-        <translation type="unfinished"></translation>
+        <translation>Wave(*.wav)</translation>
+    </message>
+</context>
+<context>
+    <name>WavFile</name>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>die Datei kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>the file is too short to be a WAV file</source>
+        <translation>die Datei ist zu kurz für eine WAV-Datei</translation>
+    </message>
+    <message>
+        <source>the file is not a RIFF WAVE file</source>
+        <translation>die Datei ist keine RIFF-WAVE-Datei</translation>
+    </message>
+    <message>
+        <source>the format chunk is too short</source>
+        <translation>der Format-Chunk ist zu kurz</translation>
+    </message>
+    <message>
+        <source>the format chunk is cut short</source>
+        <translation>der Format-Chunk ist abgeschnitten</translation>
+    </message>
+    <message>
+        <source>the audio comes before its format chunk</source>
+        <translation>die Audiodaten stehen vor ihrem Format-Chunk</translation>
+    </message>
+    <message>
+        <source>the file has no format chunk</source>
+        <translation>die Datei hat keinen Format-Chunk</translation>
+    </message>
+    <message>
+        <source>the file has no audio data chunk</source>
+        <translation>die Datei hat keinen Audiodaten-Chunk</translation>
+    </message>
+    <message>
+        <source>the audio is not PCM (format %1)</source>
+        <translation>die Audiodaten sind kein PCM (Format %1)</translation>
+    </message>
+    <message>
+        <source>the audio has %1 bits per sample, not 16</source>
+        <translation>die Audiodaten haben %1 Bit pro Sample, nicht 16</translation>
+    </message>
+    <message>
+        <source>the header gives no channels or a sample rate of 0</source>
+        <translation>der Kopf nennt keine Kanäle oder eine Abtastrate von 0</translation>
+    </message>
+    <message>
+        <source>the header&apos;s block alignment does not match its channels</source>
+        <translation>die Blockausrichtung im Kopf passt nicht zu seinen Kanälen</translation>
+    </message>
+    <message>
+        <source>the file cannot be opened</source>
+        <translation>die Datei kann nicht geöffnet werden</translation>
     </message>
 </context>
 <context>
     <name>korvala::HelpViewer</name>
     <message>
         <source>The help page is not installed. Korvala looks for it in help/index.html beside the program and in share/korvala/help/index.html of its installation.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Hilfeseite ist nicht installiert. Korvala sucht sie in help/index.html neben dem Programm und in share/korvala/help/index.html seiner Installation.</translation>
     </message>
     <message>
         <source>No program could open the help page. You can open it in your browser yourself:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Programm konnte die Hilfeseite öffnen. Sie können sie selbst im Browser öffnen:
+%1</translation>
     </message>
 </context>
 <context>
     <name>korvala::TfrmConvert</name>
     <message>
         <source>Complete Success!</source>
-        <translation type="unfinished"></translation>
+        <translation>Erfolgreich abgeschlossen!</translation>
     </message>
 </context>
 <context>
     <name>korvala::TfrmMain</name>
     <message>
         <source>Can&apos;t Find Any CDROM Device</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein CD-Laufwerk gefunden</translation>
     </message>
     <message>
         <source>These files cannot be converted and were not added:</source>
-        <translation type="unfinished"></translation>
+        <translation>Diese Dateien können nicht umgewandelt werden und wurden nicht hinzugefügt:</translation>
     </message>
     <message>
         <source>Please add some wav file then to try again!</source>
-        <translation type="unfinished"></translation>
+        <translation>Bitte WAV-Dateien hinzufügen und erneut versuchen!</translation>
     </message>
     <message>
         <source>Converting...</source>
-        <translation type="unfinished"></translation>
+        <translation>Umwandeln...</translation>
     </message>
     <message>
         <source>Test and copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Testen und kopieren</translation>
     </message>
     <message>
         <source>Read every track twice: a test pass that only checksums it, then the copy. A track whose two CRC32s differ fails.</source>
-        <translation type="unfinished"></translation>
+        <translation>Jeden Titel zweimal lesen: ein Testdurchgang, der nur die Prüfsumme bildet, dann die Kopie. Ein Titel, dessen zwei CRC32 sich unterscheiden, schlägt fehl.</translation>
     </message>
     <message>
         <source>De-emphasis</source>
-        <translation type="unfinished"></translation>
+        <translation>De-Emphasis</translation>
     </message>
     <message>
         <source>Take the pre-emphasis out of tracks recorded with it when they are encoded to MP3. WAV and FLAC files always keep the disc&apos;s audio.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Vorverzerrung (Pre-Emphasis) von so aufgenommenen Titeln beim Kodieren nach MP3 entfernen. WAV- und FLAC-Dateien behalten stets die Audiodaten der CD.</translation>
     </message>
     <message>
         <source>The disc holds no audio tracks, only data.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die CD enthält keine Audiotitel, nur Daten.</translation>
     </message>
     <message>
         <source>No tracks selected,please seleced some then try</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Titel ausgewählt. Bitte Titel auswählen und erneut versuchen</translation>
     </message>
     <message>
         <source>Extracting...</source>
-        <translation type="unfinished"></translation>
+        <translation>Auslesen...</translation>
     </message>
     <message>
         <source>Eject the disc when the rip is done</source>
-        <translation type="unfinished"></translation>
+        <translation>CD nach dem Auslesen auswerfen</translation>
     </message>
     <message>
         <source>Look up new discs automatically</source>
-        <translation type="unfinished"></translation>
+        <translation>Neue CDs automatisch abfragen</translation>
     </message>
     <message>
         <source>Show log</source>
-        <translation type="unfinished"></translation>
+        <translation>Protokoll</translation>
     </message>
     <message>
         <source>The rip is done</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Auslesen ist fertig</translation>
     </message>
     <message>
         <source>The conversion is done</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Umwandlung ist fertig</translation>
     </message>
     <message>
         <source>The rip was stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Auslesen wurde angehalten</translation>
     </message>
     <message>
         <source>The conversion was stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Umwandlung wurde angehalten</translation>
     </message>
     <message>
         <source>The rip failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Auslesen ist fehlgeschlagen</translation>
     </message>
     <message>
         <source>The conversion failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Umwandlung ist fehlgeschlagen</translation>
     </message>
     <message>
         <source>Complete Success!</source>
-        <translation type="unfinished"></translation>
+        <translation>Erfolgreich abgeschlossen!</translation>
     </message>
     <message>
         <source>Look Up</source>
-        <translation type="unfinished"></translation>
+        <translation>Abfragen</translation>
     </message>
     <message>
         <source>Look up in the sources</source>
-        <translation type="unfinished"></translation>
+        <translation>In den Quellen abfragen</translation>
     </message>
     <message>
         <source>Other matches…</source>
-        <translation type="unfinished"></translation>
+        <translation>Weitere Treffer…</translation>
     </message>
     <message>
         <source>Other matches</source>
-        <translation type="unfinished"></translation>
+        <translation>Weitere Treffer</translation>
     </message>
     <message>
         <source>Lookup order</source>
-        <translation type="unfinished"></translation>
+        <translation>Abfragereihenfolge</translation>
     </message>
     <message>
         <source>MusicBrainz server</source>
-        <translation type="unfinished"></translation>
+        <translation>MusicBrainz-Server</translation>
     </message>
     <message>
         <source>Sources:</source>
-        <translation type="unfinished"></translation>
+        <translation>Quellen:</translation>
     </message>
     <message>
         <source>Name the disc after:</source>
-        <translation type="unfinished"></translation>
+        <translation>CD benennen nach:</translation>
     </message>
     <message>
         <source>File Names:</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateinamen:</translation>
     </message>
     <message>
         <source>File Names</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateinamen</translation>
     </message>
     <message>
         <source>Fields: {albumartist} {artist} {album} {year} {genre} {disc} {track} {track:02} {title}. A / makes a folder.</source>
-        <translation type="unfinished"></translation>
+        <translation>Felder: {albumartist} {artist} {album} {year} {genre} {disc} {track} {track:02} {title}. Ein / legt einen Ordner an.</translation>
     </message>
     <message>
         <source>File Name Example</source>
-        <translation type="unfinished"></translation>
+        <translation>Beispiel-Dateiname</translation>
     </message>
     <message>
         <source>Artist</source>
-        <translation type="unfinished"></translation>
+        <translation>Interpret</translation>
     </message>
     <message>
         <source>Album</source>
-        <translation type="unfinished"></translation>
+        <translation>Album</translation>
     </message>
     <message>
         <source>Rock</source>
-        <translation type="unfinished"></translation>
+        <translation>Rock</translation>
     </message>
     <message>
         <source>Title</source>
-        <translation type="unfinished"></translation>
+        <translation>Titel</translation>
     </message>
     <message>
         <source>Example: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Beispiel: %1</translation>
     </message>
     <message>
         <source>Find offset</source>
-        <translation type="unfinished"></translation>
+        <translation>Versatz suchen</translation>
     </message>
     <message>
         <source>Find this drive&apos;s read offset: reads the first tracks of a disc the AccurateRip database knows and compares them at every offset.</source>
-        <translation type="unfinished"></translation>
+        <translation>Den Leseversatz dieses Laufwerks suchen: liest die ersten Titel einer CD, die die AccurateRip-Datenbank kennt, und vergleicht sie bei jedem Versatz.</translation>
     </message>
     <message>
         <source>The offset search needs an audio CD in the drive.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Versatzsuche braucht eine Audio-CD im Laufwerk.</translation>
     </message>
     <message>
         <source>The AccurateRip database does not know this disc, so it cannot tell the drive&apos;s offset. Try another disc.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die AccurateRip-Datenbank kennt diese CD nicht und kann daher den Versatz des Laufwerks nicht bestimmen. Versuchen Sie eine andere CD.</translation>
     </message>
     <message>
         <source>The AccurateRip database could not be asked: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Die AccurateRip-Datenbank konnte nicht abgefragt werden: %1</translation>
     </message>
     <message>
         <source>Read offset found: %1 samples.
 
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Leseversatz gefunden: %1 Samples.
+
+</translation>
     </message>
     <message>
         <source>%1: %2 of %3 track match (confidence %4)
 </source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 von %3 Titel übereinstimmend (Konfidenz %4)
+</translation>
     </message>
     <message>
         <source>%1: %2 of %3 tracks match (confidence %4)
 </source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2 von %3 Titeln übereinstimmend (Konfidenz %4)
+</translation>
     </message>
     <message>
         <source>
 OK on this page keeps it for %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>
+OK auf dieser Seite speichert ihn für %1.</translation>
     </message>
     <message>
         <source>Please select a output path:</source>
-        <translation type="unfinished"></translation>
+        <translation>Bitte einen Ausgabeordner wählen:</translation>
     </message>
     <message>
         <source>Enter a valid Average Bit Rate!</source>
-        <translation type="unfinished"></translation>
+        <translation>Bitte eine gültige mittlere Bitrate eingeben!</translation>
     </message>
     <message>
         <source>Average Bit Rate must be between 32000kbps and 320000kbps</source>
-        <translation type="unfinished"></translation>
+        <translation>Die mittlere Bitrate muss zwischen 32000kbps und 320000kbps liegen</translation>
     </message>
     <message>
         <source>Encode Parameter Setup OK!</source>
-        <translation type="unfinished"></translation>
+        <translation>Kodierparameter übernommen!</translation>
     </message>
     <message>
         <source>Set Default Encoding Parameters OK!</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard-Kodierparameter gesetzt!</translation>
     </message>
     <message>
         <source>Set CDDB &amp; ID3 Default Parameter OK!</source>
-        <translation type="unfinished"></translation>
+        <translation>Standardwerte für CDDB &amp; ID3 gesetzt!</translation>
     </message>
     <message>
         <source>Set CDDB &amp; ID3 Parameter OK!</source>
-        <translation type="unfinished"></translation>
+        <translation>CDDB- &amp; ID3-Einstellungen übernommen!</translation>
     </message>
     <message>
         <source>Deselect All</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine wählen</translation>
     </message>
 </context>
 </TS>
