@@ -12,7 +12,7 @@
     <name>Cli</name>
     <message>
         <source>Try &apos;korvala-cli --help&apos;.</source>
-        <translation>Siehe 'korvala-cli --help'.</translation>
+        <translation>Siehe &apos;korvala-cli --help&apos;.</translation>
     </message>
     <message>
         <source>%1 is not a command</source>
@@ -20,7 +20,7 @@
     </message>
     <message>
         <source>Try &apos;korvala-cli %1 --help&apos;.</source>
-        <translation>Siehe 'korvala-cli %1 --help'.</translation>
+        <translation>Siehe &apos;korvala-cli %1 --help&apos;.</translation>
     </message>
     <message>
         <source>Can&apos;t Find Any CDROM Device</source>
@@ -28,15 +28,15 @@
     </message>
     <message>
         <source>no drive &apos;%1&apos; (see &apos;korvala-cli drives&apos;)</source>
-        <translation>kein Laufwerk '%1' (siehe 'korvala-cli drives')</translation>
+        <translation>kein Laufwerk &apos;%1&apos; (siehe &apos;korvala-cli drives&apos;)</translation>
     </message>
     <message>
         <source>no drive %1: there is 1 drive (see &apos;korvala-cli drives&apos;)</source>
-        <translation>kein Laufwerk %1: es gibt 1 Laufwerk (siehe 'korvala-cli drives')</translation>
+        <translation>kein Laufwerk %1: es gibt 1 Laufwerk (siehe &apos;korvala-cli drives&apos;)</translation>
     </message>
     <message>
         <source>no drive %1: there are %2 drives (see &apos;korvala-cli drives&apos;)</source>
-        <translation>kein Laufwerk %1: es gibt %2 Laufwerke (siehe 'korvala-cli drives')</translation>
+        <translation>kein Laufwerk %1: es gibt %2 Laufwerke (siehe &apos;korvala-cli drives&apos;)</translation>
     </message>
     <message>
         <source>%1 (no disc in drive %2)</source>
@@ -44,11 +44,11 @@
     </message>
     <message>
         <source>--jobs takes a number from 1 to %1, not &apos;%2&apos;</source>
-        <translation>--jobs erwartet eine Zahl von 1 bis %1, nicht '%2'</translation>
+        <translation>--jobs erwartet eine Zahl von 1 bis %1, nicht &apos;%2&apos;</translation>
     </message>
     <message>
         <source>format &apos;%1&apos; is not mp3, flac or opus</source>
-        <translation>das Format '%1' ist weder mp3 noch flac noch opus</translation>
+        <translation>das Format &apos;%1&apos; ist weder mp3 noch flac noch opus</translation>
     </message>
     <message>
         <source>no WAV files given</source>
@@ -72,11 +72,11 @@
     </message>
     <message>
         <source>&apos;%1&apos; is not an e-mail address</source>
-        <translation>'%1' ist keine E-Mail-Adresse</translation>
+        <translation>&apos;%1&apos; ist keine E-Mail-Adresse</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not a TCP port</source>
-        <translation>'%1' ist kein TCP-Port</translation>
+        <translation>&apos;%1&apos; ist kein TCP-Port</translation>
     </message>
     <message>
         <source>--choose asks on a terminal; use --match N instead</source>
@@ -88,7 +88,7 @@
     </message>
     <message>
         <source>&apos;%1&apos; is not the number of a match</source>
-        <translation>'%1' ist keine Trefferzahl</translation>
+        <translation>&apos;%1&apos; ist keine Trefferzahl</translation>
     </message>
     <message>
         <source>the cover picture %1 is left out: %2</source>
@@ -112,7 +112,7 @@
     </message>
     <message>
         <source>&apos;%1&apos; is not an offset action</source>
-        <translation>'%1' ist keine Aktion von offset</translation>
+        <translation>&apos;%1&apos; ist keine Aktion von offset</translation>
     </message>
     <message>
         <source>--store, --server and --port go with find</source>
@@ -132,11 +132,11 @@
     </message>
     <message>
         <source>format &apos;%1&apos; is not mp3, wav, flac or opus</source>
-        <translation>das Format '%1' ist weder mp3, wav, flac noch opus</translation>
+        <translation>das Format &apos;%1&apos; ist weder mp3, wav, flac noch opus</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not a list of tracks</source>
-        <translation>'%1' ist keine Titelliste</translation>
+        <translation>&apos;%1&apos; ist keine Titelliste</translation>
     </message>
     <message>
         <source>track %1 is a data track, not audio</source>
@@ -156,7 +156,7 @@
     </message>
     <message>
         <source>&apos;%1&apos; is not a match number</source>
-        <translation>'%1' ist keine Trefferzahl</translation>
+        <translation>&apos;%1&apos; ist keine Trefferzahl</translation>
     </message>
     <message>
         <source>the lookup found no match %1</source>
@@ -176,23 +176,23 @@
     </message>
     <message>
         <source>unknown option &apos;%1&apos;</source>
-        <translation>unbekannte Option '%1'</translation>
+        <translation>unbekannte Option &apos;%1&apos;</translation>
     </message>
     <message>
         <source>unknown command &apos;%1&apos;</source>
-        <translation>unbekannter Befehl '%1'</translation>
+        <translation>unbekannter Befehl &apos;%1&apos;</translation>
     </message>
     <message>
         <source>unexpected argument &apos;%1&apos;</source>
-        <translation>unerwartetes Argument '%1'</translation>
+        <translation>unerwartetes Argument &apos;%1&apos;</translation>
     </message>
     <message>
         <source>option &apos;%1&apos; needs a value</source>
-        <translation>die Option '%1' braucht einen Wert</translation>
+        <translation>die Option &apos;%1&apos; braucht einen Wert</translation>
     </message>
     <message>
         <source>option &apos;%1&apos; takes no value</source>
-        <translation>die Option '%1' nimmt keinen Wert</translation>
+        <translation>die Option &apos;%1&apos; nimmt keinen Wert</translation>
     </message>
     <message>
         <source>%1 line %2: %3</source>
@@ -200,15 +200,15 @@
     </message>
     <message>
         <source>%1 &apos;%2&apos; is not ISO-8859-1 text</source>
-        <translation>%1 '%2' ist kein ISO-8859-1-Text</translation>
+        <translation>%1 &apos;%2&apos; ist kein ISO-8859-1-Text</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not a list of sources (musicbrainz, cddb)</source>
-        <translation>'%1' ist keine Liste von Quellen (musicbrainz, cddb)</translation>
+        <translation>&apos;%1&apos; ist keine Liste von Quellen (musicbrainz, cddb)</translation>
     </message>
     <message>
         <source>--opus-bitrate takes kbit/s from %1 to %2, not &apos;%3&apos;</source>
-        <translation>--opus-bitrate erwartet kbit/s von %1 bis %2, nicht '%3'</translation>
+        <translation>--opus-bitrate erwartet kbit/s von %1 bis %2, nicht &apos;%3&apos;</translation>
     </message>
     <message>
         <source>offset find needs a disc the AccurateRip database knows: %1</source>
@@ -240,7 +240,7 @@
     </message>
     <message>
         <source>&apos;%1&apos; is not a number of samples from -%2 to %2</source>
-        <translation>'%1' ist keine Anzahl Samples von -%2 bis %2</translation>
+        <translation>&apos;%1&apos; ist keine Anzahl Samples von -%2 bis %2</translation>
     </message>
     <message>
         <source>Read offset of %1: %2 samples</source>
@@ -332,7 +332,7 @@ Optionen:
   -h, --help     diese Hilfe zeigen, oder die Hilfe eines Befehls nach dem Befehl
       --version  die Version zeigen
 
-'korvala-cli BEFEHL --help' zeigt die Optionen eines Befehls.
+&apos;korvala-cli BEFEHL --help&apos; zeigt die Optionen eines Befehls.
 </translation>
     </message>
     <message>
@@ -382,7 +382,7 @@ ihre AccurateRip-IDs (id1-id2-cddb) und den Pfad ihrer Ergebnisdatei in der
 AccurateRip-Datenbank.
 
 Optionen:
-      --drive N  die Nummer des Laufwerks in 'korvala-cli drives', oder sein
+      --drive N  die Nummer des Laufwerks in &apos;korvala-cli drives&apos;, oder sein
                  Gerät oder Abbild (Vorgabe 0)
       --json     ein JSON-Objekt für Skripte ausgeben
   -h, --help     diese Hilfe zeigen
@@ -419,7 +419,7 @@ Exit status: 0 found, 1 nothing found or the lookup failed, 3 no connection.
         <translation>Aufruf: korvala-cli lookup [--drive N] [OPTIONEN]
 
 Fragt die CD ab wie der CDDB-Knopf des Fensters: in der lokalen CD-Datenbank
-(cdplayer.ini), wenn "CDPlayer.ini verwenden" eingeschaltet ist, sonst auf dem
+(cdplayer.ini), wenn &quot;CDPlayer.ini verwenden&quot; eingeschaltet ist, sonst auf dem
 CDDB-Server, mit den gespeicherten CDDB-Einstellungen. Ein Eintrag von einem
 Server wird in der lokalen CD-Datenbank aufbewahrt. Gibt Interpret, Album, Jahr,
 Genre und die Titelnamen aus.
@@ -428,10 +428,10 @@ Die Quellen werden in der gespeicherten Reihenfolge gefragt (Vorgabe: erst
 MusicBrainz, dann CDDB); die erste, die die CD kennt, antwortet, und was
 MusicBrainz fand, kommt ebenfalls in die lokale CD-Datenbank. Passen mehrere
 Veröffentlichungen oder Einträge, werden alle nummeriert aufgeführt;
-'rip --match N' verwendet einen anderen.
+&apos;rip --match N&apos; verwendet einen anderen.
 
 Optionen:
-      --drive N      das Laufwerk (siehe 'korvala-cli toc --help'; Vorgabe 0)
+      --drive N      das Laufwerk (siehe &apos;korvala-cli toc --help&apos;; Vorgabe 0)
       --server HOST  CDDB-Server statt des gespeicherten
       --port PORT    HTTP-Port statt des gespeicherten
       --cgi PATH     Pfad des CDDB-Skripts statt des gespeicherten
@@ -493,16 +493,16 @@ Exit status: 0 every file written, 1 a failure, 130 stopped by Ctrl+C (143 by SI
 Liest Titel einer CD in Dateien aus, die nach den Titeln benannt sind, mit den
 gespeicherten Einstellungen für Encoder, Lesen und Tags. Jeder Frame wird
 gelesen, bis zwei Lesungen übereinstimmen (außer wenn sicheres Lesen auf der
-Seite "Kodierung" des Fensters ausgeschaltet ist), jeder Titel wird mit der
+Seite &quot;Kodierung&quot; des Fensters ausgeschaltet ist), jeder Titel wird mit der
 AccurateRip-Datenbank verglichen, und ein Rip-Protokoll, ein CUE-Sheet und eine
 M3U-Wiedergabeliste kommen neben die Dateien. Der für das Modell des Laufwerks
-gespeicherte Leseversatz korrigiert jede Lesung (siehe 'korvala-cli offset
---help'). Fortschritt und Ergebnis gehen auf die Standardfehlerausgabe; Strg+C
+gespeicherte Leseversatz korrigiert jede Lesung (siehe &apos;korvala-cli offset
+--help&apos;). Fortschritt und Ergebnis gehen auf die Standardfehlerausgabe; Strg+C
 hält an: die Datei in Arbeit wird entfernt, fertige Dateien bleiben, und die
 Lade wird entsperrt.
 
 Optionen:
-      --drive N        das Laufwerk (siehe 'korvala-cli toc --help'; Vorgabe 0)
+      --drive N        das Laufwerk (siehe &apos;korvala-cli toc --help&apos;; Vorgabe 0)
       --tracks LIST    Titelnummern wie 1,3-5 (Vorgabe: alle Audiotitel)
       --format FORMAT  mp3, wav, flac oder opus (Vorgabe: das gespeicherte
                        Ausgabeformat; FLAC in der gespeicherten Stufe, FLAC und
@@ -523,7 +523,7 @@ Optionen:
                        Wiedergabeliste kommen in den Ordner der ersten Datei
       --no-lookup      die Titel ohne Abfrage Track1, Track2 ... nennen
       --source LIST    die Quellen der Abfrage in dieser Reihenfolge (siehe
-                       'korvala-cli lookup --help')
+                       &apos;korvala-cli lookup --help&apos;)
       --match N        die Titel nach Treffer N der Abfrage benennen statt nach
                        dem ersten
       --choose         die Treffer auflisten und fragen, welcher gilt (im
@@ -531,7 +531,7 @@ Optionen:
       --test-and-copy  jeden Titel zweimal lesen: ein Testdurchgang, der nur
                        Prüfsummen bildet, dann die Kopie; ein Titel, dessen zwei
                        CRC32 sich unterscheiden, schlägt fehl (bei jedem Auslesen
-                       eingeschaltet, wenn in der Gruppe "Lesen" des Fensters
+                       eingeschaltet, wenn in der Gruppe &quot;Lesen&quot; des Fensters
                        gespeichert)
   -h, --help           diese Hilfe zeigen
 
@@ -573,24 +573,24 @@ Jedes Laufwerk liefert die Audiodaten um eine feste Zahl von Samples zu früh
 oder zu spät: seinen Leseversatz. Solange er nicht korrigiert ist, kann kein
 Auslesen mit der AccurateRip-Datenbank übereinstimmen. Die Korrektur wird für
 Hersteller und Modell des Laufwerks gespeichert und von jedem Auslesen mit
-Laufwerken dieses Modells verwendet, hier und im Fenster ("Lesen" auf der Seite
-"Kodierung"). Ihr Wert für ein Laufwerksmodell steht in der Versatzliste von
+Laufwerken dieses Modells verwendet, hier und im Fenster (&quot;Lesen&quot; auf der Seite
+&quot;Kodierung&quot;). Ihr Wert für ein Laufwerksmodell steht in der Versatzliste von
 AccurateRip; ein Laufwerk, das +6 Samples liest, wird mit +6 korrigiert.
 
-'show' (die Vorgabe) gibt die für das Modell des Laufwerks gespeicherte
-Korrektur aus; 'set' speichert SAMPLES (-2940 bis 2940) dafür. Ein Auslesen
+&apos;show&apos; (die Vorgabe) gibt die für das Modell des Laufwerks gespeicherte
+Korrektur aus; &apos;set&apos; speichert SAMPLES (-2940 bis 2940) dafür. Ein Auslesen
 liest nach Bedarf über die Grenzen eines Titels hinaus; Samples außerhalb der
 CD, die Laufwerke nicht lesen können, werden mit Stille gefüllt, und das
 Rip-Protokoll nennt sie.
 
-'find' braucht eine CD, die die AccurateRip-Datenbank kennt. Es liest die ersten
+&apos;find&apos; braucht eine CD, die die AccurateRip-Datenbank kennt. Es liest die ersten
 beiden Audiotitel einmal unkorrigiert, mit 2940 Samples zu beiden Seiten,
 berechnet ihre AccurateRip-v1-Prüfsummen bei jedem Versatz von -2940 bis 2940
 und gibt die Versätze aus, deren Prüfsummen die Datenbank kennt, mit der Zahl
 der übereinstimmenden Titel und der Konfidenz dahinter, die besten zuerst.
 
 Optionen:
-      --drive N      das Laufwerk (siehe 'korvala-cli toc --help'; Vorgabe 0)
+      --drive N      das Laufwerk (siehe &apos;korvala-cli toc --help&apos;; Vorgabe 0)
       --store        find: den besten Versatz für das Modell des Laufwerks
                      speichern
       --server HOST  find: der AccurateRip-Server (Vorgabe www.accuraterip.com)
@@ -653,7 +653,7 @@ Exit status: 0 every file converted, 1 some failed, 130 stopped by Ctrl+C (143 b
 </source>
         <translation>Aufruf: korvala-cli convert [--jobs N] [--format FORMAT] [--output DIR] DATEIEN...
 
-Wandelt 16-Bit-PCM-WAV-Dateien nach MP3 um wie die Seite "Wav zu Mp3" des
+Wandelt 16-Bit-PCM-WAV-Dateien nach MP3 um wie die Seite &quot;Wav zu Mp3&quot; des
 Fensters, mit den gespeicherten Encoder-Einstellungen und Tag-Schaltern, N
 Dateien gleichzeitig, jede mit ihrem eigenen Encoder-Datenstrom. Jede MP3-Datei
 wird nach ihrer WAV-Datei benannt und mit diesem Namen betitelt. Die
@@ -859,6 +859,10 @@ Strg+C angehalten (143 durch SIGTERM).
     <message>
         <source>Can&apos;t write the Info frame of %1</source>
         <translation>Der Info-Frame von %1 kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Can&apos;t Load %1</source>
+        <translation>%1 kann nicht geladen werden</translation>
     </message>
 </context>
 <context>
@@ -1087,11 +1091,22 @@ Strg+C angehalten (143 durch SIGTERM).
     </message>
     <message>
         <source>&apos;%1&apos; is out of range for a 32-bit integer</source>
-        <translation>'%1' liegt außerhalb des Bereichs einer 32-Bit-Ganzzahl</translation>
+        <translation>&apos;%1&apos; liegt außerhalb des Bereichs einer 32-Bit-Ganzzahl</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not a valid integer value</source>
-        <translation>'%1' ist keine gültige Ganzzahl</translation>
+        <translation>&apos;%1&apos; ist keine gültige Ganzzahl</translation>
+    </message>
+</context>
+<context>
+    <name>TCDRip</name>
+    <message>
+        <source>Can&apos;t Load %1</source>
+        <translation>%1 kann nicht geladen werden</translation>
+    </message>
+    <message>
+        <source>Can&apos;t find %1 in %2</source>
+        <translation>%1 nicht in %2 gefunden</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "app/help_page.h"
 
+#include "common/translators.h"
 #include "common/user_dialogs.h"
 
 #include <QFileInfo>
@@ -8,12 +9,19 @@
 
 namespace korvala {
 
-QString FindHelpPage(const QString& programDir) {
-    for (const QString& candidate :
-         {programDir + "/help/index.html", programDir + "/../share/korvala/help/index.html"}) {
-        const QFileInfo info(candidate);
-        if (info.isFile())
-            return info.canonicalFilePath();
+QString FindHelpPage(const QString& programDir, const QLocale& locale) {
+    QStringList subfolders;
+    for (const QString& language : PreferredLanguages(locale))
+        subfolders << language + "/" << language.section('_', 0, 0) + "/";
+    subfolders << QString();
+    for (const QString& subfolder : subfolders) {
+        for (const QString& candidate :
+             {programDir + "/help/" + subfolder + "index.html",
+              programDir + "/../share/korvala/help/" + subfolder + "index.html"}) {
+            const QFileInfo info(candidate);
+            if (info.isFile())
+                return info.canonicalFilePath();
+        }
     }
     return {};
 }

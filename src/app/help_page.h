@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -12,8 +13,9 @@ namespace korvala {
 class UserDialogs;
 
 // The help page of the program in `programDir`: help/index.html beside it (the build tree), or
-// ../share/korvala/help/index.html (an installation). Empty when neither exists.
-QString FindHelpPage(const QString& programDir);
+// ../share/korvala/help/index.html (an installation). Empty when neither exists. A page in one
+// of the user's languages (help/de/index.html), chosen as the translator is, comes first.
+QString FindHelpPage(const QString& programDir, const QLocale& locale = QLocale());
 
 // Opens the help page in the desktop's browser through xdg-open. When there is no page, or no
 // program could open it, the user gets a message with the page's path; the opener's own output

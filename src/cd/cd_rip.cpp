@@ -5,6 +5,7 @@
 #include "common/runtime_library.h"
 #include "common/user_dialogs.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -47,7 +48,8 @@ TCDRip::TCDRip(UserDialogs& dialogs, const char* libraryName) {
     auto lib = std::make_unique<Library>();
     lib->module.reset(LoadRuntimeLibrary(libraryName));
     if (!lib->module) {
-        dialogs.error(QStringLiteral("Can't Load %1").arg(QString::fromLocal8Bit(libraryName)));
+        dialogs.error(QCoreApplication::translate("TCDRip", "Can't Load %1")
+                          .arg(QString::fromLocal8Bit(libraryName)));
         return;
     }
 
@@ -77,7 +79,7 @@ TCDRip::TCDRip(UserDialogs& dialogs, const char* libraryName) {
     fetch(lib->ReadCDCodes, "ReadCDCodes", false);
     if (!missing.isEmpty()) {
         dialogs.error(
-            QStringLiteral("Can't find %1 in %2")
+            QCoreApplication::translate("TCDRip", "Can't find %1 in %2")
                 .arg(missing.join(QStringLiteral(", ")), QString::fromLocal8Bit(libraryName)));
         return;
     }

@@ -11,6 +11,20 @@ QLocale UserLocale() {
     return chosen.isEmpty() ? QLocale::system() : QLocale(chosen);
 }
 
+QStringList PreferredLanguages(const QLocale& locale) {
+    QStringList languages;
+    if (locale.language() == QLocale::C)
+        return languages;
+    for (QString name : locale.uiLanguages()) {
+        name.replace('-', '_');
+        const QString language = name.section('_', 0, 0);
+        if (language == "en" || language == "C")
+            break;
+        languages << name;
+    }
+    return languages;
+}
+
 QStringList TranslationFolders(const QString& programDir) {
     return {programDir + "/translations",
             QDir::cleanPath(programDir + "/../share/korvala/translations")};
@@ -30,14 +44,8 @@ void UiTranslators::Remove() {
 
 QString UiTranslators::Install(const QLocale& locale, const QString& programDir) {
     Remove();
-    if (locale.language() == QLocale::C)
-        return {};
     const QStringList folders = TranslationFolders(programDir);
-    for (QString name : locale.uiLanguages()) {
-        name.replace('-', '_');
-        const QString language = name.section('_', 0, 0);
-        if (language == "en" || language == "C")
-            return {};
+    for (const QString& name : PreferredLanguages(locale)) {
         for (const QString& folder : folders) {
             if (!program_.load("korvala_" + name, folder))
                 continue;

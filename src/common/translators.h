@@ -10,6 +10,10 @@ namespace korvala {
 // KORVALA_LOCALE names another one (as "de_DE") for this program alone.
 QLocale UserLocale();
 
+// The user's languages in the user's order, as "de_DE", up to the first English one: the texts
+// are written in English, so a language after it is never used. Empty for the C locale.
+QStringList PreferredLanguages(const QLocale& locale);
+
 // The folders that may hold korvala_<lang>.qm for the program in `programDir`: translations/
 // beside it (the build tree), then ../share/korvala/translations (an installation).
 QStringList TranslationFolders(const QString& programDir);

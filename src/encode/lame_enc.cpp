@@ -41,7 +41,8 @@ void TLameEnc::LibraryCloser::operator()(void* handle) const {
 TLameEnc::TLameEnc(const char* libraryName) {
     Library.reset(LoadRuntimeLibrary(libraryName));
     if (!Library) {
-        Fail(QStringLiteral("Can't Load ") + QString::fromUtf8(libraryName));
+        Fail(QCoreApplication::translate("LameEnc", "Can't Load %1")
+                 .arg(QString::fromUtf8(libraryName)));
         return;
     }
 

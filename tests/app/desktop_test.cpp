@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -154,6 +155,62 @@ TEST(HelpPage, FoundBesideTheProgramOrInItsInstallation) {
     EXPECT_EQ(FindHelpPage(root + "/build/bin"), root + "/build/bin/help/index.html");
     EXPECT_EQ(FindHelpPage(root + "/usr/bin"), root + "/usr/share/korvala/help/index.html");
     EXPECT_EQ(FindHelpPage(root + "/elsewhere"), QString());
+}
+
+// The page in the user's language, chosen as the translator is: the user's languages in order
+// up to the first English one, with the country dropped when only the language has a page.
+TEST(HelpPage, AGermanLocaleGetsTheGermanPage) {
+    test::TempHome home;
+    const QString root = home.path();
+    for (const QString& page :
+         {root + "/build/bin/help/index.html", root + "/build/bin/help/de/index.html",
+          root + "/usr/share/korvala/help/index.html",
+          root + "/usr/share/korvala/help/de/index.html"}) {
+        QDir().mkpath(QFileInfo(page).path());
+        QFile(page).open(QIODevice::WriteOnly);
+    }
+    QDir().mkpath(root + "/usr/bin");
+    const struct {
+        QLocale locale;
+        const char* page;
+    } cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), "help/de/index.html"},
+        {QLocale(QLocale::German, QLocale::Austria), "help/de/index.html"},
+        {QLocale(QLocale::German, QLocale::Switzerland), "help/de/index.html"},
+        {QLocale::c(), "help/index.html"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "help/index.html"},
+        {QLocale(QLocale::English, QLocale::Germany), "help/index.html"},
+        {QLocale(QLocale::Finnish, QLocale::Finland), "help/index.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        EXPECT_EQ(FindHelpPage(root + "/build/bin", c.locale), root + "/build/bin/" + c.page);
+        EXPECT_EQ(FindHelpPage(root + "/usr/bin", c.locale), root + "/usr/share/korvala/" + c.page);
+    }
+    // Without a German page the English one is opened.
+    QFile::remove(root + "/build/bin/help/de/index.html");
+    EXPECT_EQ(FindHelpPage(root + "/build/bin", QLocale(QLocale::German)),
+              root + "/build/bin/help/index.html");
+}
+
+// The build puts the German page beside the English one, and it covers the same sections.
+TEST(HelpPage, TheGermanPageHasEverySectionOfTheEnglishOne) {
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString german = FindHelpPage(dir, QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_TRUE(german.endsWith("/help/de/index.html")) << german.toStdString();
+    const auto ids = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        QStringList found;
+        for (const auto& match :
+             QRegularExpression(R"re((?:id|href)="#?([a-z]+)")re").globalMatch(text))
+            found << match.captured(1);
+        return found;
+    };
+    const QStringList english = ids(FindHelpPage(dir, QLocale::c()));
+    ASSERT_GT(english.size(), 20);
+    EXPECT_EQ(ids(german), english);
 }
 
 TEST(HelpPage, OpenerFailureIsReportedWithThePathAndNothingOnTheTerminal) {

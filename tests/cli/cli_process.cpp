@@ -28,6 +28,24 @@ CliProcess::CliProcess(const std::vector<std::string>& args, SpawnOptions option
     for (std::string& arg : argv)
         pointers.push_back(arg.data());
     pointers.push_back(nullptr);
+    // Built before the fork: the child may only make async-signal-safe calls.
+    std::vector<std::string> variables = options.environment;
+    variables.insert(variables.begin(), "KORVALA_LOCALE=C");
+    const auto named = [&variables](const std::string& entry, std::size_t from) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        for (std::size_t i = from; i < variables.size(); ++i)
+            if (variables[i].starts_with(name))
+                return true;
+        return false;
+    };
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (!named(*entry, 0))
+            environment.push_back(*entry);
+    for (std::size_t i = 0; i < variables.size(); ++i)
+        if (!named(variables[i], i + 1))
+            environment.push_back(variables[i].data());
+    environment.push_back(nullptr);
 
     pid_ = fork();
     if (pid_ == 0) {
@@ -44,7 +62,7 @@ CliProcess::CliProcess(const std::vector<std::string>& args, SpawnOptions option
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        execve(pointers[0], pointers.data(), environ);
+        execve(pointers[0], pointers.data(), environment.data());
         _exit(127);
     }
     close(out[1]);

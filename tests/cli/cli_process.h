@@ -9,10 +9,14 @@ namespace korvala::test {
 
 struct SpawnOptions {
     bool noNetwork = false; // run in a network namespace of its own, without any route
+    // "NAME=value" entries that replace the test's own variables of those names. The child runs
+    // with KORVALA_LOCALE=C unless one of them names it, so the tests read the original texts
+    // whatever language the machine's session has.
+    std::vector<std::string> environment{};
 };
 
-// korvala-cli run as a child process in the current environment (the test's profile), with its
-// standard output and error captured.
+// korvala-cli run as a child process in the current environment (the test's profile, and the
+// options' variables), with its standard output and error captured.
 class CliProcess {
 public:
     struct Result {

@@ -1,5 +1,6 @@
 """The translation check on broken copies of the German file: each fault alone fails it."""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -49,11 +50,35 @@ def test_an_entry_left_untranslated_or_gone_fails(tmp_path, kind, replacement):
     assert f"{kind}: TfrmConvert: 'Skip'" in run.stdout
 
 
+def Drop(text, context, source):
+    """The file without the entry of `source` (as the file spells it) in `context`."""
+    start = text.index(f"<name>{context}</name>")
+    end = text.index("</context>", start)
+    block = text[start:end]
+    entry = re.search(r"\n    <message>\n        <source>" + re.escape(source) +
+                      r"</source>.*?</message>", block, re.S)
+    assert entry, (context, source)
+    return text[:start] + block.replace(entry.group(0), "", 1) + text[end:]
+
+
+# A text of each kind of source: a form, the window's code, a job, the core below the CLI,
+# the CLI's messages and its help.
 @pytest.mark.skipif(not HAS_LUPDATE, reason="lupdate is not installed")
-def test_a_text_of_the_sources_missing_from_the_file_fails(tmp_path):
-    run = Check(tmp_path, lambda t: t.replace(SKIP_ENTRY, ""), True)
+@pytest.mark.parametrize("context, source, reported", [
+    ("TfrmConvert", "Skip", "'Skip'"),
+    ("korvala::TfrmMain", "Show log", "'Show log'"),
+    ("Pipeline", "and %1 more", "'and %1 more'"),
+    ("WavFile", "the file has no format chunk", "'the file has no format chunk'"),
+    ("Cli", "unknown command &apos;%1&apos;", '"unknown command \'%1\'"'),
+    ("CliHelp", "Usage: korvala-cli verify-log FILE\n", "'Usage: korvala-cli verify-log FILE"),
+])
+def test_a_text_of_the_sources_missing_from_the_file_fails(tmp_path, context, source, reported):
+    if context == "CliHelp":  # the whole help text is one entry; find it by its first line
+        text = open(GERMAN, encoding="utf-8").read()
+        source = re.search(re.escape(source) + r"[^<]*", text).group(0)
+    run = Check(tmp_path, lambda t: Drop(t, context, source), True)
     assert run.returncode == 1, run.stdout
-    assert "not in the file yet: TfrmConvert: 'Skip'" in run.stdout
+    assert f"not in the file yet: {context}: {reported}" in run.stdout
 
 
 @pytest.mark.skipif(not HAS_LUPDATE, reason="lupdate is not installed")
