@@ -3,14 +3,17 @@
 #include "common/translators.h"
 
 #include <QCoreApplication>
+#include <clocale>
 #include <iostream>
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(korvala::kAppTitle);
     QCoreApplication::setApplicationVersion(korvala::kAppVersion);
+    // QCoreApplication took the session's locale for the C library too; the listings scripts
+    // read ("%8.2f" sizes) keep the C locale's decimal point under any of them.
+    std::setlocale(LC_NUMERIC, "C");
     // The same language as the window: the messages and the help follow the user's locale.
-    // Numbers and listings for scripts stay in the C locale.
     korvala::UiTranslators translators;
     translators.Install(korvala::UserLocale(), QCoreApplication::applicationDirPath());
     std::vector<std::string> args(argv + 1, argv + argc);
