@@ -27,7 +27,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <fstream>
@@ -115,6 +114,29 @@ public:
 
 public slots:
     void Open(const QUrl& opened) { url = opened; }
+};
+
+// The user working in another window: whichever window the program activates (the progress
+// dialog as a job starts), `elsewhere` takes the activation back at once. A timer that did this
+// lost the race to a job shorter than its period.
+class ElsewhereWindow final : public QObject {
+public:
+    ElsewhereWindow() {
+        window_.show();
+        window_.activateWindow();
+        qApp->installEventFilter(this);
+    }
+    ~ElsewhereWindow() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && watched != &window_ &&
+            watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            window_.activateWindow();
+        return false;
+    }
+
+private:
+    QWidget window_;
 };
 
 class DesktopHabitsTest : public ::testing::Test {
@@ -253,14 +275,7 @@ TEST_F(DesktopHabitsTest, ALongJobEndingUnseenIsNotifiedAndShownOnTheTaskbar) {
     EXPECT_TRUE(sawProgress);
 
     // The user has gone to another window while the job runs.
-    QWidget elsewhere;
-    elsewhere.show();
-    QTimer goElsewhere;
-    QObject::connect(&goElsewhere, &QTimer::timeout, [&] {
-        if (!elsewhere.isActiveWindow())
-            elsewhere.activateWindow();
-    });
-    goElsewhere.start(2);
+    ElsewhereWindow elsewhere;
     window->SetNotifyAfter(std::chrono::milliseconds(0));
     QDir(out).removeRecursively();
     QDir().mkpath(out);
