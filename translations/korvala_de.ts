@@ -795,6 +795,30 @@ Strg+C angehalten (143 durch SIGTERM).
         <source>Test pass: reading track %1 (%2 of %3)...</source>
         <translation>Testdurchgang: Titel %1 wird gelesen (%2 von %3)...</translation>
     </message>
+    <message>
+        <source>Accurately ripped (confidence %1 of %2, v2)</source>
+        <translation>Exakt ausgelesen (Konfidenz %1 von %2, v2)</translation>
+    </message>
+    <message>
+        <source>Accurately ripped (confidence %1 of %2, v1)</source>
+        <translation>Exakt ausgelesen (Konfidenz %1 von %2, v1)</translation>
+    </message>
+    <message>
+        <source>Not accurately ripped: the database holds other checksums (%1 submissions)</source>
+        <translation>Nicht exakt ausgelesen: die Datenbank kennt andere Prüfsummen (%1 Einsendungen)</translation>
+    </message>
+    <message>
+        <source>Not in the AccurateRip database</source>
+        <translation>Nicht in der AccurateRip-Datenbank</translation>
+    </message>
+    <message>
+        <source>The AccurateRip database&apos;s reply could not be read</source>
+        <translation>Die Antwort der AccurateRip-Datenbank war unlesbar</translation>
+    </message>
+    <message>
+        <source>AccurateRip database not reachable</source>
+        <translation>AccurateRip-Datenbank nicht erreichbar</translation>
+    </message>
 </context>
 <context>
     <name>FlacSource</name>
@@ -1034,6 +1058,57 @@ Strg+C angehalten (143 durch SIGTERM).
     <message>
         <source>Access File Raise Error!Maybe the directory doesn&apos;t exist</source>
         <translation>Fehler beim Dateizugriff! Vielleicht existiert der Ordner nicht</translation>
+    </message>
+</context>
+<context>
+    <name>RipLog</name>
+    <message>
+        <source>Track %1: copy CRC32 %2, not tested</source>
+        <translation>Titel %1: Kopie-CRC32 %2, nicht getestet</translation>
+    </message>
+    <message>
+        <source>Track %1: test CRC32 %2, copy CRC32 %3, %4</source>
+        <translation>Titel %1: Test-CRC32 %2, Kopie-CRC32 %3, %4</translation>
+    </message>
+    <message>
+        <source>DIFFERENT: not a good copy</source>
+        <translation>VERSCHIEDEN: keine gute Kopie</translation>
+    </message>
+    <message>
+        <source>the same</source>
+        <translation>gleich</translation>
+    </message>
+    <message>
+        <source>AccurateRip: not asked (lookups are off)</source>
+        <translation>AccurateRip: nicht gefragt (Abfragen sind aus)</translation>
+    </message>
+    <message>
+        <source>AccurateRip: the disc is not in the database</source>
+        <translation>AccurateRip: die CD ist nicht in der Datenbank</translation>
+    </message>
+    <message>
+        <source>AccurateRip: the database could not be reached</source>
+        <translation>AccurateRip: die Datenbank war nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>AccurateRip: the database&apos;s answer could not be read</source>
+        <translation>AccurateRip: die Antwort der Datenbank war unlesbar</translation>
+    </message>
+    <message>
+        <source>AccurateRip: %1 of %2 track accurately ripped</source>
+        <translation>AccurateRip: %1 von %2 Titel exakt ausgelesen</translation>
+    </message>
+    <message>
+        <source>AccurateRip: %1 of %2 tracks accurately ripped</source>
+        <translation>AccurateRip: %1 von %2 Titeln exakt ausgelesen</translation>
+    </message>
+    <message>
+        <source>, %1 not matching the database</source>
+        <translation>, %1 ohne Übereinstimmung mit der Datenbank</translation>
+    </message>
+    <message>
+        <source>, %1 not in the database</source>
+        <translation>, %1 nicht in der Datenbank</translation>
     </message>
 </context>
 <context>

@@ -208,6 +208,40 @@ accuraterip::Lookup NoAnswer(const char* why) {
     return lookup;
 }
 
+// A track's AccurateRip verdict as the window's row shows it: the log's words
+// (accuraterip::Describe), in the user's language.
+QString RowVerdict(const accuraterip::TrackResult& result, const accuraterip::Lookup& lookup) {
+    const auto say = [](const char* text) {
+        return QCoreApplication::translate("ExtractJob", text);
+    };
+    const QString detail = lookup.detail.empty()
+                               ? QString()
+                               : QStringLiteral(" (%1)").arg(QString::fromStdString(lookup.detail));
+    switch (result.verdict) {
+    case accuraterip::Verdict::Match:
+        return (result.v2 ? say(QT_TRANSLATE_NOOP("ExtractJob",
+                                                  "Accurately ripped (confidence %1 of %2, v2)"))
+                          : say(QT_TRANSLATE_NOOP("ExtractJob",
+                                                  "Accurately ripped (confidence %1 of %2, v1)")))
+            .arg(result.confidence)
+            .arg(result.totalConfidence);
+    case accuraterip::Verdict::Mismatch:
+        return say(QT_TRANSLATE_NOOP("ExtractJob",
+                                     "Not accurately ripped: the database holds other "
+                                     "checksums (%1 submissions)"))
+            .arg(result.totalConfidence);
+    case accuraterip::Verdict::NotInDatabase:
+        return say(QT_TRANSLATE_NOOP("ExtractJob", "Not in the AccurateRip database"));
+    case accuraterip::Verdict::Unavailable:
+        break;
+    }
+    if (lookup.status == accuraterip::LookupStatus::BadReply)
+        return say(QT_TRANSLATE_NOOP("ExtractJob",
+                                     "The AccurateRip database's reply could not be read")) +
+               detail;
+    return say(QT_TRANSLATE_NOOP("ExtractJob", "AccurateRip database not reachable")) + detail;
+}
+
 QString DriveText(const JobDevices& devices, int drive) {
     int count = 0;
     const std::vector<std::string>& ids = devices.reader.GetDriveList(count);
@@ -382,8 +416,7 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
             // The verdict travels with the track's result too, for the window's rows.
             for (TrackResult& r : result.tracks)
                 if (r.index == t.result.index && r.outcome == TrackOutcome::Written) {
-                    r.accurateRip = QString::fromStdString(
-                        accuraterip::Describe(track.accurateRip, log.lookup));
+                    r.accurateRip = RowVerdict(track.accurateRip, log.lookup);
                     r.accurateRipVerdict = track.accurateRip.verdict;
                 }
         }
@@ -464,10 +497,10 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
     case JobStatus::EncoderFailed:
         return result;
     }
-    const QString testLines = TestAndCopySummary(log);
+    const QString testLines = TestAndCopySummary(log, SummaryFor::User);
     result.message += renamed + QLatin1Char('\n') +
                       (testLines.isEmpty() ? QString() : testLines + QLatin1Char('\n')) +
-                      AccurateRipSummary(log) + QLatin1Char('\n') + logLine;
+                      AccurateRipSummary(log, SummaryFor::User) + QLatin1Char('\n') + logLine;
     if (!sheetLine.isEmpty())
         result.message += QLatin1Char('\n') + sheetLine;
     return result;

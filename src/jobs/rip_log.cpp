@@ -5,6 +5,7 @@
 #include "jobs/output_file.h"
 #include "jobs/pipeline.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <algorithm>
 
@@ -36,6 +37,12 @@ QString OutcomeText(TrackOutcome outcome) {
         break;
     }
     return QStringLiteral("failed, no file");
+}
+
+// `source` (marked for lupdate in the "RipLog" context) as the reader reads it.
+QString Say(SummaryFor reader, const char* source) {
+    return reader == SummaryFor::User ? QCoreApplication::translate("RipLog", source)
+                                      : QString::fromLatin1(source);
 }
 
 QString Plural(int n, const char* one, const char* many) {
@@ -82,7 +89,7 @@ int RipLog::TestMismatches() const {
     return n;
 }
 
-QString TestAndCopySummary(const RipLog& log) {
+QString TestAndCopySummary(const RipLog& log, SummaryFor reader) {
     if (!log.testAndCopy)
         return {};
     QStringList lines;
@@ -90,34 +97,42 @@ QString TestAndCopySummary(const RipLog& log) {
         if (t.outcome != TrackOutcome::Written)
             continue;
         if (!t.testCrc32) {
-            lines << QStringLiteral("Track %1: copy CRC32 %2, not tested")
+            lines << Say(reader, QT_TRANSLATE_NOOP("RipLog", "Track %1: copy CRC32 %2, not tested"))
                          .arg(t.number)
                          .arg(Hex(t.crc32));
             continue;
         }
-        lines << QStringLiteral("Track %1: test CRC32 %2, copy CRC32 %3, %4")
+        lines << Say(reader,
+                     QT_TRANSLATE_NOOP("RipLog", "Track %1: test CRC32 %2, copy CRC32 %3, %4"))
                      .arg(t.number)
                      .arg(Hex(*t.testCrc32), Hex(t.crc32),
-                          t.TestMismatch() ? QStringLiteral("DIFFERENT: not a good copy")
-                                           : QStringLiteral("the same"));
+                          t.TestMismatch()
+                              ? Say(reader,
+                                    QT_TRANSLATE_NOOP("RipLog", "DIFFERENT: not a good copy"))
+                              : Say(reader, QT_TRANSLATE_NOOP("RipLog", "the same")));
     }
     return lines.join(QLatin1Char('\n'));
 }
 
-QString AccurateRipSummary(const RipLog& log) {
+QString AccurateRipSummary(const RipLog& log, SummaryFor reader) {
     if (!log.lookupEnabled)
-        return QStringLiteral("AccurateRip: not asked (lookups are off)");
+        return Say(reader, QT_TRANSLATE_NOOP("RipLog", "AccurateRip: not asked (lookups are off)"));
     const QString detail =
         log.lookup.detail.empty()
             ? QString()
             : QStringLiteral(" (%1)").arg(QString::fromStdString(log.lookup.detail));
     switch (log.lookup.status) {
     case LookupStatus::NotInDatabase:
-        return QStringLiteral("AccurateRip: the disc is not in the database");
+        return Say(reader,
+                   QT_TRANSLATE_NOOP("RipLog", "AccurateRip: the disc is not in the database"));
     case LookupStatus::Unreachable:
-        return QStringLiteral("AccurateRip: the database could not be reached") + detail;
+        return Say(reader,
+                   QT_TRANSLATE_NOOP("RipLog", "AccurateRip: the database could not be reached")) +
+               detail;
     case LookupStatus::BadReply:
-        return QStringLiteral("AccurateRip: the database's answer could not be read") + detail;
+        return Say(reader, QT_TRANSLATE_NOOP(
+                               "RipLog", "AccurateRip: the database's answer could not be read")) +
+               detail;
     case LookupStatus::Found:
         break;
     }
@@ -129,13 +144,19 @@ QString AccurateRipSummary(const RipLog& log) {
         mismatched += t.accurateRip.verdict == Verdict::Mismatch ? 1 : 0;
         unknown += t.accurateRip.verdict == Verdict::NotInDatabase ? 1 : 0;
     }
-    QString line = QStringLiteral("AccurateRip: %1 of %2 accurately ripped")
-                       .arg(log.Accurate())
-                       .arg(Plural(log.WrittenAudio(), "track", "tracks"));
+    QString line =
+        (log.WrittenAudio() == 1
+             ? Say(reader,
+                   QT_TRANSLATE_NOOP("RipLog", "AccurateRip: %1 of %2 track accurately ripped"))
+             : Say(reader,
+                   QT_TRANSLATE_NOOP("RipLog", "AccurateRip: %1 of %2 tracks accurately ripped")))
+            .arg(log.Accurate())
+            .arg(log.WrittenAudio());
     if (mismatched > 0)
-        line += QStringLiteral(", %1 not matching the database").arg(mismatched);
+        line += Say(reader, QT_TRANSLATE_NOOP("RipLog", ", %1 not matching the database"))
+                    .arg(mismatched);
     if (unknown > 0)
-        line += QStringLiteral(", %1 not in the database").arg(unknown);
+        line += Say(reader, QT_TRANSLATE_NOOP("RipLog", ", %1 not in the database")).arg(unknown);
     return line;
 }
 

@@ -95,12 +95,17 @@ enum class RipLogCheck {
 // Checks the signature of a log's bytes as read from its file.
 RipLogCheck CheckRipLog(const QByteArray& bytes);
 
+// Who reads a summary line: the log keeps its English, the job's final message is in the
+// user's language.
+enum class SummaryFor { Log, User };
+
 // The test and copy CRC32s of every written track that was tested, a line each, for the job's
 // final message; empty when the rip was not a test and copy.
-QString TestAndCopySummary(const RipLog& log);
+QString TestAndCopySummary(const RipLog& log, SummaryFor reader = SummaryFor::Log);
 
-// One line on the AccurateRip outcome of the written tracks, for the job's final message.
-QString AccurateRipSummary(const RipLog& log);
+// One line on the AccurateRip outcome of the written tracks, for the log and the job's final
+// message.
+QString AccurateRipSummary(const RipLog& log, SummaryFor reader = SummaryFor::Log);
 
 // The log's file name: "Artist - Album.log" from the tag page (either alone when the other is
 // empty), else the CDDB disc id in hex; made safe like a track's file name.
