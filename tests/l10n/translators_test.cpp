@@ -4,6 +4,7 @@
 #include "app/convert_dialog.h"
 #include "app/main_window.h"
 #include "common/translators.h"
+#include "jobs/rip_log.h"
 #include "recording_dialogs.h"
 #include "temp_home.h"
 
@@ -131,6 +132,20 @@ TEST_F(TranslatorsTest, GermanLocaleShowsTheGermanCaptions) {
     ASSERT_EQ(german.size(), original.size());
     for (const char* value : {"128kbps", "44100Hz", "176000", "mp3"})
         EXPECT_EQ(german.filter(value).size(), original.filter(value).size()) << value;
+}
+
+// Under a German translator the job's final message is German, while the rip log, which other
+// tools parse, keeps its English lines word for word.
+TEST_F(TranslatorsTest, TheRipLogKeepsItsEnglishWhileTheMessageIsGerman) {
+    RipLog log;
+    log.lookup.status = accuraterip::LookupStatus::NotInDatabase;
+    const QString english = FormatRipLog(log);
+    ASSERT_TRUE(english.section('\n', 2).contains("AccurateRip: the disc is not in the database"));
+    ASSERT_EQ(translators.Install(QLocale(QLocale::German), ProgramDir()), "de_DE");
+    EXPECT_EQ(FormatRipLog(log).section('\n', 2), english.section('\n', 2)); // after the date
+    EXPECT_EQ(AccurateRipSummary(log), "AccurateRip: the disc is not in the database");
+    EXPECT_EQ(AccurateRipSummary(log, SummaryFor::User),
+              "AccurateRip: die CD ist nicht in der Datenbank");
 }
 
 TEST_F(TranslatorsTest, QtsOwnTextsFollowTheWindowsLanguageWhereTheSystemHasThem) {
