@@ -51,8 +51,9 @@ TLameEnc::TLameEnc(const char* libraryName) {
     beCloseStream = resolve<BECLOSESTREAM>(lib, "beCloseStream");
     beWriteVBRHeader = resolve<BEWRITEVBRHEADER>(lib, "beWriteVBRHeader");
     beWriteInfoTag = resolve<BEWRITEINFOTAG>(lib, "beWriteInfoTag");
+    beWriteInfoTagFd = resolve<BEWRITEINFOTAGFD>(lib, "beWriteInfoTagFd");
     if (!beInitStream || !beEncodeChunk || !beDeinitStream || !beCloseStream || !beWriteVBRHeader ||
-        !beWriteInfoTag) {
+        !beWriteInfoTag || !beWriteInfoTagFd) {
         Fail(QStringLiteral("Can't get proc address"));
         return;
     }
@@ -102,9 +103,9 @@ bool TLameEnc::DeinitStream(uint8_t* output, uint32_t& bytesProduced) {
     return true;
 }
 
-bool TLameEnc::WriteInfoTag(const char* path) {
-    if (beWriteInfoTag(Stream, path) != BE_OK)
-        return Fail(QStringLiteral("Can't write the Info frame of ") + QString::fromUtf8(path));
+bool TLameEnc::WriteInfoTag(int fd, const QString& name) {
+    if (beWriteInfoTagFd(Stream, fd) != BE_OK)
+        return Fail(QStringLiteral("Can't write the Info frame of ") + name);
     return true;
 }
 
