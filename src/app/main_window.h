@@ -30,6 +30,7 @@ class UserDialogs;
 class MediaMonitor;
 struct EncodePageState;
 struct CddbPageState;
+struct RipSettings;
 class TfrmConvert;
 struct JobResult;
 class HelpViewer;
@@ -156,7 +157,9 @@ private:
     EncodePageState EncodePage() const;
     void ShowEncodePage(const EncodePageState& page);
     // The reading group as stored: secure reading for the reader, lookups for the next rip.
-    void UseReadingSettings(const EncodePageState& page);
+    void UseReadingSettings(const RipSettings& settings);
+    // The window's rule: the maximum bitrate and VBR quality for VBR, the average for ABR.
+    void EnableMethodBoxes(int method);
     // The read offset stored for the current drive's model: shown, and given to the reader.
     void ShowReadOffset();
     // Stores the shown read offset for the current drive's model; false after the message.

@@ -145,7 +145,7 @@ int RunLookup(Session& session, const ParsedCommand& command) {
     const auto stored = LoadStoredSettings(session.engine().LameEnc(), error);
     if (!stored)
         return session.Fail(error);
-    CddbPageState page = stored->cddb;
+    CddbTagSettings page = stored->cddb;
     if (const auto server = command.Value("server"))
         page.server = QUtf8(*server);
     if (const auto cgi = command.Value("cgi"))
@@ -156,9 +156,10 @@ int RunLookup(Session& session, const ParsedCommand& command) {
         page.email = QUtf8(*email);
     }
     if (const auto port = command.Value("port")) {
-        if (!ParseServerPort(*port))
+        const std::optional<int> number = ParseServerPort(*port);
+        if (!number)
             return session.UsageError(command, "'" + *port + "' is not a TCP port");
-        page.port = QUtf8(*port);
+        page.port = *number;
     }
     // The module's texts are ISO-8859-1; an option that does not fit cannot be sent.
     const std::pair<const char*, QString> texts[] = {
