@@ -212,11 +212,12 @@ void TfrmMain::ShowCddbPage(const CddbPageState& page) {
 bool TfrmMain::LoadSettings() {
     // What the controls hold stays for every value the store does not give.
     RipSettings rip = RipSettingsOfPage(EncodePage());
-    CddbTagSettings cddb = LookupCddbSettingsOfPage(CddbPage());
+    const CddbPageState cddbPage = CddbPage();
+    CddbTagSettings cddb = LookupCddbSettingsOfPage(cddbPage);
     const SettingsResult result = ::korvala::LoadSettings(rip, cddb);
     ConfigureEncoder(rip.mp3, *LameEnc()); // what was read, also when the store failed
     ShowEncodePage(PageOfRipSettings(rip));
-    ShowCddbPage(PageOfCddbSettings(cddb));
+    ShowCddbPage(PageOfCddbSettings(cddb, cddbPage));
     UseReadingSettings(rip);
     if (!result) {
         settingsError_ = result.error;
@@ -303,9 +304,10 @@ void TfrmMain::btnDefaultSettingClick() {
 }
 
 void TfrmMain::btnCDDBDefaultClick() {
-    CddbTagSettings cddb = LookupCddbSettingsOfPage(CddbPage());
+    const CddbPageState page = CddbPage();
+    CddbTagSettings cddb = LookupCddbSettingsOfPage(page);
     const SettingsResult result = WriteCddbDefaults(cddb);
-    ShowCddbPage(PageOfCddbSettings(cddb));
+    ShowCddbPage(PageOfCddbSettings(cddb, page));
     if (result)
         dialogs_.information("Set CDDB & ID3 Default Parameter OK!");
     else

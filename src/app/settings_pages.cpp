@@ -128,10 +128,11 @@ CddbTagSettings LookupCddbSettingsOfPage(const CddbPageState& page) {
     return settings;
 }
 
-CddbPageState PageOfCddbSettings(const CddbTagSettings& settings) {
+CddbPageState PageOfCddbSettings(const CddbTagSettings& settings, const CddbPageState& shown) {
+    const bool samePort = ParseInt32(shown.port).value_or(0) == settings.port;
     return {settings.server,
             settings.cgi,
-            QString::number(settings.port),
+            samePort && !shown.port.isNull() ? shown.port : QString::number(settings.port),
             settings.email,
             settings.useCdPlayerIni,
             settings.useId3v1,

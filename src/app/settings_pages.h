@@ -55,6 +55,7 @@ EncodePageState PageOfRipSettings(const RipSettings& settings);
 std::optional<CddbTagSettings> CddbSettingsOfPage(const CddbPageState& page, QString* error);
 // For a lookup: a port text that is not a number is no port (0).
 CddbTagSettings LookupCddbSettingsOfPage(const CddbPageState& page);
-CddbPageState PageOfCddbSettings(const CddbTagSettings& settings);
+// `shown`'s port text stays when it means the settings' port (or no port, as it did).
+CddbPageState PageOfCddbSettings(const CddbTagSettings& settings, const CddbPageState& shown = {});
 
 } // namespace korvala

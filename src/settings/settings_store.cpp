@@ -232,49 +232,53 @@ SettingsResult LoadSettings(RipSettings& rip, CddbTagSettings& cddb) {
     if (!steps.Open())
         return steps.result();
 
+    const RipSettings defaults;
     EncoderSettings& mp3 = rip.mp3;
     steps.LoadInt(
-        "Samples", ToStored(kStoredSampleRates, SampleRate::Hz44100),
+        "Samples", ToStored(kStoredSampleRates, defaults.mp3.sampleRate),
         [&](int32_t v) { mp3.sampleRate = FromStored(kStoredSampleRates, v); }, -1,
         LastStored(kStoredSampleRates));
     steps.LoadInt(
-        "Channel", ToStored(kStoredChannelModes, ChannelMode::Stereo),
+        "Channel", ToStored(kStoredChannelModes, defaults.mp3.channelMode),
         [&](int32_t v) { mp3.channelMode = *FromStored(kStoredChannelModes, v); }, 0,
         LastStored(kStoredChannelModes));
     steps.LoadInt(
-        "Bitrate", ToStored(kMp3Bitrates, 128),
+        "Bitrate", ToStored(kMp3Bitrates, defaults.mp3.bitrate),
         [&](int32_t v) { mp3.bitrate = FromStored(kMp3Bitrates, v); }, -1,
         LastStored(kMp3Bitrates));
     steps.LoadInt(
-        "EncodeMethod", ToStored(kStoredMethods, EncodeMethod::Cbr),
+        "EncodeMethod", ToStored(kStoredMethods, defaults.mp3.method),
         [&](int32_t v) {
             mp3.method = *FromStored(kStoredMethods, v);
             // The values of the other methods are left alone. A missing one of this method is
             // written, and used, with its default.
             if (mp3.method == EncodeMethod::Abr) {
-                mp3.abrBitrate = kMaxAbrBitrate;
+                std::optional<int32_t> abr;
                 steps.LoadInt(
-                    "ABRBitrate", kMaxAbrBitrate, [&](int32_t abr) { mp3.abrBitrate = abr; },
-                    kMinAbrBitrate, kMaxAbrBitrate);
+                    "ABRBitrate", kMaxAbrBitrate, [&](int32_t v) { abr = v; }, kMinAbrBitrate,
+                    kMaxAbrBitrate);
+                if (steps.ok())
+                    mp3.abrBitrate = abr.value_or(kMaxAbrBitrate);
             } else if (IsVbr(mp3.method)) {
-                const EncoderSettings defaults;
-                mp3.maxBitrate = defaults.maxBitrate;
+                std::optional<int32_t> max;
                 steps.LoadInt(
-                    "MaxBitrate", ToStored(kMp3Bitrates, defaults.maxBitrate),
-                    [&](int32_t max) { mp3.maxBitrate = FromStored(kMp3Bitrates, max); }, -1,
-                    LastStored(kMp3Bitrates));
-                mp3.vbrQuality = defaults.vbrQuality;
+                    "MaxBitrate", ToStored(kMp3Bitrates, defaults.mp3.maxBitrate),
+                    [&](int32_t v) { max = v; }, -1, LastStored(kMp3Bitrates));
+                if (steps.ok())
+                    mp3.maxBitrate = max ? FromStored(kMp3Bitrates, *max) : defaults.mp3.maxBitrate;
+                std::optional<int32_t> quality;
                 steps.LoadInt(
-                    "VBRQuality", *defaults.vbrQuality,
-                    [&](int32_t quality) {
-                        mp3.vbrQuality = quality < 0 ? std::nullopt : std::optional<int>(quality);
-                    },
-                    -1, kWorstVbrQuality);
+                    "VBRQuality", *defaults.mp3.vbrQuality, [&](int32_t v) { quality = v; }, -1,
+                    kWorstVbrQuality);
+                if (steps.ok())
+                    mp3.vbrQuality = !quality       ? defaults.mp3.vbrQuality
+                                     : *quality < 0 ? std::nullopt
+                                                    : std::optional<int>(*quality);
             }
         },
         0, LastStored(kStoredMethods));
     steps.LoadInt(
-        "Preset", ToStored(kStoredPresets, Mp3Preset::None),
+        "Preset", ToStored(kStoredPresets, defaults.mp3.preset),
         [&](int32_t v) { mp3.preset = FromStored(kStoredPresets, v); }, -1,
         LastStored(kStoredPresets));
     steps.LoadInt("Copyright", 0, [&](int32_t v) { mp3.copyright = v != 0; });
@@ -282,13 +286,13 @@ SettingsResult LoadSettings(RipSettings& rip, CddbTagSettings& cddb) {
     steps.LoadInt("Private", 0, [&](int32_t v) { mp3.isPrivate = v != 0; });
     steps.LoadInt("StrictISO", 0, [&](int32_t v) { mp3.strictIso = v != 0; });
     steps.LoadInt(
-        "OutputFormat", ToStored(kStoredFormats, OutputFormat::Mp3),
+        "OutputFormat", ToStored(kStoredFormats, defaults.format),
         [&](int32_t v) { rip.format = FromStored(kStoredFormats, v); }, -1,
         LastStored(kStoredFormats));
     steps.LoadInt(
-        "FlacLevel", 5, [&](int32_t v) { rip.flacLevel = v; }, 0, 8);
+        "FlacLevel", defaults.flacLevel, [&](int32_t v) { rip.flacLevel = v; }, 0, 8);
     steps.LoadInt(
-        "OpusBitrate", 160, [&](int32_t v) { rip.opusBitrate = v; }, 64, 256);
+        "OpusBitrate", defaults.opusBitrate, [&](int32_t v) { rip.opusBitrate = v; }, 64, 256);
     steps.LoadInt("ReplayGain", 1, [&](int32_t v) { rip.replayGain = v != 0; });
     for (auto [name, folder] :
          {std::pair{"Mp3Path", &rip.mp3Folder}, std::pair{"WavPath", &rip.wavFolder}}) {

@@ -14,7 +14,7 @@ class RegistryKey;
 }
 
 // Empty `error` is success. A failed operation stops at the value that failed: the values
-// before it stay written and applied, the ones after it are not touched.
+// before it stay written (or read), the ones after it are not touched.
 struct SettingsResult {
     QString error;
     // Said once per run on success: the settings file is read-only, so values are used but

@@ -106,7 +106,14 @@ TEST(SettingsPages, ThePortTextIsANumberForApplyAndAPortForALookup) {
         EXPECT_FALSE(CddbSettingsOfPage(page, &error));
         EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(LookupCddbSettingsOfPage(page).port, 0) << "no port";
+        EXPECT_EQ(PageOfCddbSettings(LookupCddbSettingsOfPage(page), page).port, text)
+            << "a text shown for no port stays";
     }
+    page.port = "0080";
+    EXPECT_EQ(PageOfCddbSettings(CddbTagSettings{}, page).port, "0080");
+    CddbTagSettings moved;
+    moved.port = 8080;
+    EXPECT_EQ(PageOfCddbSettings(moved, page).port, "8080");
 }
 
 } // namespace
