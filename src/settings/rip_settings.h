@@ -19,17 +19,6 @@ enum class OutputFormat { Mp3, Wav, Flac, Opus };
 constexpr bool IsVbr(EncodeMethod method) {
     return method != EncodeMethod::Cbr && method != EncodeMethod::Abr;
 }
-constexpr int Hertz(SampleRate rate) {
-    switch (rate) {
-    case SampleRate::Hz32000:
-        return 32000;
-    case SampleRate::Hz48000:
-        return 48000;
-    case SampleRate::Hz44100:
-        break;
-    }
-    return 44100;
-}
 
 // The MP3 bitrates the encoder offers, in kbit/s.
 inline constexpr int kMp3Bitrates[] = {32,  40,  48,  56,  64,  80,  96,
