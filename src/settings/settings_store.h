@@ -47,7 +47,8 @@ std::optional<int32_t> ParseInt32(const QString& text, QString* error = nullptr)
 // its list fails and names the value; a file that fails is left as it is.
 SettingsResult LoadSettings(RipSettings& rip, CddbTagSettings& cddb);
 
-// Apply on the "Encode Setting" page. The average bitrate is stored for ABR only.
+// Apply on the "Encode Setting" page. The average bitrate is stored for ABR only; a bitrate
+// that is not one of kMp3Bitrates is stored as no choice.
 SettingsResult StoreRipSettings(const RipSettings& rip);
 // Default on the "Encode Setting" page, on a key its caller has opened. The maximum bitrate,
 // VBR quality and average bitrate stay as they are, stored and in `rip`.
