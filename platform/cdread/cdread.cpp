@@ -116,12 +116,13 @@ CdIo_t* Disc(Drive& drive, bool fresh) {
         drive.cdio.reset();
     if (!drive.cdio) {
         drive.cdio = OpenSource(drive.info);
-        // A drive's addresses are the disc's; a sheet's sessions move the image's to them.
+        // A drive's addresses are the disc's; a sheet's sessions move the image's to them. The
+        // sheet is the listed one: libcdio may read it through a private link.
         const bool sheet = drive.info.kind == DriveKind::Virtual &&
                            DriverFor(drive.info.Source()) == DRIVER_BINCUE;
-        drive.reader.SetSessions(drive.cdio && sheet ? korvala::cdread::ImageSessions(
-                                                           drive.cdio.get(), drive.info.Source())
-                                                     : korvala::cdread::SessionLayout{});
+        drive.reader.SetSessions(
+            drive.cdio && sheet ? korvala::cdread::ImageSessions(drive.cdio.get(), drive.info.path)
+                                : korvala::cdread::SessionLayout{});
     }
     return drive.cdio.get();
 }

@@ -173,7 +173,7 @@ std::optional<std::vector<int>> FullTocSessions(const uint8_t* reply, std::size_
     if (reply == nullptr || size < kHeader)
         return std::nullopt;
     const std::size_t length = std::min(size, (std::size_t{reply[0]} << 8 | reply[1]) + 2);
-    std::map<int, int> firstOfSession;
+    std::map<int, std::pair<int, int>> tracksOfSession; // its first and last track
     for (std::size_t at = kHeader; at + kDescriptor <= length; at += kDescriptor) {
         const uint8_t* d = reply + at;
         const int session = d[0];
@@ -182,21 +182,22 @@ std::optional<std::vector<int>> FullTocSessions(const uint8_t* reply, std::size_
         // Track entries only: the A0..C1 points describe the session, not a track.
         if (session == 0 || adr != 1 || point < 1 || point > 99)
             continue;
-        auto [it, fresh] = firstOfSession.try_emplace(session, point);
-        if (!fresh)
-            it->second = std::min(it->second, point);
+        const auto it = tracksOfSession.try_emplace(session, point, point).first;
+        it->second.first = std::min(it->second.first, point);
+        it->second.second = std::max(it->second.second, point);
     }
-    if (firstOfSession.empty())
+    if (tracksOfSession.empty())
         return std::nullopt;
+    // Sessions follow each other, each after the tracks of the one before.
     std::vector<int> firstTracks;
-    int expected = firstOfSession.begin()->first;
-    int previous = 0;
-    for (const auto& [session, track] : firstOfSession) {
-        if (session != expected++ || track <= previous)
+    int expected = tracksOfSession.begin()->first;
+    int previousLast = 0;
+    for (const auto& [session, tracks] : tracksOfSession) {
+        if (session != expected++ || tracks.first <= previousLast)
             return std::nullopt;
-        if (previous != 0)
-            firstTracks.push_back(track);
-        previous = track;
+        if (previousLast != 0)
+            firstTracks.push_back(tracks.first);
+        previousLast = tracks.second;
     }
     return firstTracks;
 }
