@@ -130,6 +130,7 @@ std::optional<std::vector<int>> SheetSessions(std::string_view sheet) {
     std::vector<int> firstTracks;
     int session = 1;
     int tracksInSession = 0;
+    int highestTrack = 0;
     bool named = false;   // a REM SESSION line was seen
     bool waiting = false; // a session began and has no track yet
     for (std::size_t at = 0; at < sheet.size();) {
@@ -140,9 +141,14 @@ std::optional<std::vector<int>> SheetSessions(std::string_view sheet) {
             const std::optional<int> number = SmallNumber(words[1]);
             if (!number)
                 return std::nullopt;
-            if (waiting)
+            if (waiting) {
+                // A session begins after every track of the ones before it.
+                if (*number <= highestTrack)
+                    return std::nullopt;
                 firstTracks.push_back(*number);
+            }
             waiting = false;
+            highestTrack = std::max(highestTrack, *number);
             ++tracksInSession;
         } else if (words.size() >= 2 && SameWord(words[0], "REM") &&
                    SameWord(words[1], "SESSION")) {

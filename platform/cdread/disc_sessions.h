@@ -46,7 +46,8 @@ private:
 
 // The first tracks of the sessions after the first, from a CUE sheet's text: empty when it has
 // no REM SESSION line; nullopt when one is malformed or out of order (sessions numbered 1, 2, ...
-// each holding a track; tracks before the first such line are session 1).
+// each holding a track and beginning above the tracks before it; tracks before the first such
+// line are session 1).
 std::optional<std::vector<int>> SheetSessions(std::string_view sheet);
 
 // The first tracks of the sessions after the first, from a READ TOC reply in the full-TOC form
