@@ -19,10 +19,6 @@ enum class DiscStyle {
 struct DiscOptions {
     DiscStyle style = DiscStyle::Pattern;
     int dataTrackFrames = 0; // > 0 appends a MODE1/2352 data track of this length
-    // The data track in a second session, as on an enhanced CD: the sheet's REM SESSION lines
-    // say so, and on the disc the track starts kCdSessionGapFrames after the last audio track
-    // ends (the image holds no bytes for the gap).
-    bool dataSession = false;
     // A CUE "FLAGS" line for audio track i+1 (for example "PRE DCP"); empty writes none.
     std::vector<std::string> trackFlags;
     // CD-Text as the sheet's TITLE and PERFORMER lines: the disc's, and audio track i+1's.
@@ -43,6 +39,10 @@ struct DiscOptions {
     // hiddenSilent, digital silence.
     int hiddenFrames = 0;
     bool hiddenSilent = false;
+    // The data track in a second session, as on an enhanced CD: the sheet's REM SESSION lines
+    // say so, and on the disc the track starts kCdSessionGapFrames after the last audio track
+    // ends (the image holds no bytes for the gap).
+    bool dataSession = false;
 };
 
 struct DiscTrack {
