@@ -55,12 +55,6 @@ std::vector<std::string_view> Words(std::string_view line, std::size_t max) {
 
 } // namespace
 
-SessionLayout SessionLayout::OfDrive(std::vector<int> firstTracks) {
-    SessionLayout layout;
-    layout.firstTracks_ = std::move(firstTracks);
-    return layout;
-}
-
 SessionLayout SessionLayout::OfImage(CdIo_t* cdio, const std::vector<int>& firstTracks) {
     SessionLayout layout;
     const track_t first = cdio_get_first_track_num(cdio);

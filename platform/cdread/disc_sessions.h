@@ -21,9 +21,9 @@ using ImageReadFn = bool (*)(CdIo_t* cdio, uint8_t* data, lsn_t start, uint32_t 
 
 class SessionLayout {
 public:
+    // No later session: a drive's layout (its addresses are the disc's already), or an image's
+    // of one session.
     SessionLayout() = default;
-    // A drive's sessions: its addresses are the disc's already.
-    static SessionLayout OfDrive(std::vector<int> firstTracks);
     // An image's sessions, beginning at `firstTracks`; single-session (and nothing moved) unless
     // each names one of the image's tracks after the first, in order.
     static SessionLayout OfImage(CdIo_t* cdio, const std::vector<int>& firstTracks);
