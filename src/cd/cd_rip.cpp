@@ -34,6 +34,7 @@ struct TCDRip::Library {
     GetCDDriveModelFn GetCDDriveModel = nullptr;
     GetCDTextFn GetCDText = nullptr;
     ReadCDCodesFn ReadCDCodes = nullptr;
+    ReadCDSessionsFn ReadCDSessions = nullptr;
     void* QueryCDParms = nullptr;
     ModifyCDParmsFn ModifyCDParms = nullptr;
     GetCDHandleFn GetCDHandle = nullptr;
@@ -75,6 +76,7 @@ TCDRip::TCDRip(UserDialogs& dialogs, const char* libraryName) {
     fetch(lib->GetCDDriveModel, "GetCDDriveModel", false);
     fetch(lib->GetCDText, "GetCDText", false);
     fetch(lib->ReadCDCodes, "ReadCDCodes", false);
+    fetch(lib->ReadCDSessions, "ReadCDSessions", false);
     if (!missing.isEmpty()) {
         dialogs.error(
             QStringLiteral("Can't find %1 in %2")
@@ -237,6 +239,18 @@ bool TCDRip::ReadCodes(int drive, DISCCODES& codes) {
     if (drive < 0 || drive >= driveCount_ || lib_->ReadCDCodes == nullptr)
         return false;
     return lib_->ReadCDCodes(handles_[static_cast<std::size_t>(drive)], &codes) == kCdReadOk;
+}
+
+bool TCDRip::ReadSessions(int drive, std::vector<int>& firstTracks) {
+    if (drive < 0 || drive >= driveCount_ || lib_->ReadCDSessions == nullptr)
+        return false;
+    CDSESSIONS sessions{};
+    if (lib_->ReadCDSessions(handles_[static_cast<std::size_t>(drive)], &sessions) != kCdReadOk)
+        return false;
+    const int count =
+        std::min<int>(sessions.count, static_cast<int>(std::size(sessions.firstTracks)));
+    firstTracks.assign(sessions.firstTracks, sessions.firstTracks + count);
+    return true;
 }
 
 bool TCDRip::WriteWavHeader(std::ofstream& stream, int audioBytes) {
