@@ -10,6 +10,7 @@
 #include "core/engine.h"
 #include "disc_image.h"
 #include "drives/drives.h"
+#include "encode/encoder_setup.h"
 #include "encode/lame_enc.h"
 #include "jobs/extract_job.h"
 #include "registry/registry_key.h"
@@ -75,10 +76,11 @@ int jobChild(const char* folder) {
     if (!encoder.IsLoaded())
         return 3;
     // The stored settings, as the window starts with them and korvala-cli reads them.
-    korvala::EncodePageState encode;
-    korvala::CddbPageState cddb;
-    if (!korvala::LoadSettings(encode, cddb, encoder))
+    korvala::RipSettings encode;
+    korvala::CddbTagSettings cddb;
+    if (!korvala::LoadSettings(encode, cddb))
         return 6;
+    korvala::ConfigureEncoder(encode.mp3, encoder);
     reader.SetSecureReading(encode.secureReading);
     const int drive = FirstVirtualDrive();
     control.SelectDrive(drive);

@@ -1,5 +1,6 @@
 #include "disc_image.h"
 
+#include "cdread/cdread_abi.h"
 #include "common/frame_time.h"
 #include "drives/drives.h"
 #include "files/atomic_file.h"
@@ -109,7 +110,10 @@ DiscImage WriteDiscImage(const std::filesystem::path& cue, const std::vector<int
     const int trackCount = static_cast<int>(frames.size()) + (options.dataTrackFrames > 0);
     if (frames.empty() || trackCount > 99)
         throw std::invalid_argument("a disc holds 1 to 99 tracks");
-    long total = options.dataTrackFrames;
+    if (options.dataSession && options.dataTrackFrames <= 0)
+        throw std::invalid_argument("a second session needs a data track");
+    const int sessionGap = options.dataSession ? kCdSessionGapFrames : 0;
+    long total = options.dataTrackFrames + sessionGap;
     for (int length : frames) {
         if (length < 1)
             throw std::invalid_argument("every track needs at least one frame");
@@ -151,6 +155,8 @@ DiscImage WriteDiscImage(const std::filesystem::path& cue, const std::vector<int
         lba += frames[i];
     }
     if (options.dataTrackFrames > 0) {
+        lba += sessionGap;
+        image.secondSessionLba = options.dataSession ? lba : 0;
         image.tracks.push_back({trackCount, lba, options.dataTrackFrames, true});
         lba += options.dataTrackFrames;
     }
@@ -212,9 +218,16 @@ DiscImage WriteDiscImage(const std::filesystem::path& cue, const std::vector<int
     if (!options.catalog.empty())
         sheet << "CATALOG " << options.catalog << "\n";
     sheet << "FILE \"" << binName << "\" BINARY\n";
+    if (options.dataSession)
+        sheet << "  REM SESSION 01\n";
     for (const DiscTrack& track : image.tracks) {
         char number[8];
         std::snprintf(number, sizeof number, "%02d", track.number);
+        // The sheet's times are places in the image, which holds no gap between sessions.
+        const bool later = image.secondSessionLba > 0 && track.startLba >= image.secondSessionLba;
+        const int fileLba = track.startLba - (later ? sessionGap : 0);
+        if (later && track.startLba == image.secondSessionLba)
+            sheet << "  REM SESSION 02\n";
         sheet << "  TRACK " << number << (track.data ? " MODE1/2352\n" : " AUDIO\n");
         const auto flags = static_cast<std::size_t>(track.number - 1);
         if (!track.data && flags < options.trackFlags.size() && !options.trackFlags[flags].empty())
@@ -229,8 +242,8 @@ DiscImage WriteDiscImage(const std::filesystem::path& cue, const std::vector<int
                         : track.data || flags >= options.pregaps.size() ? 0
                                                                         : options.pregaps[flags];
         if (gap > 0)
-            sheet << "    INDEX 00 " << FrameTime(track.startLba - gap) << "\n";
-        sheet << "    INDEX 01 " << FrameTime(track.startLba) << "\n";
+            sheet << "    INDEX 00 " << FrameTime(fileLba - gap) << "\n";
+        sheet << "    INDEX 01 " << FrameTime(fileLba) << "\n";
     }
     sheet.close();
     if (!sheet)
@@ -241,6 +254,8 @@ DiscImage WriteDiscImage(const std::filesystem::path& cue, const std::vector<int
 std::vector<uint8_t> ReadImageFrames(const DiscImage& image, int lba, int frames) {
     std::vector<uint8_t> out(static_cast<std::size_t>(std::max(frames, 0)) * kFrameBytes);
     std::ifstream bin(image.bin, std::ios::binary);
+    if (image.secondSessionLba > 0 && lba >= image.secondSessionLba)
+        lba -= kCdSessionGapFrames;
     bin.seekg(static_cast<std::streamoff>(lba) * kFrameBytes);
     bin.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
     out.resize(static_cast<std::size_t>(std::max<std::streamsize>(bin.gcount(), 0)));

@@ -39,6 +39,10 @@ struct DiscOptions {
     // hiddenSilent, digital silence.
     int hiddenFrames = 0;
     bool hiddenSilent = false;
+    // The data track in a second session, as on an enhanced CD: the sheet's REM SESSION lines
+    // say so, and on the disc the track starts kCdSessionGapFrames after the last audio track
+    // ends (the image holds no bytes for the gap).
+    bool dataSession = false;
 };
 
 struct DiscTrack {
@@ -51,8 +55,9 @@ struct DiscTrack {
 struct DiscImage {
     std::filesystem::path cue;
     std::filesystem::path bin;
-    std::vector<DiscTrack> tracks; // audio tracks, then the data track if any
+    std::vector<DiscTrack> tracks; // audio tracks, then the data track if any; disc addresses
     int leadOut = 0;               // LBA just past the last track
+    int secondSessionLba = 0;      // where the second session starts; 0 with one session
     int hiddenFrames = 0;          // frames before track 1
 };
 
@@ -68,7 +73,8 @@ DiscImage WriteDiscImage(const std::filesystem::path& cue, const std::vector<int
 // exactly as WriteDiscImage writes it.
 std::vector<uint8_t> GenerateAudio(DiscStyle style, int number, int firstFrame, int frames);
 
-// `frames` frames of the image from `lba`, read back from its .bin file.
+// `frames` frames of the image from disc address `lba` (of one session), read back from its .bin
+// file.
 std::vector<uint8_t> ReadImageFrames(const DiscImage& image, int lba, int frames);
 
 // Lists `images` as the virtual drives of the current profile, replacing the list:

@@ -32,6 +32,11 @@ Options:
                           frame shows when a rip is compared with the image
   --data-track FRAMES     add a data track of FRAMES frames after the audio tracks, as on
                           an enhanced CD; Korvala shows it but has nothing to rip from it
+  --data-session          put the data track in a second session, as a real enhanced CD
+                          (CD Extra) has it: the sheet gets REM SESSION lines, and the disc
+                          places the data track 11400 frames (the lead-out, lead-in and
+                          pre-gap between the sessions) after the end of the last audio
+                          track; the image holds no bytes for that gap (needs --data-track)
   --flags N=FLAGS         a FLAGS line for audio track N, such as 3=PRE or 1="PRE DCP"
                           (PRE: recorded with pre-emphasis; DCP: copying permitted)
   --isrc N=CODE           audio track N's ISRC (12 capital letters and digits)
@@ -151,6 +156,8 @@ int main(int argc, char** argv) {
             options.hiddenSilent = arg == "--hidden-silent";
         } else if (arg == "--cdplayer-ini") {
             ini = argv[++i];
+        } else if (arg == "--data-session") {
+            options.dataSession = true;
         } else if (arg == "--cd-text") {
             cdText = true;
         } else if (arg == "--performer") {
@@ -178,6 +185,8 @@ int main(int argc, char** argv) {
         return Usage("an OUTPUT.cue and at least one track length are needed");
     if (entryFields && !ini && !cdText)
         return Usage("--artist, --album, --year, --genre and --title need --cdplayer-ini");
+    if (options.dataSession && options.dataTrackFrames == 0)
+        return Usage("--data-session needs --data-track");
     if (!performers.empty() && !cdText)
         return Usage("--performer needs --cd-text");
     if (cdText) {

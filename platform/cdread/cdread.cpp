@@ -4,6 +4,7 @@
 
 #include "cdread/cdread_abi.h"
 #include "cdread/cdtext_read.h"
+#include "cdread/disc_sessions.h"
 #include "cdread/secure_read.h"
 #include "drives/drives.h"
 
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,8 +114,16 @@ CdIo_t* Disc(Drive& drive, bool fresh) {
     }
     if (fresh)
         drive.cdio.reset();
-    if (!drive.cdio)
+    if (!drive.cdio) {
         drive.cdio = OpenSource(drive.info);
+        // A drive's addresses are the disc's; a sheet's sessions move the image's to them. The
+        // sheet is the listed one: libcdio may read it through a private link.
+        const bool sheet = drive.info.kind == DriveKind::Virtual &&
+                           DriverFor(drive.info.Source()) == DRIVER_BINCUE;
+        drive.reader.SetSessions(
+            drive.cdio && sheet ? korvala::cdread::ImageSessions(drive.cdio.get(), drive.info.path)
+                                : korvala::cdread::SessionLayout{});
+    }
     return drive.cdio.get();
 }
 
@@ -190,8 +200,9 @@ uint8_t ControlNibble(CdIo_t* cdio, track_t track) {
     return control;
 }
 
-// Fills `toc` from the open disc; false, and `toc` untouched, when the disc has no readable TOC.
-bool FillToc(CdIo_t* cdio, bool msf, TOC& toc) {
+// Fills `toc` from the open disc, its tracks where `sessions` puts them; false, and `toc`
+// untouched, when the disc has no readable TOC.
+bool FillToc(CdIo_t* cdio, const korvala::cdread::SessionLayout& sessions, bool msf, TOC& toc) {
     const track_t first = cdio_get_first_track_num(cdio);
     const track_t tracks = cdio_get_num_tracks(cdio);
     if (first == CDIO_INVALID_TRACK || tracks == CDIO_INVALID_TRACK || tracks == 0)
@@ -213,7 +224,7 @@ bool FillToc(CdIo_t* cdio, bool msf, TOC& toc) {
         TOCTRACK& entry = out.tracks[i];
         entry.trackNumber = leadOut ? kTocLeadOutTrack : track;
         entry.adrControl = static_cast<uint8_t>(0x10 | (leadOut ? 0 : ControlNibble(cdio, track)));
-        PutAddress(entry, lsn, msf);
+        PutAddress(entry, sessions.DiscLsn(lsn), msf);
     }
     toc = out;
     return true;
@@ -335,7 +346,7 @@ KORVALA_CDREAD_EXPORT uint32_t ReadTOC(HCDROM handle, TOC* toc) {
         return kCdReadError;
     return ReadFromDisc(handle, true, [&](Drive& drive, CdIo_t* cdio) {
         drive.reader.Forget();
-        return FillToc(cdio, drive.msf, *toc);
+        return FillToc(cdio, drive.reader.Sessions(), drive.msf, *toc);
     });
 }
 
@@ -363,7 +374,9 @@ KORVALA_CDREAD_EXPORT uint32_t ReadCDAudioLBA(HCDROM handle, TRACKBUF* buf) {
 
     // Never past the buffer's capacity, nor past the end of the disc.
     const lsn_t start = static_cast<lsn_t>(buf->startFrame);
-    const lsn_t leadOut = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
+    lsn_t leadOut = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
+    if (leadOut != CDIO_INVALID_LSN)
+        leadOut = drive->reader.Sessions().DiscLsn(leadOut);
     uint32_t frames = std::min<uint32_t>(buf->numFrames, buf->maxLen / kCdFrameBytes);
     if (leadOut == CDIO_INVALID_LSN || start < 0 || start >= leadOut)
         frames = 0;
@@ -450,4 +463,25 @@ KORVALA_CDREAD_EXPORT uint32_t ReadCDCodes(HCDROM handle, DISCCODES* codes) {
         return kCdReadError;
     return ReadFromDisc(handle, false,
                         [&](Drive&, CdIo_t* cdio) { return FillCodes(cdio, *codes); });
+}
+
+KORVALA_CDREAD_EXPORT uint32_t ReadCDSessions(HCDROM handle, CDSESSIONS* sessions) {
+    if (sessions == nullptr)
+        return kCdReadError;
+    return ReadFromDisc(handle, false, [&](Drive& drive, CdIo_t* cdio) {
+        std::optional<std::vector<int>> firstTracks;
+        if (drive.info.kind == DriveKind::Physical)
+            firstTracks = korvala::cdread::DriveSessions(cdio);
+        else if (DriverFor(drive.info.Source()) == DRIVER_BINCUE)
+            firstTracks = drive.reader.Sessions().FirstTracks();
+        if (!firstTracks)
+            return false; // an image kind whose sessions libcdio does not tell
+        CDSESSIONS out{};
+        const std::size_t count = std::min(firstTracks->size(), std::size(out.firstTracks));
+        out.count = static_cast<uint8_t>(count);
+        for (std::size_t i = 0; i < count; ++i)
+            out.firstTracks[i] = static_cast<uint8_t>((*firstTracks)[i]);
+        *sessions = out;
+        return true;
+    });
 }

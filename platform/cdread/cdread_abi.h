@@ -19,6 +19,9 @@ inline constexpr uint8_t kTocPreEmphasisBit = 0x01;
 inline constexpr uint8_t kTocCopyPermittedBit = 0x02;
 inline constexpr uint8_t kTocDataTrackBit = 0x04;
 inline constexpr uint8_t kTocFourChannelBit = 0x08;
+// Lead-out, lead-in and pre-gap between two sessions: a later session's first track starts this
+// many frames after the end of the track before it.
+inline constexpr int kCdSessionGapFrames = 11400;
 inline constexpr int kCdParmAddressForm = 36; // ModifyCDParms: 0 = LBA, 1 = MSF
 // ModifyCDParms: the drive's read offset correction in samples (an int32_t passed as its bits):
 // a read of frame f delivers the disc's samples from f * 588 + correction on, silence where
@@ -98,10 +101,18 @@ struct DISCCODES {
     TRACKCODES tracks[kTocMaxEntries - 1];
 };
 
+// The disc's sessions as ReadCDSessions gives them: the first track of each after the first.
+struct CDSESSIONS {
+    uint8_t count;                           // sessions after the first; 0 on a single-session disc
+    uint8_t firstTracks[kTocMaxEntries - 1]; // in disc order, each above the one before
+};
+
 #pragma pack(pop)
 
 } // extern "C"
 
+static_assert(sizeof(CDSESSIONS) == 100);
+static_assert(offsetof(CDSESSIONS, firstTracks) == 1);
 static_assert(sizeof(TRACKCODES) == 18);
 static_assert(sizeof(DISCCODES) == 15 + 18 * 99);
 static_assert(sizeof(CDREC) == 121);
@@ -160,6 +171,10 @@ using GetCDTextFn = uint32_t (*)(HCDROM cd, char* buf, int maxLen);
 // Optional. The disc's media catalog number and its tracks' ISRCs and pregaps, as far as the
 // drive (or the image's sheet) tells them; `codes` is left alone on failure.
 using ReadCDCodesFn = uint32_t (*)(HCDROM cd, DISCCODES* codes);
+// Optional. The disc's sessions, as the drive's TOC (or the image's sheet) tells them; `sessions`
+// is left alone on failure. The TOC gives a later session's tracks at their places on the disc,
+// kCdSessionGapFrames or more after the session before ends, an image's included.
+using ReadCDSessionsFn = uint32_t (*)(HCDROM cd, CDSESSIONS* sessions);
 
 } // extern "C"
 

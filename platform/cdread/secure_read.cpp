@@ -20,9 +20,14 @@ uint64_t Mix(uint64_t x) {
 
 // A read that libcdio logged an error for (an image's data file failing, say) failed, whatever
 // it answered.
-bool ReadSectors(CdIo_t* cdio, uint8_t* data, lsn_t start, uint32_t count) {
+bool ReadImageSectors(CdIo_t* cdio, uint8_t* data, lsn_t start, uint32_t count) {
+    return cdio_read_audio_sectors(cdio, data, start, count) == DRIVER_OP_SUCCESS;
+}
+
+bool ReadSectors(const SessionLayout& sessions, CdIo_t* cdio, uint8_t* data, lsn_t start,
+                 uint32_t count) {
     drives::TakeCdioError();
-    const bool read = cdio_read_audio_sectors(cdio, data, start, count) == DRIVER_OP_SUCCESS;
+    const bool read = sessions.Read(ReadImageSectors, cdio, data, start, count);
     return drives::TakeCdioError().empty() && read;
 }
 
@@ -80,7 +85,7 @@ void FrameReader::ApplyFaults(CdIo_t* cdio, lsn_t leadOut, uint8_t* frame, lsn_t
         const lsn_t from = faults.shiftSamples > 0 ? lba : lba - 1;
         for (int i = 0; i < 2; ++i)
             if (from + i >= 0 && from + i < leadOut)
-                ReadSectors(cdio, pair + i * kFrame, from + i, 1);
+                ReadSectors(sessions_, cdio, pair + i * kFrame, from + i, 1);
         const std::ptrdiff_t offset =
             (faults.shiftSamples > 0 ? 0 : std::ptrdiff_t{kFrame}) + faults.shiftSamples * 4;
         std::memcpy(frame, pair + offset, kFrame);
@@ -101,16 +106,17 @@ void FrameReader::ApplyFaults(CdIo_t* cdio, lsn_t leadOut, uint8_t* frame, lsn_t
 void FrameReader::ReadImage(CdIo_t* cdio, uint8_t* data, lsn_t start, uint32_t count,
                             std::vector<bool>& ok, bool stopAtFailure) {
     ok.assign(count, true);
-    bool whole = ReadSectors(cdio, data, start, count);
+    bool whole = ReadSectors(sessions_, cdio, data, start, count);
     // An image cut short answers a read that crosses its end as if it were whole; its last
     // frame, read alone, fails there.
     if (whole && count > 1 && info_.kind == drives::DriveKind::Virtual)
-        whole = ReadSectors(cdio, data + (count - 1) * kFrame,
+        whole = ReadSectors(sessions_, cdio, data + (count - 1) * kFrame,
                             start + static_cast<lsn_t>(count - 1), 1);
     if (!whole) {
         // One frame at a time, so the frames around a bad one still count.
         for (uint32_t i = 0; i < count; ++i) {
-            ok[i] = ReadSectors(cdio, data + i * kFrame, start + static_cast<lsn_t>(i), 1);
+            ok[i] =
+                ReadSectors(sessions_, cdio, data + i * kFrame, start + static_cast<lsn_t>(i), 1);
             if (!ok[i]) {
                 std::memset(data + i * kFrame, 0, kFrame);
                 if (stopAtFailure) {
@@ -181,7 +187,7 @@ void FrameReader::BustCache(CdIo_t* cdio, lsn_t leadOut, lsn_t near) {
         target = near >= kCacheBustDistance ? near - kCacheBustDistance
                                             : (near > leadOut / 2 ? 0 : leadOut - 1);
     uint8_t scratch[kFrame];
-    ReadSectors(cdio, scratch, target, 1);
+    ReadSectors(sessions_, cdio, scratch, target, 1);
 }
 
 bool FrameReader::Resolve(CdIo_t* cdio, lsn_t leadOut, lsn_t lba,

@@ -7,11 +7,13 @@
 // A virtual drive's faults (drives::DriveFaults) are applied to every read of the disc.
 
 #include "cdread/cdread_abi.h"
+#include "cdread/disc_sessions.h"
 #include "drives/drives.h"
 
 #include <atomic>
 #include <cdio/cdio.h>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace korvala::cdread {
@@ -46,6 +48,10 @@ public:
     // from their second delivery on.
     void Drift(uint8_t* data, lsn_t start, uint32_t count);
 
+    // Where the open disc's sessions lie; reads are by disc address from then on.
+    void SetSessions(SessionLayout sessions) { sessions_ = std::move(sessions); }
+    const SessionLayout& Sessions() const { return sessions_; }
+
     // Forgets what was verified: the drive may hold another disc now.
     void Forget();
 
@@ -79,6 +85,7 @@ private:
     bool Aborted() const;
 
     drives::DriveInfo info_;
+    SessionLayout sessions_;
     const std::atomic<const int32_t*>* abort_ = nullptr;
     bool secure_ = false;
     int correction_ = 0;

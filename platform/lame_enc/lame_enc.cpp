@@ -1,5 +1,6 @@
 // libkorvala_lame_enc: the stream interface of lame_enc_abi.h over libmp3lame.
 
+#include "files/positioned_io.h"
 #include "files/unique_fd.h"
 #include "lame_enc_abi.h"
 
@@ -7,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <fcntl.h>
 #include <lame/lame.h>
 #include <memory>
@@ -231,52 +233,23 @@ LamePtr makeEncoder(const Settings& s) {
     return flags;
 }
 
-bool readAt(int fd, unsigned char* out, std::size_t size, off_t offset) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, out + done, size - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool writeAt(int fd, const unsigned char* data, std::size_t size, off_t offset) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Puts `frame` over the reserved frame of the MP3 file at `path`: the first frame after an
+// Puts `frame` over the reserved frame of the MP3 file open on `fd`: the first frame after an
 // ID3v2 tag, which must have the same header as the Info frame meant for it.
-BE_ERR overwriteReservedFrame(const char* path, const unsigned char* frame, std::size_t size) {
-    if (path == nullptr)
+BE_ERR overwriteReservedFrame(int fd, const unsigned char* frame, std::size_t size) {
+    if (fd < 0)
         return BE_ERR_BAD_ARGUMENT;
-    korvala::files::UniqueFd file(::open(path, O_RDWR | O_CLOEXEC));
-    if (!file)
-        return BE_ERR_FILE;
-    off_t offset = 0;
+    uint64_t offset = 0;
     unsigned char head[10];
-    if (!readAt(file.get(), head, sizeof head, 0))
+    if (!korvala::files::ReadAt(fd, head, sizeof head, 0))
         return BE_ERR_NO_RESERVED_FRAME;
     if (head[0] == 'I' && head[1] == 'D' && head[2] == '3') {
         // Synchsafe size of the tag after its header, plus a footer when flagged.
-        const off_t tagSize = (head[6] & 0x7F) << 21 | (head[7] & 0x7F) << 14 |
-                              (head[8] & 0x7F) << 7 | (head[9] & 0x7F);
+        const uint64_t tagSize = (head[6] & 0x7FU) << 21 | (head[7] & 0x7FU) << 14 |
+                                 (head[8] & 0x7FU) << 7 | (head[9] & 0x7FU);
         offset = 10 + tagSize + ((head[5] & 0x10) != 0 ? 10 : 0);
     }
     std::vector<unsigned char> reserved(size);
-    if (!readAt(file.get(), reserved.data(), size, offset))
+    if (!korvala::files::ReadAt(fd, reserved.data(), size, offset))
         return BE_ERR_NO_RESERVED_FRAME;
     // LAME reserves a frame of the Info frame's header and zeros; a frame already filled is
     // filled again. Anything else is audio, and is left alone.
@@ -285,9 +258,7 @@ BE_ERR overwriteReservedFrame(const char* path, const unsigned char* frame, std:
         std::all_of(reserved.begin() + 4, reserved.end(), [](unsigned char b) { return b == 0; });
     if (!sameHeader || !(empty || std::equal(frame, frame + size, reserved.begin())))
         return BE_ERR_NO_RESERVED_FRAME;
-    if (!writeAt(file.get(), frame, size, offset))
-        return BE_ERR_FILE;
-    return file.Close() ? BE_OK : BE_ERR_FILE;
+    return korvala::files::WriteAt(fd, frame, size, offset) ? BE_OK : BE_ERR_FILE;
 }
 
 class Stream {
@@ -357,7 +328,7 @@ public:
 
     // Writes the Info/Xing frame of the file this stream finished last over the frame that
     // was reserved for it, the first frame after any ID3v2 tag of `path`.
-    BE_ERR writeInfoFrame(const char* path) const {
+    BE_ERR writeInfoFrame(int fd) const {
         if (!settings_.infoFrame || !finished_)
             return BE_ERR_NO_RESERVED_FRAME;
         std::array<unsigned char, 2880> frame{}; // the largest Layer III frame
@@ -369,7 +340,7 @@ public:
             return BE_OK;
         if (size > frame.size())
             return BE_ERR_NO_RESERVED_FRAME;
-        return overwriteReservedFrame(path, frame.data(), size);
+        return overwriteReservedFrame(fd, frame.data(), size);
     }
 
 private:
@@ -525,12 +496,23 @@ BE_ERR beWriteVBRHeader(const char* /*mp3FileName*/) {
     return BE_ERR_NO_RESERVED_FRAME;
 }
 
-BE_ERR beWriteInfoTag(HBE_STREAM stream, const char* mp3FileName) {
+BE_ERR beWriteInfoTagFd(HBE_STREAM stream, int fd) {
     return streams().with(stream, [&](Stream& s) -> BE_ERR {
         try {
-            return s.writeInfoFrame(mp3FileName);
+            return s.writeInfoFrame(fd);
         } catch (const std::bad_alloc&) {
             return BE_ERR_OUT_OF_MEMORY;
         }
     });
+}
+
+BE_ERR beWriteInfoTag(HBE_STREAM stream, const char* mp3FileName) {
+    if (mp3FileName == nullptr)
+        return BE_ERR_BAD_ARGUMENT;
+    korvala::files::UniqueFd file(::open(mp3FileName, O_RDWR | O_CLOEXEC));
+    // An unknown stream is told apart from a file that cannot be opened.
+    const BE_ERR result = beWriteInfoTagFd(stream, file ? file.get() : -1);
+    if (result == BE_ERR_BAD_ARGUMENT || (result == BE_OK && !file.Close()))
+        return BE_ERR_FILE;
+    return result;
 }

@@ -122,6 +122,11 @@ typedef BE_ERR (*BECLOSESTREAM)(HBE_STREAM stream);
  * stream. beWriteVBRHeader, which names no stream, always reports BE_ERR_NO_RESERVED_FRAME. */
 typedef BE_ERR (*BEWRITEVBRHEADER)(const char* mp3FileName);
 typedef BE_ERR (*BEWRITEINFOTAG)(HBE_STREAM stream, const char* mp3FileName);
+/* beWriteInfoTag on a file its writer holds open for reading and writing: the frame is put in
+ * place through `fd`, whose file offset is left alone. BE_ERR_BAD_ARGUMENT for a negative fd
+ * when a frame is due; BE_ERR_FILE when the descriptor cannot be written; the other answers as
+ * beWriteInfoTag's. */
+typedef BE_ERR (*BEWRITEINFOTAGFD)(HBE_STREAM stream, int fd);
 
 /* The entry points, for code that links the library rather than loading it. */
 #define LAME_ENC_API __attribute__((visibility("default")))
@@ -133,6 +138,7 @@ LAME_ENC_API BE_ERR beDeinitStream(HBE_STREAM stream, uint8_t* output, uint32_t*
 LAME_ENC_API BE_ERR beCloseStream(HBE_STREAM stream);
 LAME_ENC_API BE_ERR beWriteVBRHeader(const char* mp3FileName);
 LAME_ENC_API BE_ERR beWriteInfoTag(HBE_STREAM stream, const char* mp3FileName);
+LAME_ENC_API BE_ERR beWriteInfoTagFd(HBE_STREAM stream, int fd);
 
 #ifdef __cplusplus
 }

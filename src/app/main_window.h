@@ -10,6 +10,7 @@
 
 #include <QWidget>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,7 @@ class UserDialogs;
 class MediaMonitor;
 struct EncodePageState;
 struct CddbPageState;
+struct RipSettings;
 class TfrmConvert;
 struct JobResult;
 class HelpViewer;
@@ -108,6 +110,9 @@ public:
     // stored for the next run.
     DesktopBus& Desktop() const { return *desktopBus_; }
     void SetNotifyAfter(std::chrono::milliseconds after) { notifyAfter_ = after; }
+    // Whether the user is in front of the window when a job ends; by default, whether it or the
+    // progress dialog is the active window. Tests replace it, as activation is asynchronous.
+    void SetWindowSeen(std::function<bool()> seen) { windowSeen_ = std::move(seen); }
     void KeepWindowPlace();
 
 private slots:
@@ -152,7 +157,9 @@ private:
     EncodePageState EncodePage() const;
     void ShowEncodePage(const EncodePageState& page);
     // The reading group as stored: secure reading for the reader, lookups for the next rip.
-    void UseReadingSettings(const EncodePageState& page);
+    void UseReadingSettings(const RipSettings& settings);
+    // The window's rule: the maximum bitrate and VBR quality for VBR, the average for ABR.
+    void EnableMethodBoxes(int method);
     // The read offset stored for the current drive's model: shown, and given to the reader.
     void ShowReadOffset();
     // Stores the shown read offset for the current drive's model; false after the message.
@@ -209,9 +216,10 @@ private:
     std::unique_ptr<DesktopBus> desktopBus_;
     std::unique_ptr<DesktopSettings> desktopSettings_;
     std::chrono::milliseconds notifyAfter_{30000};
+    std::function<bool()> windowSeen_;
     std::chrono::steady_clock::time_point jobStart_{};
-    QString ripLog_;            // the last rip's log, for Show log
-    uint32_t lookedUpDisc_ = 0; // the CDDB id the last automatic lookup was for
+    QString ripLog_;                       // the last rip's log, for Show log
+    uint32_t lookedUpDisc_ = 0;            // the CDDB id the last automatic lookup was for
     QLineEdit* edtNamingScheme_ = nullptr; // owned by the page
     QLabel* lblNamingExample_ = nullptr;
     QCheckBox* testAndCopyBox_ = nullptr;

@@ -1,6 +1,7 @@
 // The main window's side of the CDDB lookup: the CDDB button, the session's lookup result shown
 // in the track list and the common tag fields, and the local lookup after a fill.
 #include "app/main_window.h"
+#include "app/settings_pages.h"
 #include "common/user_dialogs.h"
 #include "core/disc_metadata.h"
 #include "core/session.h"
@@ -27,7 +28,7 @@ void TfrmMain::btnCDDBClick() {
         return;
     }
     QString message;
-    const auto settings = LookupSettingsOfPage(CddbPage(), message);
+    const auto settings = CddbLookupSettingsOf(LookupCddbSettingsOfPage(CddbPage()), message);
     if (!settings) {
         dialogs_.information(message);
         return;

@@ -4,6 +4,7 @@
 #include "app/cover_controls.h"
 #include "app/main_window.h"
 #include "app/output_format_controls.h"
+#include "app/settings_pages.h"
 #include "common/user_dialogs.h"
 #include "drives/drives.h"
 #include "jobs/file_naming.h"
@@ -31,15 +32,14 @@ ExtractRequest TfrmMain::ExtractRequestFromWindow() const {
     ExtractRequest request;
     request.drive = CurrentDrive;
     request.disc = engine_->Disc();
-    request.format = ui_->rbWave->isChecked()         ? OutputFormat::Wav
-                     : ui_->rbFlac->isChecked()       ? OutputFormat::Flac
-                     : OpusButton(*this)->isChecked() ? OutputFormat::Opus
-                                                      : OutputFormat::Mp3;
-    request.flacLevel = ui_->cbFlacLevel->currentIndex();
-    request.opusBitrate = OpusBitrateBox(*this)->value();
-    request.replayGain = ui_->chbReplayGain->isChecked();
-    request.mp3Folder = ui_->edtMp3Path->text();
-    request.wavFolder = ui_->edtWavPath->text();
+    // The page as it reads now, applied or not.
+    const RipSettings settings = RipSettingsOfPage(EncodePage());
+    request.format = settings.format.value_or(OutputFormat::Mp3);
+    request.flacLevel = settings.flacLevel;
+    request.opusBitrate = settings.opusBitrate;
+    request.replayGain = settings.replayGain;
+    request.mp3Folder = settings.mp3Folder;
+    request.wavFolder = settings.wavFolder;
     request.useID3v2 = ui_->chbUseID3v2->isChecked();
     request.useID3v1 = ui_->chbUseID3v1->isChecked();
     const TTagFields fields = CommonTagFields();

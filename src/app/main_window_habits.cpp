@@ -191,7 +191,9 @@ void TfrmMain::JobEnded(bool rip, const JobResult& result) {
         }
     }
     // Told only when the user is elsewhere: in front of the window the dialog says it.
-    const bool seen = isActiveWindow() || (frmConvert_ != nullptr && frmConvert_->isActiveWindow());
+    const bool seen =
+        windowSeen_ ? windowSeen_()
+                    : isActiveWindow() || (frmConvert_ != nullptr && frmConvert_->isActiveWindow());
     if (std::chrono::steady_clock::now() - jobStart_ < notifyAfter_ || seen)
         return;
     QString summary;

@@ -2,6 +2,7 @@
 // in the stored order, "Other matches…" that applies another release or entry, and the order
 // and MusicBrainz server on the CDDB page. The CDDB button stays CDDB's alone.
 #include "app/main_window.h"
+#include "app/settings_pages.h"
 #include "common/user_dialogs.h"
 #include "core/metadata_sources.h"
 #include "core/session.h"
@@ -118,7 +119,7 @@ void TfrmMain::btnLookUpClick() {
         return;
     }
     QString message;
-    const auto cddb = LookupSettingsOfPage(CddbPage(), message);
+    const auto cddb = CddbLookupSettingsOf(LookupCddbSettingsOfPage(CddbPage()), message);
     if (!cddb) {
         dialogs_.information(message);
         return;
@@ -167,7 +168,7 @@ void TfrmMain::btnOtherMatchesClick() {
     if (chosen < 0)
         return;
     QString message;
-    const auto cddb = LookupSettingsOfPage(CddbPage(), message);
+    const auto cddb = CddbLookupSettingsOf(LookupCddbSettingsOfPage(CddbPage()), message);
     if (!cddb || !session_->ChooseMatch(static_cast<std::size_t>(chosen), *cddb, message)) {
         dialogs_.information(message);
         return;

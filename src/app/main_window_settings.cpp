@@ -2,7 +2,9 @@
 // and the loading of the stored settings at start-up.
 #include "app/main_window.h"
 #include "app/output_format_controls.h"
+#include "app/settings_pages.h"
 #include "common/user_dialogs.h"
+#include "encode/encoder_setup.h"
 #include "settings/open_dir_dialog.h"
 #include "settings/read_offsets.h"
 #include "settings/settings_store.h"
@@ -100,9 +102,6 @@ EncodePageState TfrmMain::EncodePage() const {
     page.maxBitrate = ui_->cbMaxBitrate->currentIndex();
     page.vbrQuality = ui_->cbVBRQuality->currentIndex();
     page.averageBitrate = ui_->edtAverageBitrate->text();
-    page.maxBitrateEnabled = ui_->cbMaxBitrate->isEnabled();
-    page.vbrQualityEnabled = ui_->cbVBRQuality->isEnabled();
-    page.averageBitrateEnabled = ui_->edtAverageBitrate->isEnabled();
     page.preset = ui_->cbPreset->currentIndex();
     page.copyright = ui_->chbCopyright->isChecked();
     page.isPrivate = ui_->chbPrivate->isChecked();
@@ -130,10 +129,10 @@ void TfrmMain::ShowEncodePage(const EncodePageState& page) {
     SelectIndex(*ui_->cbEncodeMethod, page.encodeMethod);
     SelectIndex(*ui_->cbMaxBitrate, page.maxBitrate);
     SelectIndex(*ui_->cbVBRQuality, page.vbrQuality);
-    ui_->edtAverageBitrate->setText(page.averageBitrate);
-    ui_->cbMaxBitrate->setEnabled(page.maxBitrateEnabled);
-    ui_->cbVBRQuality->setEnabled(page.vbrQualityEnabled);
-    ui_->edtAverageBitrate->setEnabled(page.averageBitrateEnabled);
+    // The box shows ABR's own value; for another method it keeps its text.
+    if (page.encodeMethod == kMethodAbr)
+        ui_->edtAverageBitrate->setText(page.averageBitrate);
+    EnableMethodBoxes(page.encodeMethod);
     SelectIndex(*ui_->cbPreset, page.preset);
     ui_->chbCopyright->setChecked(page.copyright);
     ui_->chbPrivate->setChecked(page.isPrivate);
@@ -183,9 +182,9 @@ bool TfrmMain::ApplyReadOffset() {
     return true;
 }
 
-void TfrmMain::UseReadingSettings(const EncodePageState& page) {
-    CDRip()->SetSecureReading(page.secureReading);
-    accurateRipLookup_ = page.accurateRip;
+void TfrmMain::UseReadingSettings(const RipSettings& settings) {
+    CDRip()->SetSecureReading(settings.secureReading);
+    accurateRipLookup_ = settings.accurateRip;
 }
 
 CddbPageState TfrmMain::CddbPage() const {
@@ -211,12 +210,15 @@ void TfrmMain::ShowCddbPage(const CddbPageState& page) {
 }
 
 bool TfrmMain::LoadSettings() {
-    EncodePageState encode = EncodePage();
-    CddbPageState cddb = CddbPage();
-    const SettingsResult result = ::korvala::LoadSettings(encode, cddb, *LameEnc());
-    ShowEncodePage(encode);
-    ShowCddbPage(cddb);
-    UseReadingSettings(encode);
+    // What the controls hold stays for every value the store does not give.
+    RipSettings rip = RipSettingsOfPage(EncodePage());
+    const CddbPageState cddbPage = CddbPage();
+    CddbTagSettings cddb = LookupCddbSettingsOfPage(cddbPage);
+    const SettingsResult result = ::korvala::LoadSettings(rip, cddb);
+    ConfigureEncoder(rip.mp3, *LameEnc()); // what was read, also when the store failed
+    ShowEncodePage(PageOfRipSettings(rip));
+    ShowCddbPage(PageOfCddbSettings(cddb, cddbPage));
+    UseReadingSettings(rip);
     if (!result) {
         settingsError_ = result.error;
         dialogs_.error(result.error);
@@ -228,25 +230,36 @@ bool TfrmMain::LoadSettings() {
 }
 
 bool TfrmMain::ApplyEncodeSettings() {
-    const EncodePageState page = EncodePage();
-    const SettingsResult result = ::korvala::ApplyEncodeSettings(page, *LameEnc());
+    QString pageError;
+    const RipSettings rip = RipSettingsOfPage(EncodePage(), &pageError);
+    if (!pageError.isEmpty()) {
+        dialogs_.error(pageError);
+        return false;
+    }
+    const SettingsResult result = StoreRipSettings(rip);
+    // The encoder takes the page also when it cannot be stored: it encodes what is shown.
+    ConfigureEncoder(rip.mp3, *LameEnc());
     if (!result)
         dialogs_.error(result.error);
     else if (!result.notice.isEmpty())
         dialogs_.warning(result.notice);
     else
-        UseReadingSettings(page); // stored last: a failure before them leaves them as they were
+        UseReadingSettings(rip); // stored last: a failure before them leaves them as they were
     if (result && !result.notice.isEmpty()) // nothing is stored: the offset is only used
         CDRip()->SetReadOffset(CurrentDrive, ui_->spnReadOffset->value());
     return result && (!result.notice.isEmpty() || ApplyReadOffset()) && ApplyExactOptions();
 }
 
-void TfrmMain::cbEncodeMethodChange(int index) {
-    const bool vbr = index != kMethodCbr && index != kMethodAbr;
+void TfrmMain::EnableMethodBoxes(int method) {
+    const bool vbr = method != kMethodCbr && method != kMethodAbr;
     ui_->cbMaxBitrate->setEnabled(vbr);
     ui_->cbVBRQuality->setEnabled(vbr);
-    ui_->edtAverageBitrate->setEnabled(index == kMethodAbr);
-    if (vbr)
+    ui_->edtAverageBitrate->setEnabled(method == kMethodAbr);
+}
+
+void TfrmMain::cbEncodeMethodChange(int index) {
+    EnableMethodBoxes(index);
+    if (index != kMethodCbr && index != kMethodAbr)
         ui_->cbMaxBitrate->setCurrentIndex(kMaxBitrate320);
 }
 
@@ -275,11 +288,13 @@ void TfrmMain::btnOKSettingClick() {
 }
 
 void TfrmMain::btnDefaultSettingClick() {
-    EncodePageState page = EncodePage();
-    const SettingsResult result = RestoreEncodeDefaults(page, *LameEnc());
-    ShowEncodePage(page);
+    // The encoder takes its defaults whatever the store does.
+    ConfigureEncoder(EncoderSettings{}, *LameEnc());
+    RipSettings rip = RipSettingsOfPage(EncodePage());
+    const SettingsResult result = RestoreEncodeDefaults(rip);
+    ShowEncodePage(PageOfRipSettings(rip));
     if (result)
-        UseReadingSettings(page);
+        UseReadingSettings(rip);
     if (result)
         RestoreExactDefaults();
     if (result)
@@ -289,9 +304,10 @@ void TfrmMain::btnDefaultSettingClick() {
 }
 
 void TfrmMain::btnCDDBDefaultClick() {
-    CddbPageState page = CddbPage();
-    const SettingsResult result = WriteCddbDefaults(page);
-    ShowCddbPage(page);
+    const CddbPageState page = CddbPage();
+    CddbTagSettings cddb = LookupCddbSettingsOfPage(page);
+    const SettingsResult result = WriteCddbDefaults(cddb);
+    ShowCddbPage(PageOfCddbSettings(cddb, page));
     if (result)
         dialogs_.information(tr("Set CDDB & ID3 Default Parameter OK!"));
     else
@@ -299,7 +315,10 @@ void TfrmMain::btnCDDBDefaultClick() {
 }
 
 void TfrmMain::btnCDDBApplyClick() {
-    const SettingsResult result = ApplyCddbSettings(CddbPage());
+    QString pageError;
+    const std::optional<CddbTagSettings> cddb = CddbSettingsOfPage(CddbPage(), &pageError);
+    const SettingsResult result =
+        cddb ? StoreCddbSettings(*cddb) : SettingsResult{pageError, QString()};
     if (result)
         dialogs_.information(tr("Set CDDB & ID3 Parameter OK!"));
     else

@@ -35,6 +35,7 @@ struct TCDRip::Library {
     GetCDDriveModelFn GetCDDriveModel = nullptr;
     GetCDTextFn GetCDText = nullptr;
     ReadCDCodesFn ReadCDCodes = nullptr;
+    ReadCDSessionsFn ReadCDSessions = nullptr;
     void* QueryCDParms = nullptr;
     ModifyCDParmsFn ModifyCDParms = nullptr;
     GetCDHandleFn GetCDHandle = nullptr;
@@ -77,6 +78,7 @@ TCDRip::TCDRip(UserDialogs& dialogs, const char* libraryName) {
     fetch(lib->GetCDDriveModel, "GetCDDriveModel", false);
     fetch(lib->GetCDText, "GetCDText", false);
     fetch(lib->ReadCDCodes, "ReadCDCodes", false);
+    fetch(lib->ReadCDSessions, "ReadCDSessions", false);
     if (!missing.isEmpty()) {
         dialogs.error(
             QCoreApplication::translate("TCDRip", "Can't find %1 in %2")
@@ -239,6 +241,18 @@ bool TCDRip::ReadCodes(int drive, DISCCODES& codes) {
     if (drive < 0 || drive >= driveCount_ || lib_->ReadCDCodes == nullptr)
         return false;
     return lib_->ReadCDCodes(handles_[static_cast<std::size_t>(drive)], &codes) == kCdReadOk;
+}
+
+bool TCDRip::ReadSessions(int drive, std::vector<int>& firstTracks) {
+    if (drive < 0 || drive >= driveCount_ || lib_->ReadCDSessions == nullptr)
+        return false;
+    CDSESSIONS sessions{};
+    if (lib_->ReadCDSessions(handles_[static_cast<std::size_t>(drive)], &sessions) != kCdReadOk)
+        return false;
+    const int count =
+        std::min<int>(sessions.count, static_cast<int>(std::size(sessions.firstTracks)));
+    firstTracks.assign(sessions.firstTracks, sessions.firstTracks + count);
+    return true;
 }
 
 bool TCDRip::WriteWavHeader(std::ofstream& stream, int audioBytes) {

@@ -42,6 +42,10 @@ public:
     // `codes` untouched, when the library cannot tell them.
     bool ReadCodes(int drive, DISCCODES& codes);
 
+    // The first track of each session after the first into `firstTracks` (empty for a
+    // single-session disc); false, and `firstTracks` untouched, when the library cannot tell.
+    bool ReadSessions(int drive, std::vector<int>& firstTracks);
+
     // Sizes the read buffer for `frames` frames when no read has sized it yet.
     void ReserveFrames(int frames);
 

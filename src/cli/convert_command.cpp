@@ -57,10 +57,10 @@ int RunConvert(Session& session, const ParsedCommand& command) {
     if (!stored)
         return session.Fail(error);
     const std::optional<int> opusBitrate =
-        OpusBitrateOption(command, stored->encode.opusBitrate, error);
+        OpusBitrateOption(command, stored->rip.opusBitrate, error);
     if (!opusBitrate)
         return session.UsageError(command, error);
-    std::string folderText = stored->encode.mp3Path.toStdString();
+    std::string folderText = stored->rip.mp3Folder.toStdString();
     if (const auto output = command.Value("output"))
         folderText = *output;
     // Stored folders end in "/"; a clean one makes the printed paths plain.
@@ -81,7 +81,7 @@ int RunConvert(Session& session, const ParsedCommand& command) {
         request.files.push_back({path, name});
     }
     request.format = format;
-    request.flacLevel = stored->encode.flacLevel;
+    request.flacLevel = stored->rip.flacLevel;
     request.opusBitrate = *opusBitrate;
     request.folder = folder;
     request.useID3v2 = stored->cddb.useId3v2;

@@ -147,7 +147,7 @@ int RunLookup(Session& session, const ParsedCommand& command) {
     const auto stored = LoadStoredSettings(session.engine().LameEnc(), error);
     if (!stored)
         return session.Fail(error);
-    CddbPageState page = stored->cddb;
+    CddbTagSettings page = stored->cddb;
     if (const auto server = command.Value("server"))
         page.server = QUtf8(*server);
     if (const auto cgi = command.Value("cgi"))
@@ -159,10 +159,11 @@ int RunLookup(Session& session, const ParsedCommand& command) {
         page.email = QUtf8(*email);
     }
     if (const auto port = command.Value("port")) {
-        if (!ParseServerPort(*port))
+        const std::optional<int> number = ParseServerPort(*port);
+        if (!number)
             return session.UsageError(command,
                                       Say(Cli::tr("'%1' is not a TCP port").arg(Arg(*port))));
-        page.port = QUtf8(*port);
+        page.port = *number;
     }
     // The module's texts are ISO-8859-1; an option that does not fit cannot be sent.
     const std::pair<const char*, QString> texts[] = {

@@ -22,19 +22,6 @@ std::optional<OutputFormat> ParseOutputFormat(std::string_view text, bool wavAll
     return std::nullopt;
 }
 
-OutputFormat StoredOutputFormat(int stored) {
-    switch (stored) {
-    case 1:
-        return OutputFormat::Wav;
-    case 2:
-        return OutputFormat::Flac;
-    case 3:
-        return OutputFormat::Opus;
-    default:
-        return OutputFormat::Mp3;
-    }
-}
-
 std::optional<int> OpusBitrateOption(const ParsedCommand& command, int stored, std::string& error) {
     const auto value = command.Value("opus-bitrate");
     if (!value)

@@ -17,9 +17,6 @@ struct ParsedCommand;
 // "mp3", "flac", "opus", and with `wavAllowed` "wav" or "wave"; nothing for any other text.
 std::optional<OutputFormat> ParseOutputFormat(std::string_view text, bool wavAllowed);
 
-// The stored "OutputFormat" value as a format; MP3 for one that chooses none.
-OutputFormat StoredOutputFormat(int stored);
-
 // --opus-bitrate when given, else `stored`. Nothing, with `error`, for a value outside 64-256.
 std::optional<int> OpusBitrateOption(const ParsedCommand& command, int stored, std::string& error);
 

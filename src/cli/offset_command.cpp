@@ -40,7 +40,7 @@ int FindOffset(Session& session, const ParsedCommand& command) {
     Engine& engine = session.engine();
     const Disc disc = engine.Disc();
     TCDRip& reader = engine.CDRip();
-    reader.SetSecureReading(stored->encode.secureReading);
+    reader.SetSecureReading(stored->rip.secureReading);
     const std::string model = reader.DriveModel(*drive);
 
     const accuraterip::DiscIds ids = disc.AccurateRipIds();

@@ -64,14 +64,14 @@ int RunRip(Session& session, const ParsedCommand& command) {
     if (!stored)
         return session.Fail(error);
     if (!command.Has("format"))
-        format = StoredOutputFormat(stored->encode.outputFormat);
+        format = stored->rip.format.value_or(OutputFormat::Mp3);
     const std::optional<int> opusBitrate =
-        OpusBitrateOption(command, stored->encode.opusBitrate, error);
+        OpusBitrateOption(command, stored->rip.opusBitrate, error);
     if (!opusBitrate)
         return session.UsageError(command, error);
     // Stored folders end in "/"; clean ones make the printed paths plain.
-    QString mp3Folder = QDir::cleanPath(stored->encode.mp3Path);
-    QString wavFolder = QDir::cleanPath(stored->encode.wavPath);
+    QString mp3Folder = QDir::cleanPath(stored->rip.mp3Folder);
+    QString wavFolder = QDir::cleanPath(stored->rip.wavFolder);
     if (const auto output = command.Value("output")) {
         mp3Folder = wavFolder = QDir::cleanPath(QString::fromStdString(*output));
         const QFileInfo info(mp3Folder);
@@ -207,13 +207,13 @@ int RunRip(Session& session, const ParsedCommand& command) {
     request.drive = *drive;
     request.disc = disc;
     request.format = format;
-    request.flacLevel = stored->encode.flacLevel;
+    request.flacLevel = stored->rip.flacLevel;
     request.opusBitrate = *opusBitrate;
     QString coverWarning;
     request.cover = RipCover(command, *drive, fetchedCover, coverWarning);
     if (!coverWarning.isEmpty())
         session.dialogs().warning(coverWarning);
-    request.replayGain = stored->encode.replayGain;
+    request.replayGain = stored->rip.replayGain;
     request.mp3Folder = mp3Folder;
     request.wavFolder = wavFolder;
     request.useID3v2 = stored->cddb.useId3v2;
@@ -236,7 +236,7 @@ int RunRip(Session& session, const ParsedCommand& command) {
             extension, nameMax);
         request.tracks.push_back(std::move(track));
     }
-    request.accurateRipLookup = stored->encode.accurateRip;
+    request.accurateRipLookup = stored->rip.accurateRip;
     QString exactError;
     const std::optional<ExactOptions> exact = StoredExactOptions(&exactError);
     if (!exact)
@@ -245,7 +245,7 @@ int RunRip(Session& session, const ParsedCommand& command) {
     request.deEmphasis = exact->deEmphasis;
     request.artist = fields.Artist;
     request.album = fields.Album;
-    engine.CDRip().SetSecureReading(stored->encode.secureReading);
+    engine.CDRip().SetSecureReading(stored->rip.secureReading);
     if (!UseStoredReadOffset(session, *drive))
         return kExitFailure;
 

@@ -1,5 +1,7 @@
 #include "cli/stored_settings.h"
 
+#include "encode/encoder_setup.h"
+
 #include <iostream>
 
 namespace korvala::cli {
@@ -9,9 +11,10 @@ std::optional<StoredSettings> LoadStoredSettings(TLameEnc& encoder, std::string&
     // What the window's boxes hold before the store is read.
     settings.cddb.server = kDefaultCddbServer;
     settings.cddb.cgi = kDefaultCddbCgi;
-    settings.cddb.port = QString::number(kDefaultCddbPort);
+    settings.cddb.port = kDefaultCddbPort;
     settings.cddb.email = DefaultUserEmail();
-    const SettingsResult result = LoadSettings(settings.encode, settings.cddb, encoder);
+    const SettingsResult result = LoadSettings(settings.rip, settings.cddb);
+    ConfigureEncoder(settings.rip.mp3, encoder); // what was read, also when the store failed
     if (!result) {
         error = "settings " + SettingsFilePath() + ": " + result.error.toStdString();
         return std::nullopt;
@@ -21,9 +24,9 @@ std::optional<StoredSettings> LoadStoredSettings(TLameEnc& encoder, std::string&
     return settings;
 }
 
-std::optional<LookupSettings> LookupSettingsOf(const CddbPageState& page, std::string& error) {
+std::optional<LookupSettings> LookupSettingsOf(const CddbTagSettings& cddb, std::string& error) {
     QString message;
-    auto settings = LookupSettingsOfPage(page, message);
+    auto settings = CddbLookupSettingsOf(cddb, message);
     if (!settings)
         error = message.toStdString();
     return settings;

@@ -14,17 +14,17 @@ namespace korvala::cli {
 
 // The two settings pages as the window would start with them.
 struct StoredSettings {
-    EncodePageState encode;
-    CddbPageState cddb;
+    RipSettings rip;
+    CddbTagSettings cddb;
 };
 
-// Loads the stored settings into the pages and `encoder` as the window's start does (a missing
-// value is written with its default). Nothing, with `error` naming the value, when the store
-// cannot be read.
+// Loads the stored settings and configures `encoder` with them as the window's start does (a
+// missing value is written with its default). Nothing, with `error` naming the value, when the
+// store cannot be read.
 std::optional<StoredSettings> LoadStoredSettings(TLameEnc& encoder, std::string& error);
 
 // The lookup settings of the CDDB page, its texts in the module's ISO-8859-1. Nothing, with
 // `error` set, when the stored port is not a TCP port.
-std::optional<LookupSettings> LookupSettingsOf(const CddbPageState& page, std::string& error);
+std::optional<LookupSettings> LookupSettingsOf(const CddbTagSettings& cddb, std::string& error);
 
 } // namespace korvala::cli

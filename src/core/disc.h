@@ -18,7 +18,7 @@ namespace korvala {
 // Frames before LBA 0 that the minute/second/frame form counts.
 inline constexpr int kLeadInFrames = 150;
 // Lead-out, lead-in and pre-gap between the sessions of a multi-session disc.
-inline constexpr int kSessionGapFrames = 11400;
+inline constexpr int kSessionGapFrames = kCdSessionGapFrames;
 
 struct MsfAddress {
     int minute = 0;

@@ -26,7 +26,11 @@ Disc ReadDisc(TCDRip& reader, int drive) {
     TOC toc{};
     if (reader.ReadToc(drive, toc) != static_cast<int>(kCdReadOk))
         return {};
-    Disc disc = Disc::FromToc(toc, TocAddressForm::Lba);
+    // The drive's sessions end the last audio track before a later session's gap; a library
+    // that cannot tell them leaves the list empty.
+    std::vector<int> sessionFirstTracks;
+    reader.ReadSessions(drive, sessionFirstTracks);
+    Disc disc = Disc::FromToc(toc, TocAddressForm::Lba, sessionFirstTracks);
     if (DISCCODES codes{}; !disc.Empty() && reader.ReadCodes(drive, codes))
         disc.AddCodes(codes);
     if (const int gap = disc.GapBeforeTrackOne(); gap > 0 && GapHoldsAudio(reader, drive, gap))

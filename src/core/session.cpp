@@ -6,7 +6,7 @@
 #include "cddb/local_disc_db.h"
 #include "core/cd_text.h"
 #include "core/musicbrainz_disc.h"
-#include "settings/settings_store.h"
+#include "settings/rip_settings.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -77,23 +77,22 @@ bool IsUsableHelloEmail(std::string_view email) {
     });
 }
 
-std::optional<CddbLookupSettings> LookupSettingsOfPage(const CddbPageState& page,
+std::optional<CddbLookupSettings> CddbLookupSettingsOf(const CddbTagSettings& cddb,
                                                        QString& message) {
-    const auto port = ParseServerPort(page.port.toStdString());
-    if (!port) {
+    if (cddb.port < 1 || cddb.port > 65535) {
         message = kBadPortMessage;
         return std::nullopt;
     }
-    if (!IsUsableHelloEmail(page.email.toStdString())) {
+    if (!IsUsableHelloEmail(cddb.email.toStdString())) {
         message = kBadEmailMessage;
         return std::nullopt;
     }
     CddbLookupSettings settings;
-    settings.server = page.server.toLatin1().toStdString();
-    settings.cgi = page.cgi.toLatin1().toStdString();
-    settings.email = page.email.toLatin1().toStdString();
-    settings.port = *port;
-    settings.useLocalDatabase = page.useCdPlayerIni;
+    settings.server = cddb.server.toLatin1().toStdString();
+    settings.cgi = cddb.cgi.toLatin1().toStdString();
+    settings.email = cddb.email.toLatin1().toStdString();
+    settings.port = cddb.port;
+    settings.useLocalDatabase = cddb.useCdPlayerIni;
     return settings;
 }
 

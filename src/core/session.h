@@ -24,7 +24,7 @@
 
 namespace korvala {
 
-struct CddbPageState;
+struct CddbTagSettings;
 
 // The lookup's texts, as the window shows them.
 inline constexpr char kInsertDiscMessage[] =
@@ -56,9 +56,10 @@ std::optional<int> ParseServerPort(std::string_view text);
 // command's words or parameters (a server answers such a hello with an error).
 bool IsUsableHelloEmail(std::string_view email);
 
-// The lookup settings of the CDDB page; nothing, with the window's text in `message`, when its
-// port or e-mail address cannot work.
-std::optional<CddbLookupSettings> LookupSettingsOfPage(const CddbPageState& page, QString& message);
+// The lookup settings of the CDDB page's settings; nothing, with the window's text in
+// `message`, when its port or e-mail address cannot work.
+std::optional<CddbLookupSettings> CddbLookupSettingsOf(const CddbTagSettings& cddb,
+                                                       QString& message);
 
 enum class LookupStatus {
     Found,

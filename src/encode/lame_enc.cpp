@@ -53,8 +53,9 @@ TLameEnc::TLameEnc(const char* libraryName) {
     beCloseStream = resolve<BECLOSESTREAM>(lib, "beCloseStream");
     beWriteVBRHeader = resolve<BEWRITEVBRHEADER>(lib, "beWriteVBRHeader");
     beWriteInfoTag = resolve<BEWRITEINFOTAG>(lib, "beWriteInfoTag");
+    beWriteInfoTagFd = resolve<BEWRITEINFOTAGFD>(lib, "beWriteInfoTagFd");
     if (!beInitStream || !beEncodeChunk || !beDeinitStream || !beCloseStream || !beWriteVBRHeader ||
-        !beWriteInfoTag) {
+        !beWriteInfoTag || !beWriteInfoTagFd) {
         Fail(QCoreApplication::translate("LameEnc", "Can't get proc address"));
         return;
     }
@@ -104,10 +105,10 @@ bool TLameEnc::DeinitStream(uint8_t* output, uint32_t& bytesProduced) {
     return true;
 }
 
-bool TLameEnc::WriteInfoTag(const char* path) {
-    if (beWriteInfoTag(Stream, path) != BE_OK)
-        return Fail(QCoreApplication::translate("LameEnc", "Can't write the Info frame of %1")
-                        .arg(QString::fromUtf8(path)));
+bool TLameEnc::WriteInfoTag(int fd, const QString& name) {
+    if (beWriteInfoTagFd(Stream, fd) != BE_OK)
+        return Fail(
+            QCoreApplication::translate("LameEnc", "Can't write the Info frame of %1").arg(name));
     return true;
 }
 

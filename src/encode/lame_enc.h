@@ -37,8 +37,9 @@ public:
     // Ends the current output file; the stream then takes the next file's chunks. A refusal
     // closes the stream.
     [[nodiscard]] bool DeinitStream(uint8_t* output, uint32_t& bytesProduced);
-    // Fills the reserved Info/Xing frame of the finished MP3 file `path` (after DeinitStream).
-    [[nodiscard]] bool WriteInfoTag(const char* path);
+    // Fills the reserved Info/Xing frame of the finished MP3 file its writer holds open on `fd`
+    // (after DeinitStream); `name` is what a failure calls the file.
+    [[nodiscard]] bool WriteInfoTag(int fd, const QString& name);
     void CloseStream();
 
     bool IsLoaded() const { return loaded_; }
@@ -86,6 +87,7 @@ private:
     BECLOSESTREAM beCloseStream = nullptr;
     BEWRITEVBRHEADER beWriteVBRHeader = nullptr;
     BEWRITEINFOTAG beWriteInfoTag = nullptr;
+    BEWRITEINFOTAGFD beWriteInfoTagFd = nullptr;
     std::unique_ptr<void, LibraryCloser> Library;
     BE_CONFIG Config{};
     HBE_STREAM Stream = 0;

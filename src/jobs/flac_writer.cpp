@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace korvala {
@@ -40,16 +39,6 @@ public:
     }
 
     bool Begin(const WriterSetup& setup, uint32_t rate, QString& reason) {
-        // libFLAC seeks back to finish STREAMINFO and the seek table: writes must land where
-        // it seeks, not at the end.
-        const int fd = file_->Descriptor();
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_APPEND) != 0) {
-            file_->SetError(QString::fromLocal8Bit(std::strerror(errno)));
-            FailWrite();
-            reason = Reason();
-            return false;
-        }
         encoder_.reset(FLAC__stream_encoder_new());
         if (!encoder_) {
             reason =
@@ -170,7 +159,7 @@ public:
         if (replayGain_) {
             if (!file_->Flush())
                 return FailWrite();
-            slot = WriteFlacTrackGain(file_->TempPath(), file_->FinalPath(), trackGain_);
+            slot = WriteFlacTrackGain(file_->Descriptor(), file_->FinalPath(), trackGain_);
             if (!slot) {
                 file_->SetError(QStringLiteral("the ReplayGain values could not be written"));
                 return FailWrite();

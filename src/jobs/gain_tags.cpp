@@ -1,6 +1,7 @@
 #include "jobs/gain_tags.h"
 
 #include "files/positioned_io.h"
+#include "files/unique_fd.h"
 #include "jobs/ogg_opus_tags.h"
 #include "jobs/opus_writer.h"
 
@@ -43,21 +44,6 @@ void PutLe32(char* p, uint32_t value) {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<char>((value >> (8 * i)) & 0xff);
 }
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 QString SystemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -109,12 +95,8 @@ QByteArray WithComments(const QByteArray& body, const std::vector<QByteArray>& c
     return out;
 }
 
-std::optional<AlbumGainSlot> WriteFlacTrackGain(const QString& file, const QString& finalPath,
+std::optional<AlbumGainSlot> WriteFlacTrackGain(int fd, const QString& finalPath,
                                                 const std::optional<GainValues>& track) {
-    const Fd handle(::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC));
-    const int fd = handle.get();
-    if (fd < 0)
-        return std::nullopt;
     // The blocks after "fLaC": find the padding directly before the last block, the comments.
     uint64_t at = 4;
     uint64_t paddingAt = 0;
@@ -162,8 +144,8 @@ std::optional<AlbumGainSlot> WriteFlacTrackGain(const QString& file, const QStri
 bool WriteAlbumGain(const AlbumGainSlot& slot, const GainValues& album, QString& error) {
     if (slot.kind == AlbumGainSlot::Kind::Opus)
         return AppendOpusComments(slot.path, OpusGainComments("ALBUM", album), error).has_value();
-    const Fd fd(::open(QFile::encodeName(slot.path).constData(), O_RDWR | O_CLOEXEC));
-    if (fd.get() < 0) {
+    const files::UniqueFd fd(::open(QFile::encodeName(slot.path).constData(), O_RDWR | O_CLOEXEC));
+    if (!fd) {
         error = SystemError();
         return false;
     }

@@ -41,10 +41,10 @@ QByteArray WithComments(const QByteArray& body, const std::vector<QByteArray>& c
 std::vector<QByteArray> GainComments(const char* scope, const GainValues& values);
 
 // Rewrites a FLAC file's trailing [PADDING][VORBIS_COMMENT] blocks (written by the FLAC writer)
-// so the comments carry `track`, the padding giving up the room. `file` is the file being
-// written; `finalPath` what it will be called. Nothing when the blocks are not there, the values
-// do not fit or the file cannot be written; else where the album's go.
-std::optional<AlbumGainSlot> WriteFlacTrackGain(const QString& file, const QString& finalPath,
+// so the comments carry `track`, the padding giving up the room. `fd` is the file being written,
+// open for reading and writing; `finalPath` what it will be called. Nothing when the blocks are
+// not there, the values do not fit or the file cannot be written; else where the album's go.
+std::optional<AlbumGainSlot> WriteFlacTrackGain(int fd, const QString& finalPath,
                                                 const std::optional<GainValues>& track);
 
 // Patches the album's values into `slot`. False, with `error`, when the file is not as the

@@ -7,6 +7,7 @@
 #include "accuraterip/result_file.h"
 #include "cd/cd_rip.h"
 #include "core/disc.h"
+#include "settings/rip_settings.h"
 #include "tags/track_tags.h"
 
 #include <QString>
@@ -15,9 +16,6 @@
 #include <vector>
 
 namespace korvala {
-
-// The numbers are the stored "OutputFormat" values.
-enum class OutputFormat { Mp3 = 0, Wav = 1, Flac = 2, Opus = 3 };
 
 // How one output file is tagged: the common fields and the file's own title and number.
 struct FileTags {

@@ -1,6 +1,7 @@
 #include "jobs/ogg_opus_tags.h"
 
 #include "files/positioned_io.h"
+#include "files/unique_fd.h"
 
 #include <QFile>
 #include <array>
@@ -72,21 +73,6 @@ bool ReadPage(int fd, uint64_t offset, Page& page, bool& ends, bool& inside) {
     return true;
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 } // namespace
 
 uint32_t OggCrc(const uint8_t* data, std::size_t size) {
@@ -99,12 +85,16 @@ uint32_t OggCrc(const uint8_t* data, std::size_t size) {
 
 std::optional<uint32_t>
 AppendOpusComments(const QString& path, const std::vector<QByteArray>& comments, QString& error) {
-    const Fd handle(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
-    const int fd = handle.get();
-    if (fd < 0) {
+    const files::UniqueFd handle(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
+    if (!handle) {
         error = QString::fromLocal8Bit(std::strerror(errno));
         return std::nullopt;
     }
+    return AppendOpusComments(handle.get(), comments, error);
+}
+
+std::optional<uint32_t> AppendOpusComments(int fd, const std::vector<QByteArray>& comments,
+                                           QString& error) {
     const auto notOurs = [&error] {
         error = QStringLiteral("the file was changed since it was written");
         return std::nullopt;

@@ -22,5 +22,8 @@ uint32_t OggCrc(const uint8_t* data, std::size_t size);
 // writer lays it out, the padding is too short, or the file cannot be written.
 std::optional<uint32_t> AppendOpusComments(const QString& path,
                                            const std::vector<QByteArray>& comments, QString& error);
+// The same, on a file its writer holds open for reading and writing.
+std::optional<uint32_t> AppendOpusComments(int fd, const std::vector<QByteArray>& comments,
+                                           QString& error);
 
 } // namespace korvala

@@ -110,8 +110,8 @@ public:
             QString why;
             std::optional<uint32_t> room = kOpusTagRoom;
             if (trackGain_)
-                room = AppendOpusComments(file_->TempPath(), OpusGainComments("TRACK", *trackGain_),
-                                          why);
+                room = AppendOpusComments(file_->Descriptor(),
+                                          OpusGainComments("TRACK", *trackGain_), why);
             if (!room) {
                 file_->SetError(QStringLiteral("the ReplayGain values could not be written: ") +
                                 why);

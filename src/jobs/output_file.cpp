@@ -1,6 +1,7 @@
 #include "jobs/output_file.h"
 
 #include "encode/lame_enc.h"
+#include "files/positioned_io.h"
 #include "tags/track_tags.h"
 
 #include <QByteArray>
@@ -181,8 +182,7 @@ std::unique_ptr<OutputFile> OutputFile::Create(const QString& folder, const QStr
     QByteArray temp;
     for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
         temp = folderBytes + '/' + TemporaryName();
-        fd = files::UniqueFd(
-            ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0666));
+        fd = files::UniqueFd(::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (!fd && errno != EEXIST)
             break;
     }
@@ -203,10 +203,6 @@ OutputFile::~OutputFile() {
     fd_.Reset();
     if (!committed_)
         ::unlink(tempPath_.toUtf8().constData());
-}
-
-QString OutputFile::Title() const {
-    return TrackTitle(finalPath_);
 }
 
 bool OutputFile::FailErrno() {
@@ -256,10 +252,16 @@ bool OutputFile::WriteAll(const char* bytes, std::size_t size) {
     return true;
 }
 
+bool OutputFile::WriteAt(uint64_t offset, const void* data, std::size_t size) {
+    if (!Flush())
+        return false;
+    return files::WriteAt(fd_.get(), data, size, offset) || FailErrno();
+}
+
 bool OutputFile::WriteInfoFrame(TLameEnc& encoder) {
     if (!Flush())
         return false;
-    if (encoder.WriteInfoTag(tempPath_.toUtf8().constData()))
+    if (encoder.WriteInfoTag(fd_.get(), tempPath_))
         return true;
     error_ = QCoreApplication::translate("OutputFile", "the Info frame could not be written");
     return false;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -58,14 +59,16 @@ public:
 
     const QString& FinalPath() const { return finalPath_; }
     const QString& TempPath() const { return tempPath_; }
-    // The final file name less its extension: what the tags call the track.
-    QString Title() const;
 
     // Appends at the file's end. Bytes are gathered into large writes, so a failure may show on
     // a later call: false, with Error() set, when bytes did not all reach the file.
     bool Append(const void* data, std::size_t size);
-    // The open descriptor, for a writer that seeks back to finish its header (FLAC).
+    // The open descriptor (for reading and writing), for a writer that seeks back to finish its
+    // header (FLAC). Appends go wherever the descriptor's offset stands.
     int Descriptor() const { return fd_.get(); }
+    // Puts `size` bytes over the file's bytes at `offset`, after the gathered appends, leaving
+    // the appends' place alone.
+    bool WriteAt(uint64_t offset, const void* data, std::size_t size);
     // Fills the reserved Info frame from the encoder's last finished file.
     bool WriteInfoFrame(TLameEnc& encoder);
     // Writes the gathered bytes: before anything seeks, reads or patches the file other than

@@ -331,24 +331,12 @@ public:
     }
 
 private:
-    // The track's frames go at the start of the tag's padding, through a descriptor of its own:
-    // the file's appends at its end whatever the offset.
+    // The track's frames go at the start of the tag's padding.
     bool WriteTrackGain(std::optional<AlbumGainSlot>& slot) {
         const QByteArray frames = trackGain_ ? Id3GainFrames("TRACK", *trackGain_) : QByteArray();
         if (!frames.isEmpty()) {
-            // The tag may still be among the gathered appends.
-            if (!file_->Flush())
-                return false;
-            const int fd =
-                ::open(QFile::encodeName(file_->TempPath()).constData(), O_WRONLY | O_CLOEXEC);
-            const bool written =
-                fd >= 0 && ::pwrite(fd, frames.constData(), static_cast<std::size_t>(frames.size()),
-                                    static_cast<off_t>(gainAt_)) == frames.size();
-            if (!written)
-                file_->SetError(QString::fromLocal8Bit(std::strerror(errno)));
-            if (fd >= 0)
-                ::close(fd);
-            if (!written)
+            if (!file_->WriteAt(gainAt_, frames.constData(),
+                                static_cast<std::size_t>(frames.size())))
                 return false;
         }
         const auto used = static_cast<uint32_t>(frames.size());

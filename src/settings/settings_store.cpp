@@ -1,15 +1,16 @@
 #include "settings/settings_store.h"
 
-#include "encode/lame_enc.h"
 #include "files/xdg_paths.h"
 #include "registry/registry_key.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <pwd.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace korvala {
@@ -143,6 +144,45 @@ RegistryKey SettingsKey() {
     return RegistryKey(SettingsFilePath(), std::string(registry::kSettingsKey));
 }
 
+// What the stored numbers mean: a position in the page's list, as every earlier version wrote
+// it; -1 is a list that selects nothing.
+constexpr SampleRate kStoredSampleRates[] = {SampleRate::Hz32000, SampleRate::Hz44100,
+                                             SampleRate::Hz48000};
+constexpr ChannelMode kStoredChannelModes[] = {ChannelMode::Stereo, ChannelMode::JointStereo,
+                                               ChannelMode::DualChannel, ChannelMode::Mono};
+constexpr EncodeMethod kStoredMethods[] = {EncodeMethod::Cbr, EncodeMethod::VbrDefault,
+                                           EncodeMethod::VbrOld, EncodeMethod::VbrNew,
+                                           EncodeMethod::Abr};
+constexpr Mp3Preset kStoredPresets[] = {Mp3Preset::None,  Mp3Preset::Phone, Mp3Preset::Sw,
+                                        Mp3Preset::Am,    Mp3Preset::Fm,    Mp3Preset::Voice,
+                                        Mp3Preset::Radio, Mp3Preset::Tape,  Mp3Preset::HiFi,
+                                        Mp3Preset::Cd,    Mp3Preset::Studio};
+constexpr OutputFormat kStoredFormats[] = {OutputFormat::Mp3, OutputFormat::Wav, OutputFormat::Flac,
+                                           OutputFormat::Opus};
+// The bitrates are stored as positions in kMp3Bitrates; the VBR quality as its number.
+constexpr int32_t kWorstVbrQuality = 9;
+
+template <typename T, std::size_t N> constexpr int32_t LastStored(const T (&)[N]) {
+    return static_cast<int32_t>(N) - 1;
+}
+
+// The value at stored number `stored` (checked to be in range); nothing for -1.
+template <typename T, std::size_t N>
+std::optional<T> FromStored(const T (&list)[N], int32_t stored) {
+    if (stored < 0 || stored >= static_cast<int32_t>(N))
+        return std::nullopt;
+    return list[stored];
+}
+
+// The stored number of `value`; -1 for nothing, or for a value the list does not hold.
+template <typename T, std::size_t N>
+int32_t ToStored(const T (&list)[N], const std::type_identity_t<std::optional<T>>& value) {
+    if (!value)
+        return -1;
+    const auto found = std::find(std::begin(list), std::end(list), *value);
+    return found == std::end(list) ? -1 : static_cast<int32_t>(found - std::begin(list));
+}
+
 } // namespace
 
 std::string SettingsFilePath() {
@@ -193,127 +233,91 @@ std::optional<int32_t> ParseInt32(const QString& text, QString* error) {
     return std::nullopt;
 }
 
-SettingsResult LoadSettings(EncodePageState& encode, CddbPageState& cddb, TLameEnc& encoder) {
+SettingsResult LoadSettings(RipSettings& rip, CddbTagSettings& cddb) {
     RegistryKey key = SettingsKey();
     Steps steps(key);
     if (!steps.Open())
         return steps.result();
 
+    const RipSettings defaults;
+    EncoderSettings& mp3 = rip.mp3;
     steps.LoadInt(
-        "Samples", 1,
+        "Samples", ToStored(kStoredSampleRates, defaults.mp3.sampleRate),
+        [&](int32_t v) { mp3.sampleRate = FromStored(kStoredSampleRates, v); }, -1,
+        LastStored(kStoredSampleRates));
+    steps.LoadInt(
+        "Channel", ToStored(kStoredChannelModes, defaults.mp3.channelMode),
+        [&](int32_t v) { mp3.channelMode = *FromStored(kStoredChannelModes, v); }, 0,
+        LastStored(kStoredChannelModes));
+    steps.LoadInt(
+        "Bitrate", ToStored(kMp3Bitrates, defaults.mp3.bitrate),
+        [&](int32_t v) { mp3.bitrate = FromStored(kMp3Bitrates, v); }, -1,
+        LastStored(kMp3Bitrates));
+    steps.LoadInt(
+        "EncodeMethod", ToStored(kStoredMethods, defaults.mp3.method),
         [&](int32_t v) {
-            encode.sample = v;
-            encoder.SetSampleRate(v);
-        },
-        -1, 2);
-    steps.LoadInt(
-        "Channel", 0,
-        [&](int32_t v) {
-            encode.channel = v;
-            encoder.SetMode(v);
-        },
-        0, 3);
-    steps.LoadInt(
-        "Bitrate", 8,
-        [&](int32_t v) {
-            encode.bitrate = v;
-            encoder.SetBitrate(v);
-        },
-        -1, 13);
-    steps.LoadInt(
-        "EncodeMethod", 0,
-        [&](int32_t method) {
-            encode.encodeMethod = method;
-            encoder.SetVbrMethod(method);
-            if (method == 0) {
-                encoder.SetVbrEnabled(false);
-                encode.maxBitrateEnabled = encode.vbrQualityEnabled = false;
-                encode.averageBitrateEnabled = false;
-            } else if (method == 4) {
-                encoder.SetVbrEnabled(true);
-                encode.averageBitrateEnabled = true;
-                encode.maxBitrateEnabled = encode.vbrQualityEnabled = false;
-                // A missing average bitrate is written and shown as well as applied.
+            mp3.method = *FromStored(kStoredMethods, v);
+            // The values of the other methods are left alone. A missing one of this method is
+            // written, and used, with its default.
+            if (mp3.method == EncodeMethod::Abr) {
                 std::optional<int32_t> abr;
                 steps.LoadInt(
-                    "ABRBitrate", 320000, [&](int32_t v) { abr = v; }, 32000, 320000);
-                if (steps.ok()) {
-                    encode.averageBitrate = QString::number(abr.value_or(320000));
-                    encoder.SetAbrBitrate(static_cast<uint32_t>(abr.value_or(320000)));
-                }
-            } else {
-                encoder.SetVbrEnabled(true);
-                encode.averageBitrateEnabled = false;
-                encode.maxBitrateEnabled = encode.vbrQualityEnabled = true;
-                std::optional<int32_t> stored;
-                steps.LoadInt(
-                    "MaxBitrate", 13,
-                    [&](int32_t v) {
-                        stored = v;
-                        encode.maxBitrate = v;
-                    },
-                    -1, 13);
+                    "ABRBitrate", kMaxAbrBitrate, [&](int32_t v) { abr = v; }, kMinAbrBitrate,
+                    kMaxAbrBitrate);
                 if (steps.ok())
-                    encoder.SetMaxBitrate(stored.value_or(13));
-                stored.reset();
+                    mp3.abrBitrate = abr.value_or(kMaxAbrBitrate);
+            } else if (IsVbr(mp3.method)) {
+                std::optional<int32_t> max;
                 steps.LoadInt(
-                    "VBRQuality", 0,
-                    [&](int32_t v) {
-                        stored = v;
-                        encode.vbrQuality = v;
-                    },
-                    -1, 9);
+                    "MaxBitrate", ToStored(kMp3Bitrates, defaults.mp3.maxBitrate),
+                    [&](int32_t v) { max = v; }, -1, LastStored(kMp3Bitrates));
                 if (steps.ok())
-                    encoder.SetVbrQuality(stored.value_or(0));
+                    mp3.maxBitrate = max ? FromStored(kMp3Bitrates, *max) : defaults.mp3.maxBitrate;
+                std::optional<int32_t> quality;
+                steps.LoadInt(
+                    "VBRQuality", *defaults.mp3.vbrQuality, [&](int32_t v) { quality = v; }, -1,
+                    kWorstVbrQuality);
+                if (steps.ok())
+                    mp3.vbrQuality = !quality       ? defaults.mp3.vbrQuality
+                                     : *quality < 0 ? std::nullopt
+                                                    : std::optional<int>(*quality);
             }
         },
-        0, 4);
+        0, LastStored(kStoredMethods));
     steps.LoadInt(
-        "Preset", 0,
-        [&](int32_t v) {
-            encode.preset = v;
-            encoder.SetPreset(v);
-        },
-        -1, 10);
-    steps.LoadInt("Copyright", 0, [&](int32_t v) {
-        encode.copyright = v != 0;
-        encoder.SetCopyright(v != 0);
-    });
-    steps.LoadInt("Original", 0, [&](int32_t v) {
-        encode.original = v != 0;
-        encoder.SetOriginal(v != 0);
-    });
-    steps.LoadInt("Private", 0, [&](int32_t v) {
-        encode.isPrivate = v != 0;
-        encoder.SetPrivate(v != 0);
-    });
-    steps.LoadInt("StrictISO", 0, [&](int32_t v) {
-        encode.strictIso = v != 0;
-        encoder.SetStrictIso(v != 0);
-    });
+        "Preset", ToStored(kStoredPresets, defaults.mp3.preset),
+        [&](int32_t v) { mp3.preset = FromStored(kStoredPresets, v); }, -1,
+        LastStored(kStoredPresets));
+    steps.LoadInt("Copyright", 0, [&](int32_t v) { mp3.copyright = v != 0; });
+    steps.LoadInt("Original", 0, [&](int32_t v) { mp3.original = v != 0; });
+    steps.LoadInt("Private", 0, [&](int32_t v) { mp3.isPrivate = v != 0; });
+    steps.LoadInt("StrictISO", 0, [&](int32_t v) { mp3.strictIso = v != 0; });
     steps.LoadInt(
-        "OutputFormat", 0, [&](int32_t v) { encode.outputFormat = v; }, -1, 3);
+        "OutputFormat", ToStored(kStoredFormats, defaults.format),
+        [&](int32_t v) { rip.format = FromStored(kStoredFormats, v); }, -1,
+        LastStored(kStoredFormats));
     steps.LoadInt(
-        "FlacLevel", 5, [&](int32_t v) { encode.flacLevel = v; }, 0, 8);
+        "FlacLevel", defaults.flacLevel, [&](int32_t v) { rip.flacLevel = v; }, 0, 8);
     steps.LoadInt(
-        "OpusBitrate", 160, [&](int32_t v) { encode.opusBitrate = v; }, 64, 256);
-    steps.LoadInt("ReplayGain", 1, [&](int32_t v) { encode.replayGain = v != 0; });
-    for (auto [name, box] : {std::pair{"Mp3Path", &encode.mp3Path}, {"WavPath", &encode.wavPath}}) {
-        QString folder = steps.ReadText(name);
-        if (steps.ok() && folder.isEmpty()) {
-            folder = DefaultOutputFolder(true);
-            steps.WriteText(name, folder);
+        "OpusBitrate", defaults.opusBitrate, [&](int32_t v) { rip.opusBitrate = v; }, 64, 256);
+    steps.LoadInt("ReplayGain", 1, [&](int32_t v) { rip.replayGain = v != 0; });
+    for (auto [name, folder] :
+         {std::pair{"Mp3Path", &rip.mp3Folder}, std::pair{"WavPath", &rip.wavFolder}}) {
+        QString stored = steps.ReadText(name);
+        if (steps.ok() && stored.isEmpty()) {
+            stored = DefaultOutputFolder(true);
+            steps.WriteText(name, stored);
         }
         if (steps.ok())
-            *box = folder;
+            *folder = stored;
     }
-    steps.LoadInt("SecureReading", 1, [&](int32_t v) { encode.secureReading = v != 0; });
-    steps.LoadInt("AccurateRip", 1, [&](int32_t v) { encode.accurateRip = v != 0; });
+    steps.LoadInt("SecureReading", 1, [&](int32_t v) { rip.secureReading = v != 0; });
+    steps.LoadInt("AccurateRip", 1, [&](int32_t v) { rip.accurateRip = v != 0; });
     steps.LoadInt("UseID3v1", 1, [&](int32_t v) { cddb.useId3v1 = v != 0; });
     steps.LoadInt("UseID3v2", 1, [&](int32_t v) { cddb.useId3v2 = v != 0; });
     steps.LoadText("Server", kDefaultCddbServer, [&](const QString& v) { cddb.server = v; });
     steps.LoadText("CGI", kDefaultCddbCgi, [&](const QString& v) { cddb.cgi = v; });
-    steps.LoadInt("Port", kDefaultCddbPort, [&](int32_t v) { cddb.port = QString::number(v); });
+    steps.LoadInt("Port", kDefaultCddbPort, [&](int32_t v) { cddb.port = v; });
     // The box keeps its own text when the default is written: a lookup before the next start
     // uses what the user typed.
     steps.LoadText("EMail", DefaultUserEmail(), [&](const QString& v) { cddb.email = v; });
@@ -322,143 +326,109 @@ SettingsResult LoadSettings(EncodePageState& encode, CddbPageState& cddb, TLameE
     return steps.Finish();
 }
 
-SettingsResult ApplyEncodeSettings(const EncodePageState& page, TLameEnc& encoder) {
+SettingsResult StoreRipSettings(const RipSettings& rip) {
     RegistryKey key = SettingsKey();
     Steps steps(key);
     if (!steps.Open())
         return steps.result();
 
-    if (steps.WriteInt("Samples", page.sample))
-        encoder.SetSampleRate(page.sample);
-    if (steps.WriteInt("Channel", page.channel))
-        encoder.SetMode(page.channel);
-    if (steps.WriteInt("Bitrate", page.bitrate))
-        encoder.SetBitrate(page.bitrate);
-    const int method = page.encodeMethod;
-    if (steps.WriteInt("EncodeMethod", method)) {
-        encoder.SetVbrMethod(method);
-        if (method == 0) {
-            encoder.SetVbrEnabled(false);
-        } else {
-            encoder.SetVbrEnabled(true);
-            if (method == 4) {
-                QString error;
-                if (const auto abr = ParseInt32(page.averageBitrate, &error))
-                    encoder.SetAbrBitrate(static_cast<uint32_t>(*abr));
-                else
-                    steps.Fail(error);
-            } else {
-                encoder.SetMaxBitrate(page.maxBitrate);
-                encoder.SetVbrQuality(page.vbrQuality);
-            }
-        }
-    }
-    steps.WriteInt("MaxBitrate", page.maxBitrate);
-    steps.WriteInt("VBRQuality", page.vbrQuality);
-    if (steps.ok() && page.averageBitrateEnabled && !page.averageBitrate.isEmpty()) {
-        QString error;
-        if (const auto abr = ParseInt32(page.averageBitrate, &error))
-            steps.WriteInt("ABRBitrate", *abr);
-        else
-            steps.Fail(error);
-    }
-    if (steps.WriteInt("Preset", page.preset))
-        encoder.SetPreset(page.preset);
-    if (steps.ok())
-        encoder.SetCopyright(page.copyright);
-    steps.WriteFlag("Copyright", page.copyright);
-    if (steps.ok())
-        encoder.SetPrivate(page.isPrivate);
-    steps.WriteFlag("Private", page.isPrivate);
-    if (steps.ok())
-        encoder.SetOriginal(page.original);
-    steps.WriteFlag("Original", page.original);
-    if (steps.ok())
-        encoder.SetStrictIso(page.strictIso);
-    steps.WriteFlag("StrictISO", page.strictIso);
-    steps.WriteInt("OutputFormat", page.outputFormat);
-    steps.WriteInt("FlacLevel", page.flacLevel);
-    steps.WriteInt("OpusBitrate", page.opusBitrate);
-    steps.WriteFlag("ReplayGain", page.replayGain);
-    steps.WriteText("Mp3Path", page.mp3Path);
-    steps.WriteText("WavPath", page.wavPath);
-    steps.WriteFlag("SecureReading", page.secureReading);
-    steps.WriteFlag("AccurateRip", page.accurateRip);
+    const EncoderSettings& mp3 = rip.mp3;
+    steps.WriteInt("Samples", ToStored(kStoredSampleRates, mp3.sampleRate));
+    steps.WriteInt("Channel", ToStored(kStoredChannelModes, mp3.channelMode));
+    steps.WriteInt("Bitrate", ToStored(kMp3Bitrates, mp3.bitrate));
+    steps.WriteInt("EncodeMethod", ToStored(kStoredMethods, mp3.method));
+    steps.WriteInt("MaxBitrate", ToStored(kMp3Bitrates, mp3.maxBitrate));
+    steps.WriteInt("VBRQuality", mp3.vbrQuality.value_or(-1));
+    if (mp3.method == EncodeMethod::Abr)
+        steps.WriteInt("ABRBitrate", mp3.abrBitrate);
+    steps.WriteInt("Preset", ToStored(kStoredPresets, mp3.preset));
+    steps.WriteFlag("Copyright", mp3.copyright);
+    steps.WriteFlag("Private", mp3.isPrivate);
+    steps.WriteFlag("Original", mp3.original);
+    steps.WriteFlag("StrictISO", mp3.strictIso);
+    steps.WriteInt("OutputFormat", ToStored(kStoredFormats, rip.format));
+    steps.WriteInt("FlacLevel", rip.flacLevel);
+    steps.WriteInt("OpusBitrate", rip.opusBitrate);
+    steps.WriteFlag("ReplayGain", rip.replayGain);
+    steps.WriteText("Mp3Path", rip.mp3Folder);
+    steps.WriteText("WavPath", rip.wavFolder);
+    steps.WriteFlag("SecureReading", rip.secureReading);
+    steps.WriteFlag("AccurateRip", rip.accurateRip);
     key.CloseKey();
     return steps.Finish();
 }
 
-SettingsResult WriteEncodeDefaults(RegistryKey& key, EncodePageState& page) {
+SettingsResult WriteEncodeDefaults(RegistryKey& key, RipSettings& rip) {
     Steps steps(key);
-    if (steps.WriteInt("Samples", 1))
-        page.sample = 1;
-    if (steps.WriteInt("Channel", 0))
-        page.channel = 0;
-    if (steps.WriteInt("Bitrate", 8))
-        page.bitrate = 8;
-    if (steps.WriteInt("EncodeMethod", 0))
-        page.encodeMethod = 0;
-    if (steps.WriteInt("Preset", 0))
-        page.preset = 0;
+    const RipSettings defaults;
+    EncoderSettings& mp3 = rip.mp3;
+    if (steps.WriteInt("Samples", ToStored(kStoredSampleRates, defaults.mp3.sampleRate)))
+        mp3.sampleRate = defaults.mp3.sampleRate;
+    if (steps.WriteInt("Channel", ToStored(kStoredChannelModes, defaults.mp3.channelMode)))
+        mp3.channelMode = defaults.mp3.channelMode;
+    if (steps.WriteInt("Bitrate", ToStored(kMp3Bitrates, defaults.mp3.bitrate)))
+        mp3.bitrate = defaults.mp3.bitrate;
+    if (steps.WriteInt("EncodeMethod", ToStored(kStoredMethods, defaults.mp3.method)))
+        mp3.method = defaults.mp3.method;
+    if (steps.WriteInt("Preset", ToStored(kStoredPresets, defaults.mp3.preset)))
+        mp3.preset = defaults.mp3.preset;
     if (!steps.ok())
         return steps.result();
-    page.maxBitrateEnabled = page.vbrQualityEnabled = page.averageBitrateEnabled = false;
-    page.copyright = page.isPrivate = page.original = page.strictIso = false;
+    mp3.copyright = mp3.isPrivate = mp3.original = mp3.strictIso = false;
     steps.WriteFlag("Copyright", false);
     steps.WriteFlag("Private", false);
     steps.WriteFlag("Original", false);
     steps.WriteFlag("StrictISO", false);
     if (steps.ok())
-        page.outputFormat = 0;
-    steps.WriteInt("OutputFormat", 0);
-    if (steps.WriteInt("FlacLevel", 5))
-        page.flacLevel = 5;
-    if (steps.WriteInt("OpusBitrate", 160))
-        page.opusBitrate = 160;
-    if (steps.WriteFlag("ReplayGain", true))
-        page.replayGain = true;
+        rip.format = defaults.format;
+    steps.WriteInt("OutputFormat", ToStored(kStoredFormats, defaults.format));
+    if (steps.WriteInt("FlacLevel", defaults.flacLevel))
+        rip.flacLevel = defaults.flacLevel;
+    if (steps.WriteInt("OpusBitrate", defaults.opusBitrate))
+        rip.opusBitrate = defaults.opusBitrate;
+    if (steps.WriteFlag("ReplayGain", defaults.replayGain))
+        rip.replayGain = defaults.replayGain;
     const QString folder = DefaultOutputFolder(false);
     if (steps.WriteText("Mp3Path", folder))
-        page.mp3Path = folder;
+        rip.mp3Folder = folder;
     if (steps.WriteText("WavPath", folder))
-        page.wavPath = folder;
-    if (steps.WriteFlag("SecureReading", true))
-        page.secureReading = true;
-    if (steps.WriteFlag("AccurateRip", true))
-        page.accurateRip = true;
+        rip.wavFolder = folder;
+    if (steps.WriteFlag("SecureReading", defaults.secureReading))
+        rip.secureReading = defaults.secureReading;
+    if (steps.WriteFlag("AccurateRip", defaults.accurateRip))
+        rip.accurateRip = defaults.accurateRip;
     return steps.result();
 }
 
-SettingsResult RestoreEncodeDefaults(EncodePageState& page, TLameEnc& encoder) {
-    encoder.SetDefaults();
+SettingsResult RestoreEncodeDefaults(RipSettings& rip) {
     RegistryKey key = SettingsKey();
     Steps steps(key);
     if (!steps.Open())
         return steps.result();
-    const SettingsResult result = WriteEncodeDefaults(key, page);
+    const SettingsResult result = WriteEncodeDefaults(key, rip);
     key.CloseKey();
     const SettingsResult finished = steps.Finish();
     return result ? finished : result;
 }
 
-SettingsResult WriteCddbDefaults(CddbPageState& page) {
+SettingsResult WriteCddbDefaults(CddbTagSettings& cddb) {
     RegistryKey key = SettingsKey();
     Steps steps(key);
     if (!steps.Open())
         return steps.result();
-    page.server = kDefaultCddbServer;
-    steps.WriteText("Server", page.server);
+    cddb.server = kDefaultCddbServer;
+    steps.WriteText("Server", cddb.server);
     if (steps.ok())
-        page.cgi = kDefaultCddbCgi;
+        cddb.cgi = kDefaultCddbCgi;
     steps.WriteText("CGI", kDefaultCddbCgi);
     if (steps.ok())
-        page.port = QString::number(kDefaultCddbPort);
+        cddb.port = kDefaultCddbPort;
     steps.WriteInt("Port", kDefaultCddbPort);
     if (steps.ok())
-        page.email = DefaultUserEmail();
-    steps.WriteText("EMail", page.email);
+        cddb.email = DefaultUserEmail();
+    steps.WriteText("EMail", cddb.email);
     if (steps.ok())
-        page.useCdPlayerIni = page.useId3v1 = page.useId3v2 = true;
+        cddb.useCdPlayerIni = cddb.useId3v1 = cddb.useId3v2 = true;
     steps.WriteFlag("UseCDPlayerIni", true);
     steps.WriteFlag("UseID3v1", true);
     steps.WriteFlag("UseID3v2", true);
@@ -466,24 +436,18 @@ SettingsResult WriteCddbDefaults(CddbPageState& page) {
     return steps.Finish();
 }
 
-SettingsResult ApplyCddbSettings(const CddbPageState& page) {
+SettingsResult StoreCddbSettings(const CddbTagSettings& cddb) {
     RegistryKey key = SettingsKey();
     Steps steps(key);
     if (!steps.Open())
         return steps.result();
-    steps.WriteText("Server", page.server);
-    steps.WriteText("CGI", page.cgi);
-    if (steps.ok()) {
-        QString error;
-        if (const auto port = ParseInt32(page.port, &error))
-            steps.WriteInt("Port", *port);
-        else
-            steps.Fail(error);
-    }
-    steps.WriteText("EMail", page.email);
-    steps.WriteFlag("UseCDPlayerIni", page.useCdPlayerIni);
-    steps.WriteFlag("UseID3v1", page.useId3v1);
-    steps.WriteFlag("UseID3v2", page.useId3v2);
+    steps.WriteText("Server", cddb.server);
+    steps.WriteText("CGI", cddb.cgi);
+    steps.WriteInt("Port", cddb.port);
+    steps.WriteText("EMail", cddb.email);
+    steps.WriteFlag("UseCDPlayerIni", cddb.useCdPlayerIni);
+    steps.WriteFlag("UseID3v1", cddb.useId3v1);
+    steps.WriteFlag("UseID3v2", cddb.useId3v2);
     key.CloseKey();
     return steps.Finish();
 }

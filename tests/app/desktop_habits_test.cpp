@@ -289,7 +289,9 @@ TEST_F(DesktopHabitsTest, ALongJobEndingUnseenIsNotifiedAndShownOnTheTaskbar) {
     EXPECT_EQ(shown.body, "Complete Success!\nAccurateRip: the disc is not in the database");
     EXPECT_EQ(shown.hints.value("desktop-entry").toString(), "org.korvala.Korvala");
 
-    // A failed conversion says so.
+    // A failed conversion says so. It fails at once, while its dialog may still be the active
+    // window whatever the timer does, so the user's absence is told rather than raced for.
+    window->SetWindowSeen([] { return false; });
     Child<QLineEdit>(*window, "edtMp3Path")->setText(out);
     const QString wav = home.path() + "/a.wav";
     test::WriteBytes(wav.toStdString(), test::PcmWav(2, 44100, std::vector<int16_t>(4410, 0)));

@@ -424,6 +424,53 @@ TEST_F(SettingsPageTest, AFolderChooserCancelledLeavesTheBox) {
         << "the chooser lives for one click";
 }
 
+// An average bitrate Apply cannot use is refused before anything is stored or reaches the
+// encoder; one outside its range would stop the next start, so it is refused too.
+TEST_F(SettingsPageTest, AnAverageBitrateApplyCannotUseStoresNothing) {
+    auto window = OpenWindow();
+    const std::optional<int32_t> storedBitrate = StoredInt("Bitrate");
+    Pick(*window, "cbEncodeMethod", 4);
+    Pick(*window, "cbBitrate", 2);
+    const char* range = "Average Bit Rate must be between 32000kbps and 320000kbps";
+    for (const auto& [text, message] :
+         {std::pair{"123456789012", "'123456789012' is out of range for a 32-bit integer"},
+          std::pair{"", "'' is not a valid integer value"}, std::pair{"31999", range},
+          std::pair{"320001", range}}) {
+        SCOPED_TRACE(text);
+        dialogs.messages.clear();
+        Edit(*window, "edtAverageBitrate")->setText(text);
+        Click(*window, "btnOKSetting");
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].kind, RecordingDialogs::Kind::Error);
+        EXPECT_EQ(dialogs.messages[0].text, message);
+        EXPECT_EQ(StoredInt("EncodeMethod"), 0);
+        EXPECT_EQ(StoredInt("Bitrate"), storedBitrate);
+        EXPECT_EQ(StoredInt("ABRBitrate"), std::nullopt);
+        EXPECT_EQ(window->LameEnc()->config().bEnableVBR, 0);
+        EXPECT_EQ(window->LameEnc()->config().dwVbrAbr_bps, 0u);
+    }
+    dialogs.messages.clear();
+    Edit(*window, "edtAverageBitrate")->setText("96000");
+    Click(*window, "btnOKSetting");
+    EXPECT_EQ(Texts(), (std::vector<QString>{"Encode Parameter Setup OK!"}));
+    EXPECT_EQ(StoredInt("ABRBitrate"), 96000);
+    EXPECT_EQ(window->LameEnc()->config().dwVbrAbr_bps, 96000u);
+    EXPECT_EQ(window->LameEnc()->config().nVbrMethod, BE_VBR_METHOD_ABR);
+}
+
+TEST_F(SettingsPageTest, AnEmptyPortIsRefusedBeforeTheCddbPageIsStored) {
+    auto window = OpenWindow();
+    Edit(*window, "edtServer")->setText("cddb.example.org");
+    Edit(*window, "edtPort")->setText("");
+    dialogs.messages.clear();
+    Click(*window, "btnCDDBApply");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, RecordingDialogs::Kind::Error);
+    EXPECT_EQ(dialogs.messages[0].text, "'' is not a valid integer value");
+    EXPECT_EQ(StoredText("Server"), "gnudb.gnudb.org");
+    EXPECT_EQ(StoredInt("Port"), 80);
+}
+
 // A stored index outside its list is not quietly replaced: start-up stops and names the value,
 // and the file stays as it was.
 TEST_F(SettingsPageTest, AStoredIndexOutsideItsListEndsTheStartUpNamingIt) {

@@ -294,6 +294,20 @@ TEST_F(MainWindowTest, RowsAreUntickedCheckableAndOnlyTheCaptionIsEditable) {
         << "editing goes through the caption column only";
 }
 
+// An enhanced CD: the data track in the second session, after the gap. The last audio row
+// is as long as the image's audio, not up to the data track.
+TEST_F(MainWindowTest, AnEnhancedCdsLastAudioRowEndsBeforeTheSessionGap) {
+    tools::DiscOptions extra;
+    extra.dataTrackFrames = 300;
+    extra.dataSession = true;
+    ListDiscs({{75, 150}}, extra);
+    auto window = OpenWindowOnFirstDisc();
+    ASSERT_EQ(Rows(*window), 3);
+    EXPECT_EQ(Row(*window, 1), QStringList({"Track2", "2", "00:02:00", "0.34"}));
+    EXPECT_EQ(window->TrackTable[1].Frames, 150);
+    EXPECT_EQ(window->TrackTable[2].StartLBA, 225 + kSessionGapFrames);
+}
+
 TEST_F(MainWindowTest, PagesHoldTheirControlsWithTheirCaptionsAndStates) {
     auto window = OpenWindow();
     auto* pages = Child<QTabWidget>(*window, "pcMain");

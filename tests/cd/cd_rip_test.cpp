@@ -214,6 +214,41 @@ TEST(CDRipLibrary, MissingLibraryIsReportedAndLeavesNoDrives) {
     EXPECT_NE(rip.ReadToc(0, toc, TocAddressForm::Msf), static_cast<int>(kCdReadOk));
 }
 
+// A library without the optional entry points is bound, and what they tell is unknown: an
+// enhanced CD read through it is one session, its last audio track running to the data track.
+TEST(CDRipLibrary, OptionalEntryPointsMissingTellNothing) {
+    test::TempHome home;
+    tools::DiscOptions options;
+    options.dataTrackFrames = 100;
+    options.dataSession = true;
+    const tools::DiscImage image =
+        tools::AddVirtualDisc(home.path().toStdString() + "/extra.cue", {300, 450}, options);
+    const int drive = static_cast<int>(drives::ListDrives().size()) - 1;
+    const int dataStart = image.tracks[2].startLba;
+    RecordingDialogs dialogs;
+    TCDRip older(dialogs, "libkorvala_test_cdread_required.so");
+    TCDRip full(dialogs);
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    std::vector<int> sessions{99};
+    EXPECT_FALSE(older.ReadSessions(drive, sessions));
+    EXPECT_EQ(sessions, std::vector<int>{99});
+    DISCCODES codes{};
+    EXPECT_FALSE(older.ReadCodes(drive, codes));
+    EXPECT_EQ(older.CdText(drive), "");
+    const Disc plain = ReadDisc(older, drive);
+    EXPECT_EQ(plain.SessionCount(), 1);
+    ASSERT_EQ(plain.Tracks().size(), 3u);
+    EXPECT_EQ(plain.Tracks()[1].frames, dataStart - 300);
+
+    EXPECT_TRUE(full.ReadSessions(drive, sessions));
+    EXPECT_EQ(sessions, std::vector<int>{3});
+    EXPECT_FALSE(full.ReadSessions(drive + 1, sessions));
+    const Disc disc = ReadDisc(full, drive);
+    EXPECT_EQ(disc.SessionCount(), 2);
+    EXPECT_EQ(disc.Tracks()[1].frames, 450);
+}
+
 // The partial library lacks ReadCDAudioLBA, and every function it has aborts when called.
 TEST(CDRipLibrary, MissingEntryPointIsNamedAndNothingIsCalled) {
     test::TempHome home;

@@ -150,6 +150,43 @@ TEST_F(CliDisc, TocOfADiscWithADataTrack) {
     EXPECT_NE(text.out.find("CDDB disc id " + LibDiscIdFreedbId(image)), std::string::npos);
 }
 
+// An enhanced CD: the data track in a second session, 11,400 frames after the audio ends. The
+// last audio track ends there; the ids are those of the disc's TOC.
+TEST_F(CliDisc, TocOfAnEnhancedCdEndsTheAudioBeforeTheSessionGap) {
+    tools::DiscOptions options;
+    options.dataTrackFrames = 1200;
+    options.dataSession = true;
+    const auto image = tools::AddVirtualDisc(Path("extra.cue"), {2250, 2625}, options);
+    const tools::DiscTrack& data = image.tracks[2];
+    ASSERT_EQ(data.startLba, 2250 + 2625 + 11400);
+
+    const CliProcess::Result json = CliProcess::Run({"toc", "--drive", Drive(0), "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const QJsonObject toc = ParseJson(json.out);
+    const QJsonArray tracks = toc["tracks"].toArray();
+    ASSERT_EQ(tracks.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(tracks[i].toObject()["start"].toInt(), image.tracks[std::size_t(i)].startLba);
+    EXPECT_EQ(tracks[1].toObject()["frames"].toInt(), data.startLba - 11400 - 2250);
+    EXPECT_EQ(tracks[2].toObject()["frames"].toInt(), 1200);
+    EXPECT_EQ(toc["leadOut"].toInt(), image.leadOut);
+    EXPECT_EQ(toc["discId"].toString().toStdString(), LibDiscIdFreedbId(image));
+    // AccurateRip's ids leave the data track out and keep the disc's own lead-out.
+    const uint32_t id1 = 0 + 2250 + static_cast<uint32_t>(image.leadOut);
+    const uint32_t id2 = 1 + 2250 * 2 + static_cast<uint32_t>(image.leadOut) * 3;
+    char hex[20];
+    std::snprintf(hex, sizeof hex, "%08x-%08x", id1, id2);
+    EXPECT_EQ(toc["accurateRipId1"].toString().toStdString() + "-" +
+                  toc["accurateRipId2"].toString().toStdString(),
+              hex);
+    EXPECT_EQ(toc["accurateRipAudioTracks"].toInt(), 2);
+
+    const CliProcess::Result text = CliProcess::Run({"toc", "--drive", Drive(0)});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("    2     2250     2625  00:35:00      5.89\n"), std::string::npos)
+        << text.out;
+}
+
 // The AccurateRip ids worked out here from the layout: the starts summed, then weighted by
 // their place (a start of 0 counting as 1), the lead-out last in both.
 TEST_F(CliDisc, TocShowsTheAccurateRipIdsAndResultPath) {

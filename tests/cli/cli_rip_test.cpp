@@ -131,6 +131,24 @@ TEST_F(CliRip, WavTracksAreTheImagesBytes) {
     EXPECT_NE(text.find("Track3.wav"), std::string::npos);
 }
 
+// On an enhanced CD the last audio track ends where the session gap begins: its rip is the
+// image's bytes of it, no more, and the data track is not ripped.
+TEST_F(CliRip, TheLastAudioTrackOfAnEnhancedCdIsTheImagesBytes) {
+    tools::DiscOptions options;
+    options.dataTrackFrames = 300;
+    options.dataSession = true;
+    const auto image = tools::AddVirtualDisc(Path("extra.cue"), {300, 450}, options);
+    const CliProcess::Result result = CliProcess::Run(
+        {"rip", "--drive", Drive(), "--format", "wav", "--output", out.string(), "--no-lookup"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"Track1.wav", "Track2.wav"}));
+    const auto bytes = ReadBytes(out / "Track2.wav");
+    const auto expected = tools::ReadImageFrames(image, 300, 450);
+    ASSERT_EQ(expected.size(), std::size_t{450} * 2352);
+    ASSERT_EQ(bytes.size(), 44 + expected.size());
+    EXPECT_TRUE(std::equal(bytes.begin() + 44, bytes.end(), expected.begin()));
+}
+
 // --test-and-copy reads every track twice; a drive that reads differently the second time
 // fails the rip, naming the track and both CRCs. Without the option one pass cannot see it.
 TEST_F(CliRip, TestAndCopyFailsATrackTheDriveReadsDifferentlyTwice) {

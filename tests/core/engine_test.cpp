@@ -2,13 +2,16 @@
 // once, as parallel conversion and a second front end will use them.
 
 #include "core/engine.h"
+#include "core/musicbrainz_disc.h"
 #include "disc_image.h"
 #include "drives/drives.h"
 #include "mp3_check.h"
 #include "recording_dialogs.h"
 #include "temp_home.h"
 
+#include <cstdio>
 #include <cstring>
+#include <discid/discid.h>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -55,6 +58,53 @@ TEST(Engine, ReadsTheCurrentDrivesTrackTable) {
     EXPECT_EQ(engine.TrackCount, 0);
     EXPECT_EQ(engine.TrackTable, nullptr);
     EXPECT_TRUE(engine.Disc().Empty());
+}
+
+// libdiscid's ids of tracks 1..last at `starts` (LBA) ending at `leadOut`: freedb, MusicBrainz.
+std::pair<std::string, std::string> LibDiscIds(const std::vector<int>& starts, int leadOut) {
+    std::unique_ptr<DiscId, void (*)(DiscId*)> id(discid_new(), discid_free);
+    std::vector<int> offsets{leadOut + 150};
+    for (const int start : starts)
+        offsets.push_back(start + 150);
+    if (!discid_put(id.get(), 1, static_cast<int>(starts.size()), offsets.data()))
+        return {"put failed", ""};
+    return {discid_get_freedb_id(id.get()), discid_get_id(id.get())};
+}
+
+// The sessions the reader tells reach the disc value: on an enhanced CD the last audio track
+// ends 11,400 frames before the data track, and a single-session disc is as before.
+TEST(Engine, TheReadersSessionsEndTheLastAudioTrackBeforeTheGap) {
+    test::TempHome home;
+    tools::DiscOptions options;
+    options.dataTrackFrames = 600;
+    for (const bool sessions : {true, false}) {
+        SCOPED_TRACE(sessions ? "two sessions" : "one session");
+        options.dataSession = sessions;
+        const tools::DiscImage image = tools::AddVirtualDisc(
+            home.path().toStdString() + (sessions ? "/extra.cue" : "/mixed.cue"), {1500, 2200},
+            options);
+        test::RecordingDialogs dialogs;
+        Engine engine(dialogs);
+        engine.CurrentDrive = PhysicalDrives() + (sessions ? 0 : 1);
+        engine.ReadTrackTable();
+        const Disc& disc = engine.Disc();
+        ASSERT_EQ(disc.Tracks().size(), 3u);
+        const int dataStart = image.tracks[2].startLba;
+        EXPECT_EQ(dataStart, 3700 + (sessions ? kSessionGapFrames : 0));
+        EXPECT_EQ(disc.SessionCount(), sessions ? 2 : 1);
+        EXPECT_EQ(disc.Tracks()[1].frames, sessions ? dataStart - kSessionGapFrames - 1500 : 2200);
+        EXPECT_EQ(engine.TrackTable[1].Frames, disc.Tracks()[1].frames);
+        EXPECT_EQ(disc.LeadOutLba(), dataStart + 600);
+
+        char cddb[9];
+        std::snprintf(cddb, sizeof cddb, "%08x", static_cast<unsigned>(disc.CddbId()));
+        EXPECT_EQ(cddb, LibDiscIds({0, 1500, dataStart}, dataStart + 600).first);
+        // The MusicBrainz id counts the audio alone, up to the gap before the data track.
+        if (sessions) {
+            EXPECT_EQ(MusicBrainzDiscId(disc),
+                      LibDiscIds({0, 1500}, dataStart - kSessionGapFrames).second);
+        }
+    }
 }
 
 // Reads a whole track through its own reader, five frames at a time.

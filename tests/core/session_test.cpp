@@ -217,32 +217,31 @@ TEST_F(SessionLookup, ResultReachesTheStartingThreadQueued) {
 
 TEST(SessionLookupSettings, PagesThatCannotWorkAreRefusedWithTheWindowsTexts) {
     const struct {
-        const char* port;
+        int port;
         const char* email;
         const char* message; // nullptr: taken
     } cases[] = {
-        {"80", "user@example.org", nullptr},
-        {"65535", "a@b", nullptr},
-        {"", "user@example.org", kBadPortMessage},
-        {"0", "user@example.org", kBadPortMessage},
-        {"65536", "user@example.org", kBadPortMessage},
-        {"8o", "user@example.org", kBadPortMessage},
-        {"80", "user", kBadEmailMessage},
-        {"80", "us er@example.org", kBadEmailMessage},
-        {"80", "us%er@example.org", kBadEmailMessage},
+        {80, "user@example.org", nullptr},
+        {65535, "a@b", nullptr},
+        {-1, "user@example.org", kBadPortMessage},
+        {0, "user@example.org", kBadPortMessage},
+        {65536, "user@example.org", kBadPortMessage},
+        {80, "user", kBadEmailMessage},
+        {80, "us er@example.org", kBadEmailMessage},
+        {80, "us%er@example.org", kBadEmailMessage},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.port) + " " + c.email);
-        CddbPageState page;
+        SCOPED_TRACE(std::to_string(c.port) + " " + c.email);
+        CddbTagSettings page;
         page.server = QString::fromUtf8("caf\xc3\xa9.example.org");
         page.port = c.port;
         page.email = c.email;
         page.useCdPlayerIni = false;
         QString message;
-        const auto settings = LookupSettingsOfPage(page, message);
+        const auto settings = CddbLookupSettingsOf(page, message);
         if (c.message == nullptr) {
             ASSERT_TRUE(settings);
-            EXPECT_EQ(settings->port, QString(c.port).toInt());
+            EXPECT_EQ(settings->port, c.port);
             EXPECT_EQ(settings->server, "caf\xe9.example.org"); // the module's ISO-8859-1
             EXPECT_FALSE(settings->useLocalDatabase);
         } else {

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 
@@ -377,6 +377,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Can't Load libkorvala_lame_enc_absent.so"},
         FailureCase{"NoWriteInfoTag",
                     [] { return LoadFailure("libkorvala_test_lame_enc_no_write_info_tag.so"); },
+                    "Can't get proc address"},
+        FailureCase{"NoWriteInfoTagFd",
+                    [] { return LoadFailure("libkorvala_test_lame_enc_no_write_info_tag_fd.so"); },
                     "Can't get proc address"},
         FailureCase{"NoWriteVbrHeader",
                     [] { return LoadFailure("libkorvala_test_lame_enc_no_write_vbr_header.so"); },

@@ -25,3 +25,8 @@ BE_ERR beWriteInfoTag(HBE_STREAM, const char*) {
     return BE_ERR_NO_RESERVED_FRAME;
 }
 #endif
+#ifndef OMIT_WRITE_INFO_TAG_FD
+BE_ERR beWriteInfoTagFd(HBE_STREAM, int) {
+    return BE_ERR_NO_RESERVED_FRAME;
+}
+#endif

@@ -55,6 +55,42 @@ TEST(DiscImage, CueSheetPlacesEveryTrackAndTheDataTrackLast) {
     EXPECT_EQ(sector[15], 0x01);
 }
 
+// The data track in a second session: the sheet says so, the image holds no gap, and the disc
+// addresses (tracks, lead-out, the sector's own header) are those past the gap.
+TEST(DiscImage, ASecondSessionIsMarkedAndPlacedAfterTheGap) {
+    test::TempHome home;
+    const std::string cue = home.path().toStdString() + "/x.cue";
+    DiscOptions options;
+    options.dataTrackFrames = 30;
+    options.dataSession = true;
+    const DiscImage image = WriteDiscImage(cue, {75, 4500}, options);
+    EXPECT_EQ(ReadText(cue), "FILE \"x.bin\" BINARY\n"
+                             "  REM SESSION 01\n"
+                             "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                             "  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n"
+                             "  REM SESSION 02\n"
+                             "  TRACK 03 MODE1/2352\n    INDEX 01 01:01:00\n");
+    EXPECT_EQ(std::filesystem::file_size(image.bin), (75u + 4500 + 30) * kFrameBytes);
+    ASSERT_EQ(image.tracks.size(), 3u);
+    EXPECT_EQ(image.tracks[2].startLba, 4575 + 11400);
+    EXPECT_EQ(image.secondSessionLba, 4575 + 11400);
+    EXPECT_EQ(image.leadOut, 4605 + 11400);
+    // Read back by its disc address; its header holds that address: 00:02:00 + 15975 frames.
+    const auto sector = ReadImageFrames(image, 15975, 1);
+    ASSERT_EQ(sector.size(), std::size_t{kFrameBytes});
+    EXPECT_EQ(sector[1], 0xFF);
+    EXPECT_EQ(sector[12], 0x03);
+    EXPECT_EQ(sector[13], 0x35);
+    EXPECT_EQ(sector[14], 0x00);
+    EXPECT_EQ(ReadImageFrames(image, 4500, 75), GenerateAudio(DiscStyle::Pattern, 2, 4425, 75));
+
+    options.dataTrackFrames = 0;
+    EXPECT_THROW(WriteDiscImage(cue, {75}, options), std::invalid_argument);
+    options.dataTrackFrames = 30;
+    // The gap counts towards the disc's length.
+    EXPECT_THROW(WriteDiscImage(cue, {450000 - 11400 - 30}, options), std::invalid_argument);
+}
+
 TEST(DiscImage, PatternIsDeterministicAndNoTwoFramesAlike) {
     test::TempHome home;
     const DiscImage a = WriteDiscImage(home.path().toStdString() + "/a.cue", {6, 6});
@@ -121,11 +157,14 @@ TEST(MakeDiscCommand, WritesTheImageOrExplainsItsUsage) {
     EXPECT_EQ(RunMaker("'" + cue + "' 0"), 2);
     EXPECT_EQ(RunMaker("--title One '" + cue + "' 5"), 2) << "an entry field without a file";
     EXPECT_EQ(RunMaker("'" + cue + "' 5 --style"), 2);
+    EXPECT_EQ(RunMaker("--data-session '" + cue + "' 5"), 2) << "a second session without data";
+    ASSERT_EQ(RunMaker("--data-session --data-track 10 '" + cue + "' 20 30"), 0);
+    EXPECT_NE(ReadText(cue).find("  REM SESSION 02\n  TRACK 03 MODE1/2352\n"), std::string::npos);
 
     std::string help;
     EXPECT_EQ(RunMaker("--help", &help), 0);
     for (const char* topic : {"75 frames make one second", "2352 bytes", "virtual-drives",
-                              "--cdplayer-ini", "--data-track", "Exit status"})
+                              "--cdplayer-ini", "--data-track", "--data-session", "Exit status"})
         EXPECT_NE(help.find(topic), std::string::npos) << topic;
 }
 

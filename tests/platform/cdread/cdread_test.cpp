@@ -1,16 +1,19 @@
 // The CD-reading library through its C entry points, as a client that binds it would call it.
 
 #include "cdread/cdread_abi.h"
+#include "cdread/disc_sessions.h"
 #include "disc_image.h"
 #include "drives/drives.h"
 #include "temp_home.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 extern "C" {
@@ -22,6 +25,7 @@ uint32_t ModifyCDParms(HCDROM cd, int which, uint32_t value);
 HCDROM GetCDHandle(GETCDHAND* request);
 uint32_t CloseCDHandle(HCDROM cd);
 uint32_t ReadCDCodes(HCDROM cd, DISCCODES* codes);
+uint32_t ReadCDSessions(HCDROM cd, CDSESSIONS* sessions);
 }
 
 namespace korvala {
@@ -50,7 +54,7 @@ protected:
     }
 
     // Lists the drives and opens drive `index` as TCDRip would.
-    HCDROM Open(int index) {
+    HCDROM Open(int index, bool secure = false) {
         CDLIST list{};
         list.max = kCdListCapacity;
         GetCDList(&list);
@@ -61,6 +65,7 @@ protected:
         request.ha = list.cd[index].ha;
         request.tgt = list.cd[index].tgt;
         request.lun = list.cd[index].lun;
+        request.jitterCorr = secure ? 1 : 0;
         const HCDROM handle = GetCDHandle(&request);
         EXPECT_NE(handle, 0u);
         handles_.push_back(handle);
@@ -340,6 +345,232 @@ TEST_F(CdRead, TheDataFileTheSheetNamesIsTheOneRead) {
     ASSERT_EQ(ReadCDAudioLBA(cd, buffer.header), kCdReadOk);
     const uint8_t* got = TrackBufData(buffer.header);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), got));
+}
+
+// Frames [start, start + frames) as the library delivers them; `status` gets its result.
+std::vector<uint8_t> ReadFrames(HCDROM cd, int start, int frames, uint32_t& status) {
+    ReadBuffer buffer(frames);
+    buffer.header->startFrame = static_cast<uint32_t>(start);
+    buffer.header->numFrames = static_cast<uint32_t>(frames);
+    status = ReadCDAudioLBA(cd, buffer.header);
+    const uint8_t* data = TrackBufData(buffer.header);
+    return {data, data + buffer.header->len};
+}
+
+std::vector<int> TocStarts(HCDROM cd) {
+    TOC toc{};
+    EXPECT_EQ(ReadTOC(cd, &toc), kCdReadOk);
+    std::vector<int> starts;
+    for (int i = 0; i <= toc.lastTrack - toc.firstTrack + 1; ++i)
+        starts.push_back(EntryLba(toc.tracks[i]));
+    return starts;
+}
+
+std::vector<int> Sessions(HCDROM cd) {
+    CDSESSIONS sessions;
+    std::memset(&sessions, 0x5A, sizeof sessions);
+    EXPECT_EQ(ReadCDSessions(cd, &sessions), kCdReadOk);
+    return {sessions.firstTracks, sessions.firstTracks + std::min<int>(sessions.count, 99)};
+}
+
+// An enhanced CD's image: two audio tracks in session 1 and the data track in session 2, back
+// to back in the image (frames 0-39, 40-69, 70-89), 11,400 frames apart on the disc.
+class EnhancedImage : public CdRead {
+protected:
+    void SetUp() override {
+        CdRead::SetUp();
+        tools::DiscOptions options;
+        options.dataTrackFrames = 20;
+        options.dataSession = true;
+        image_ =
+            tools::AddVirtualDisc(home_.path().toStdString() + "/extra.cue", {40, 30}, options);
+        // The image's own bytes, read from its file, not through the disc maker's mapping.
+        fileBytes_ = tools::ReadImageFrames(image_, 0, 70);
+        const auto data = tools::ReadImageFrames(image_, kDataStart, 20);
+        fileBytes_.insert(fileBytes_.end(), data.begin(), data.end());
+    }
+    std::vector<uint8_t> FileFrames(int fileFrame, int frames) const {
+        const auto from = fileBytes_.begin() + std::ptrdiff_t{fileFrame} * kCdFrameBytes;
+        return {from, from + std::ptrdiff_t{frames} * kCdFrameBytes};
+    }
+    static constexpr int kDataStart = 70 + kCdSessionGapFrames;
+    tools::DiscImage image_;
+    std::vector<uint8_t> fileBytes_;
+};
+
+TEST_F(EnhancedImage, TheSheetsSecondSessionLiesAfterTheGapAndReadsTheImagesBytes) {
+    ASSERT_EQ(std::filesystem::file_size(image_.bin), 90u * kCdFrameBytes);
+    ASSERT_EQ(image_.tracks.back().startLba, kDataStart);
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "secure" : "plain");
+        const HCDROM cd = Open(physical_, secure);
+        EXPECT_EQ(Sessions(cd), std::vector<int>{3});
+        EXPECT_EQ(TocStarts(cd), (std::vector<int>{0, 40, kDataStart, kDataStart + 20}));
+        uint32_t status = 0;
+        // The last audio track whole, the data track at its place on the disc.
+        EXPECT_EQ(ReadFrames(cd, 40, 30, status), FileFrames(40, 30));
+        EXPECT_EQ(status, kCdReadOk);
+        EXPECT_EQ(ReadFrames(cd, kDataStart, 20, status), FileFrames(70, 20));
+        EXPECT_EQ(status, kCdReadOk);
+        // Past the end of the audio the gap reads as silence, up to the data track.
+        std::vector<uint8_t> across = FileFrames(68, 2);
+        across.resize(std::size_t{5} * kCdFrameBytes, 0);
+        EXPECT_EQ(ReadFrames(cd, 68, 5, status), across);
+        EXPECT_EQ(status, kCdReadOk);
+        std::vector<uint8_t> intoData(std::size_t{2} * kCdFrameBytes, 0);
+        const auto data = FileFrames(70, 1);
+        intoData.insert(intoData.end(), data.begin(), data.end());
+        EXPECT_EQ(ReadFrames(cd, kDataStart - 2, 3, status), intoData);
+        EXPECT_EQ(ReadFrames(cd, kDataStart + 20, 1, status).size(), 0u);
+        EXPECT_EQ(status, kCdReadError);
+
+        // A read offset correction takes its samples past the audio from the gap: silence.
+        ASSERT_EQ(ModifyCDParms(cd, kCdParmReadOffset, 294), kCdReadOk);
+        std::vector<uint8_t> corrected = FileFrames(69, 1);
+        corrected.erase(corrected.begin(), corrected.begin() + kCdFrameBytes / 2);
+        corrected.resize(kCdFrameBytes, 0);
+        EXPECT_EQ(ReadFrames(cd, 69, 1, status), corrected);
+        EXPECT_EQ(status, kCdReadOk);
+        ASSERT_EQ(ModifyCDParms(cd, kCdParmReadOffset, 0), kCdReadOk);
+
+        // The same places in the minute/second/frame form.
+        TOC msf{};
+        ASSERT_EQ(ModifyCDParms(cd, kCdParmAddressForm, 1), kCdReadOk);
+        ASSERT_EQ(ReadTOC(cd, &msf), kCdReadOk);
+        const int address = kDataStart + 150;
+        const uint8_t expected[4] = {0, static_cast<uint8_t>(address / 4500),
+                                     static_cast<uint8_t>(address / 75 % 60),
+                                     static_cast<uint8_t>(address % 75)};
+        EXPECT_EQ(0, std::memcmp(msf.tracks[2].addr, expected, 4));
+    }
+}
+
+struct SheetCase {
+    const char* what;
+    std::string from; // the text replaced in the disc maker's sheet
+    std::string to;
+    bool twoSessions;
+};
+
+// A sheet's session lines are used whole or not at all: with any of them malformed or out of
+// order the image is one session laid out as its file is, and reads as it did before.
+TEST_F(EnhancedImage, MalformedSessionLinesLeaveTheImageOneSession) {
+    std::string sheet;
+    {
+        std::ifstream in(image_.cue);
+        sheet.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string second = "  REM SESSION 02\n";
+    ASSERT_NE(sheet.find(second), std::string::npos) << sheet;
+    ASSERT_NE(sheet.find("  REM SESSION 01\n"), std::string::npos) << sheet;
+    const SheetCase cases[] = {
+        {"as written", second, second, true},
+        {"one digit, tabs and a CR", second, "\tREM\tSESSION  2 \r\n", true},
+        {"no first session line", "  REM SESSION 01\n", "", true},
+        {"no number", second, "  REM SESSION\n", false},
+        {"not a number", second, "  REM SESSION two\n", false},
+        {"a word after the number", second, "  REM SESSION 02 audio\n", false},
+        {"a sign", second, "  REM SESSION +2\n", false},
+        {"zero", second, "  REM SESSION 0\n", false},
+        {"above 99", second, "  REM SESSION 100\n", false},
+        {"a thousand digits", second, "  REM SESSION " + std::string(1000, '2') + "\n", false},
+        {"a session skipped", second, "  REM SESSION 03\n", false},
+        {"the first again", second, "  REM SESSION 01\n", false},
+        {"a second session before any track", "  REM SESSION 01\n", second, false},
+        {"a session without a track", "  REM SESSION 02\n  TRACK 03 MODE1/2352\n",
+         "  TRACK 03 MODE1/2352\n  REM SESSION 02\n", false},
+    };
+    for (const SheetCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = sheet;
+        text.replace(text.find(c.from), c.from.size(), c.to);
+        std::ofstream(image_.cue, std::ios::trunc) << text;
+        // The tray goes out and in, as a user changing discs does: the sheet is read anew.
+        ASSERT_TRUE(drives::VirtualEject(image_.cue.string()));
+        ASSERT_TRUE(drives::VirtualLoad(image_.cue.string()));
+        const HCDROM cd = Open(physical_);
+        const int dataStart = c.twoSessions ? kDataStart : 70;
+        EXPECT_EQ(Sessions(cd), c.twoSessions ? std::vector<int>{3} : std::vector<int>{});
+        EXPECT_EQ(TocStarts(cd), (std::vector<int>{0, 40, dataStart, dataStart + 20}));
+        uint32_t status = 0;
+        EXPECT_EQ(ReadFrames(cd, 40, 30, status), FileFrames(40, 30));
+        EXPECT_EQ(ReadFrames(cd, dataStart, 20, status), FileFrames(70, 20));
+        EXPECT_EQ(status, kCdReadOk);
+    }
+}
+
+TEST_F(CdRead, ASingleSessionDiscReportsNoLaterSession) {
+    AddDisc("one.cue", {40, 30}, 20);
+    const HCDROM cd = Open(physical_);
+    EXPECT_EQ(Sessions(cd), std::vector<int>{});
+    EXPECT_EQ(TocStarts(cd), (std::vector<int>{0, 40, 70, 90}));
+    EXPECT_EQ(ReadCDSessions(cd, nullptr), kCdReadError);
+    EXPECT_EQ(ReadCDSessions(0, nullptr), kCdReadError);
+    CDSESSIONS untouched{};
+    untouched.count = 7;
+    EXPECT_EQ(ReadCDSessions(12345, &untouched), kCdReadError);
+    EXPECT_EQ(untouched.count, 7);
+}
+
+// A drive's full TOC (READ TOC format 2): 11-byte descriptors of session, ADR/control, TNO,
+// POINT and addresses; points 1-99 start tracks, A0-A2 and B0/C0 describe the session.
+std::vector<uint8_t> FullToc(const std::vector<std::array<int, 3>>& entries, int extraLength = 0) {
+    std::vector<uint8_t> reply(4);
+    for (const auto& [session, adr, point] : entries) {
+        const uint8_t descriptor[11] = {static_cast<uint8_t>(session),
+                                        static_cast<uint8_t>(adr << 4 | 0x4),
+                                        0,
+                                        static_cast<uint8_t>(point),
+                                        0,
+                                        0,
+                                        0,
+                                        0,
+                                        1,
+                                        2,
+                                        3};
+        reply.insert(reply.end(), descriptor, descriptor + 11);
+    }
+    const std::size_t length = reply.size() - 2 + static_cast<std::size_t>(extraLength);
+    reply[0] = static_cast<uint8_t>(length >> 8);
+    reply[1] = static_cast<uint8_t>(length);
+    reply[2] = 1;
+    reply[3] = entries.empty() ? 1 : static_cast<uint8_t>(entries.back()[0]);
+    return reply;
+}
+
+TEST(FullTocSessions, FirstTrackOfEachLaterSession) {
+    using Entries = std::vector<std::array<int, 3>>;
+    const Entries session1 = {{1, 1, 0xA0}, {1, 1, 0xA1}, {1, 1, 0xA2}, {1, 1, 1},
+                              {1, 1, 2},    {1, 5, 0xB0}, {1, 5, 0xC0}};
+    Entries extra = session1;
+    for (const auto& e : Entries{{2, 1, 0xA0}, {2, 1, 0xA1}, {2, 1, 0xA2}, {2, 1, 3}})
+        extra.push_back(e);
+    Entries three = extra;
+    three.push_back({3, 1, 5});
+    three.push_back({3, 1, 4});
+    Entries skipped = session1;
+    skipped.push_back({3, 1, 3});
+    Entries backwards = session1;
+    backwards.push_back({2, 1, 2});
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> reply;
+        std::optional<std::vector<int>> firstTracks;
+    } cases[] = {
+        {"one session", FullToc(session1), std::vector<int>{}},
+        {"an enhanced CD", FullToc(extra), std::vector<int>{3}},
+        {"three sessions, points out of order", FullToc(three), std::vector<int>{3, 4}},
+        {"a length past the reply", FullToc(extra, 500), std::vector<int>{3}},
+        {"session points only", FullToc({{1, 1, 0xA0}, {1, 1, 0xA2}}), std::nullopt},
+        {"a session missing", FullToc(skipped), std::nullopt},
+        {"a session starting before the last", FullToc(backwards), std::nullopt},
+        {"no descriptors", FullToc({}), std::nullopt},
+        {"shorter than its header", std::vector<uint8_t>{0, 30, 1}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(cdread::FullTocSessions(c.reply.data(), c.reply.size()), c.firstTracks);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "mp3_check.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -265,7 +266,17 @@ TEST_P(InfoFrame, IsFilledOverTheReservedFrameOfEachFile) {
             out.write(reinterpret_cast<const char*>(file.data()),
                       static_cast<std::streamsize>(file.size()));
         }
-        ASSERT_EQ(beWriteInfoTag(s.handle, path.c_str()), BE_OK);
+        if (frames == 30000) {
+            // Through the writer's own descriptor, whose offset stays at the end for more.
+            const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            const off_t end = ::lseek(fd, 0, SEEK_END);
+            EXPECT_EQ(beWriteInfoTagFd(s.handle, fd), BE_OK);
+            EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), end);
+            ::close(fd);
+        } else {
+            ASSERT_EQ(beWriteInfoTag(s.handle, path.c_str()), BE_OK);
+        }
         std::ifstream in(path, std::ios::binary);
         const std::vector<uint8_t> filled{std::istreambuf_iterator<char>(in),
                                           std::istreambuf_iterator<char>()};
@@ -330,6 +341,7 @@ TEST(LameEncLibrary, InfoFrameRefusals) {
     EXPECT_EQ(beWriteInfoTag(reserved.handle, path.c_str()), BE_ERR_NO_RESERVED_FRAME);
     reserved.encodeFile(tone(440.0, 44100));
     EXPECT_EQ(beWriteInfoTag(reserved.handle, "/nonexistent/x.mp3"), BE_ERR_FILE);
+    EXPECT_EQ(beWriteInfoTagFd(reserved.handle, -1), BE_ERR_BAD_ARGUMENT);
     // A file whose audio does not start with the reserved frame is left alone.
     EXPECT_EQ(beWriteInfoTag(reserved.handle, path.c_str()), BE_ERR_NO_RESERVED_FRAME);
 }
