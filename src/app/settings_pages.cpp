@@ -2,6 +2,7 @@
 
 #include "settings/settings_store.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <iterator>
 
@@ -60,7 +61,9 @@ RipSettings RipSettingsOfPage(const EncodePageState& page, QString* error) {
         } else if (*abr < kMinAbrBitrate || *abr > kMaxAbrBitrate) {
             // Stored outside its range, it would stop the next start.
             if (error)
-                *error = "Average Bit Rate must be between 32000kbps and 320000kbps";
+                *error = QCoreApplication::translate(
+                    "korvala::TfrmMain",
+                    "Average Bit Rate must be between 32000kbps and 320000kbps");
         } else {
             mp3.abrBitrate = *abr;
         }
