@@ -61,7 +61,7 @@ struct TrackWork {
     PcmSink::Failure failure = PcmSink::Failure::None;
     bool taken = false;
     bool done = false;
-    std::unique_ptr<TrackLoudness> loudness; // measured by the reader; none without ReplayGain
+    std::unique_ptr<TrackLoudness> loudness; // measured by the worker; none without ReplayGain
     std::optional<AlbumGainSlot> albumSlot;  // a written file's room for the album's values
     std::condition_variable ready;           // its worker waits here for audio or its end
 };
@@ -274,10 +274,6 @@ class QueueSink final : public PcmSink {
 public:
     QueueSink(Conveyor& conveyor, TrackWork& work) : conveyor_(conveyor), work_(work) {}
     bool Write(const uint8_t* data, std::size_t size) override {
-        // Measured here, on the reader's thread, while a worker encodes: the worker reads the
-        // values only once the reader has ended the track.
-        if (work_.loudness)
-            work_.loudness->Add(data, size);
         if (conveyor_.Push(work_, data, size))
             return true;
         failure_ = Failure::Output; // a worker's writer failed; it says why
@@ -301,6 +297,8 @@ void EncodeTracks(Conveyor& conveyor, ConversionStream* stream) {
         bool ok = true;
         while (ok && conveyor.Pop(*work, chunk)) {
             ok = writer.Write(chunk.data(), chunk.size());
+            if (work->loudness)
+                work->loudness->Add(chunk.data(), chunk.size());
         }
         TrackResult& result = work->result;
         const auto [end, readEnd] =
