@@ -118,10 +118,14 @@ display:
 		echo "make run needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set)."; \
 		echo "On a headless machine, try: xvfb-run -a make run"; exit 1; fi
 
+# Every bench runs, each held to its limits; the target fails after them if any one failed.
 bench: deps
 	cmake -S . -B $(BUILD_REL) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVALA_BENCH=ON -DKORVALA_TESTS=OFF
 	cmake --build $(BUILD_REL) -j $(JOBS)
-	@for b in $(BUILD_REL)/bin/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+	@failed=""; for b in $(BUILD_REL)/bin/bench_*; do \
+		[ -x "$$b" ] || continue; "$$b" || failed="$$failed $${b##*/}"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "make bench: over a limit or failed:$$failed"; exit 1; fi
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in its own build folder.
 SAN_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer

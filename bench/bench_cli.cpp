@@ -135,8 +135,9 @@ bool StoreLameSettings(const fs::path& folder) {
            key.WriteString("Mp3Path", folder.string() + "/");
 }
 
-// korvala-cli convert --jobs 2 against lame on each file in turn; gives the ratio.
-double benchConvert(const fs::path& cli, const fs::path& root) {
+// korvala-cli convert --jobs 2 against lame on each file in turn; gives the ratio, marked in
+// `limits` when over its limit.
+double benchConvert(const fs::path& cli, const fs::path& root, korvala::bench::Limits& limits) {
     constexpr int kFiles = 4;
     const fs::path wavs = root / "wavs";
     const fs::path ours = root / "converted";
@@ -178,8 +179,9 @@ double benchConvert(const fs::path& cli, const fs::path& root) {
         lameCpu = std::min(lameCpu, bCpu);
     }
     std::printf("convert --jobs 2 of four 5-minute WAV files: korvala-cli %.2f s, four lame runs "
-                "%.2f s, ratio %.3f (limit 0.55 on two cores; %u cores here)\n",
-                cliBest, lameBest, cliBest / lameBest, std::thread::hardware_concurrency());
+                "%.2f s, ratio %.3f (limit 0.55 on two cores; %u cores here)%s\n",
+                cliBest, lameBest, cliBest / lameBest, std::thread::hardware_concurrency(),
+                limits.Mark(cliBest / lameBest > 0.55));
     // The work itself, whatever else the machine runs: the wall ratio cannot beat this over the
     // number of cores actually free.
     std::printf("  processor time: korvala-cli %.2f s, lame %.2f s, ratio %.3f\n", cliCpu, lameCpu,
@@ -210,6 +212,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "bench_cli: the settings could not be stored\n");
         return 1;
     }
+    korvala::bench::Limits limits;
     double cliBest = 1e9;
     double jobBest = 1e9;
     for (int round = 0; round < kRounds; ++round) {
@@ -225,7 +228,7 @@ int main(int argc, char* argv[]) {
     const double ratio = jobBest / cliBest;
     std::printf("rip of a 5-minute track to MP3: window's job %.2f s, korvala-cli %.2f s, "
                 "ratio %.3f (limit 1.05)%s\n",
-                jobBest, cliBest, ratio, ratio > 1.05 ? "  OVER LIMIT" : "");
+                jobBest, cliBest, ratio, limits.Mark(ratio > 1.05));
 
     // Peak memory of the window's MP3 job on a disc of one track and on one of eighteen: the
     // queue between the reader and the encoders is bounded, so more tracks cost no more.
@@ -249,9 +252,9 @@ int main(int argc, char* argv[]) {
     const long growth = peak[1] - peak[0];
     std::printf("peak memory of the MP3 job: 1 track %ld KiB, 18 tracks %ld KiB, growth %ld KiB "
                 "(limit 4096 KiB)%s\n",
-                peak[0], peak[1], growth, growth >= 4096 ? "  OVER LIMIT" : "");
+                peak[0], peak[1], growth, limits.Mark(growth >= 4096));
 
-    benchConvert(cli, root);
+    benchConvert(cli, root, limits);
     fs::remove_all(root);
-    return 0;
+    return limits.ExitStatus();
 }

@@ -121,6 +121,7 @@ int main() {
     const fs::path dir = tmpl;
     UseProfile(dir / "profile");
     bool failed = false;
+    korvala::bench::Limits limits;
 
     // 18 tracks of 74 minutes in all; the last one takes what the division leaves.
     std::vector<int> lengths(kTracks, kDiscFrames / kTracks);
@@ -170,8 +171,8 @@ int main() {
             return;
         }
         const double ratio = mine.wall / ref.wall;
-        std::printf("%-46s %9.3f %9.3f %7.2f %9.3f %9.3f  (limit %.2f%s)\n", name, mine.wall,
-                    ref.wall, ratio, mine.cpu, ref.cpu, limit, ratio <= limit ? "" : ", OVER");
+        std::printf("%-46s %9.3f %9.3f %7.2f %9.3f %9.3f  (limit %.2f)%s\n", name, mine.wall,
+                    ref.wall, ratio, mine.cpu, ref.cpu, limit, limits.Mark(ratio > limit));
     };
     row("to WAV, single reads, against cd-paranoia -Z", wav[0], wav[1], 1.00);
     row("to WAV, secure, against cd-paranoia (paranoia)", wav[2], wav[3], 1.00);
@@ -196,13 +197,13 @@ int main() {
     const Run longRun = korvala::bench::spawnAndWait(rip("wav"), {}, true);
     const double growth = static_cast<double>(longRun.peakKiB - shortRun.peakKiB) / 1024.0;
     std::printf("peak memory, to WAV: 1-minute track %.1f MiB, 74-minute track %.1f MiB, growth "
-                "%.2f MiB (limit 2%s)%s\n",
+                "%.2f MiB (limit 2)%s%s\n",
                 static_cast<double>(shortRun.peakKiB) / 1024.0,
-                static_cast<double>(longRun.peakKiB) / 1024.0, growth, growth <= 2 ? "" : ", OVER",
+                static_cast<double>(longRun.peakKiB) / 1024.0, growth, limits.Mark(growth > 2),
                 shortRun.ok && longRun.ok ? "" : "  FAILED");
     failed = failed || !shortRun.ok || !longRun.ok;
 
     std::error_code ec;
     fs::remove_all(dir, ec);
-    return failed ? 1 : 0;
+    return failed ? 1 : limits.ExitStatus();
 }

@@ -72,8 +72,9 @@ int main() {
                 "image, best of %d, %u processors here\n",
                 kRounds, std::thread::hardware_concurrency());
     bench::PrintRatioHeader();
-    const bool within = bench::PrintRatio("against the image's bytes, then two flac -5 at once",
-                                          ours, reference, kLimit);
+    bench::Limits limits;
+    bench::PrintRatio(limits, "against the image's bytes, then two flac -5 at once", ours,
+                      reference, kLimit);
     fs::remove_all(root);
-    return within ? 0 : 1;
+    return limits.ExitStatus();
 }

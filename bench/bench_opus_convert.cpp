@@ -67,8 +67,8 @@ int main() {
                 "five-minute WAV files, best of %d, %u processors here\n",
                 kFiles, kRounds, std::thread::hardware_concurrency());
     bench::PrintRatioHeader();
-    const bool within =
-        bench::PrintRatio("against two opusenc at once, same bitrate", ours, reference, kLimit);
+    bench::Limits limits;
+    bench::PrintRatio(limits, "against two opusenc at once, same bitrate", ours, reference, kLimit);
     fs::remove_all(root);
-    return within ? 0 : 1;
+    return limits.ExitStatus();
 }

@@ -4,10 +4,11 @@
 // 100 ms) and how long the job takes to end after Stop (limit: one read attempt, plus the
 // scheduler's slack), marking either when over its limit.
 #include "app/convert_dialog.h"
+#include "bench_support.h"
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
-#include "core/engine.h"
 #include "common/user_dialogs.h"
+#include "core/engine.h"
 #include "disc_image.h"
 #include "drives/drives.h"
 #include "encode/lame_enc.h"
@@ -67,7 +68,8 @@ int main(int argc, char* argv[]) {
     for (const auto& d : korvala::drives::ListDrives())
         drive += d.kind == korvala::drives::DriveKind::Physical ? 1 : 0;
     control.SelectDrive(drive);
-    const std::vector<korvala::TTrackInfo> tableRows = korvala::TrackInfoTable(korvala::ReadDisc(reader, drive));
+    const std::vector<korvala::TTrackInfo> tableRows =
+        korvala::TrackInfoTable(korvala::ReadDisc(reader, drive));
     const int count = static_cast<int>(tableRows.size());
     const korvala::TTrackInfo* table = tableRows.data();
     if (count != 1) {
@@ -110,13 +112,14 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const qint64 stopTook = jobEnded - stopPressed;
+    korvala::bench::Limits limits;
     std::printf("secure rip from a drive taking %d ms a read: longest event-loop stall %lld ms "
                 "(limit %d ms)%s\n",
                 kDelayMs, static_cast<long long>(longestStall), kStallLimitMs,
-                longestStall > kStallLimitMs ? "  OVER LIMIT" : "");
+                limits.Mark(longestStall > kStallLimitMs));
     std::printf("Stop during secure re-reads ended the job in %lld ms (limit one read, %d ms, "
                 "+ %d ms)%s\n",
                 static_cast<long long>(stopTook), kDelayMs, kSlackMs,
-                stopTook > kDelayMs + kSlackMs ? "  OVER LIMIT" : "");
-    return 0;
+                limits.Mark(stopTook > kDelayMs + kSlackMs));
+    return limits.ExitStatus();
 }

@@ -92,11 +92,10 @@ void PrintRatioHeader() {
     std::printf("%-58s %7s %7s %7s\n", "comparison", "ours s", "ref s", "ratio");
 }
 
-bool PrintRatio(const char* what, double ours, double theirs, double limit) {
+void PrintRatio(Limits& limits, const char* what, double ours, double theirs, double limit) {
     const double ratio = ours / theirs;
     std::printf("%-58s %7.2f %7.2f %7.2f  (limit %.2f)%s\n", what, ours, theirs, ratio, limit,
-                ratio > limit ? "  OVER LIMIT" : "");
-    return ratio <= limit;
+                limits.Mark(ratio > limit));
 }
 
 int RunSwitchBench(const char* name, const char* title, const char* what, double limit,
@@ -125,9 +124,10 @@ int RunSwitchBench(const char* name, const char* title, const char* what, double
     std::printf("%s: %s of an %d-track, 24-minute image, best of %d, %u processors here\n", name,
                 title, kTracks, kRounds, std::thread::hardware_concurrency());
     PrintRatioHeader();
-    const bool within = PrintRatio(what, on, off, limit);
+    Limits limits;
+    PrintRatio(limits, what, on, off, limit);
     fs::remove_all(root);
-    return within ? 0 : 1;
+    return limits.ExitStatus();
 }
 
 } // namespace korvala::bench

@@ -36,8 +36,8 @@ std::vector<std::filesystem::path> WriteTrackWavs(const tools::DiscImage& image,
 // or a negative value when one fails.
 double RunInLanes(const std::vector<std::vector<std::string>>& commands, int lanes);
 
-// One line: ours, theirs, the ratio and its limit; false when the ratio is over the limit.
-bool PrintRatio(const char* what, double ours, double theirs, double limit);
+// One line: ours, theirs, the ratio and its limit, marked in `limits` when over it.
+void PrintRatio(Limits& limits, const char* what, double ours, double theirs, double limit);
 
 // The header line of PrintRatio's table.
 void PrintRatioHeader();

@@ -2,6 +2,7 @@
 // library's entry points in the extraction's steps of five frames, in the same run. Times are
 // the best of a few alternating rounds; the ratio is secure over single (target: at most 2.2).
 
+#include "bench_support.h"
 #include "cdread/cdread_abi.h"
 #include "disc_image.h"
 #include "drives/drives.h"
@@ -31,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 5;
 constexpr int kStep = 5;
-constexpr double kTarget = 2.2;
+constexpr double kLimit = 2.2;
 
 HCDROM OpenLastDrive(bool secure) {
     CDLIST list{};
@@ -99,8 +100,9 @@ int main() {
         return 1;
     }
     const double ratio = bestSecure / bestSingle;
+    korvala::bench::Limits limits;
     std::printf("secure read of a %d-frame image: single %.3f s, secure %.3f s, "
-                "ratio %.2f (target <= %.1f)\n",
-                image.leadOut, bestSingle, bestSecure, ratio, kTarget);
-    return 0;
+                "ratio %.2f (limit %.1f)%s\n",
+                image.leadOut, bestSingle, bestSecure, ratio, kLimit, limits.Mark(ratio > kLimit));
+    return limits.ExitStatus();
 }

@@ -88,15 +88,17 @@ void writeWav(const std::filesystem::path& path, int seconds) {
     out.write(block.data(), static_cast<std::streamsize>(block.size()));
 }
 
-Run spawnAndWait(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-                 bool quiet) {
+Run spawnAndWait(const std::vector<std::string>& args, const std::filesystem::path& cwd, bool quiet,
+                 const std::filesystem::path& output) {
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
+                                     output.empty() ? "/dev/null" : output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (quiet)
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     if (!cwd.empty())

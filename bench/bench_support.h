@@ -1,6 +1,7 @@
 #pragma once
 
-// What the benchmarks share: a music-like test WAV file and timing a child process.
+// What the benchmarks share: a music-like test WAV file, timing a child process and holding
+// figures to their limits.
 
 #include <filesystem>
 #include <string>
@@ -34,9 +35,25 @@ inline void KeepBest(Run& best, const Run& run) {
     best.peakKiB = run.peakKiB > best.peakKiB ? run.peakKiB : best.peakKiB;
 }
 
-// Runs `args` (found on PATH) with its output thrown away, and waits for it; in `cwd` when
-// given, and with its error output thrown away too when `quiet`.
+// The figures a bench holds to limits. Each one over its limit is marked where it is printed,
+// and any one makes the bench's exit status 1, so that `make bench` fails.
+class Limits {
+public:
+    // What to print after a figure: "  OVER LIMIT" when `over`, else nothing.
+    const char* Mark(bool over) {
+        anyOver_ = anyOver_ || over;
+        return over ? "  OVER LIMIT" : "";
+    }
+    // main's return value: 1 once a figure was over its limit, else 0.
+    int ExitStatus() const { return anyOver_ ? 1 : 0; }
+
+private:
+    bool anyOver_ = false;
+};
+
+// Runs `args` (found on PATH) with its output thrown away (or written to `output` when given),
+// and waits for it; in `cwd` when given, and with its error output thrown away too when `quiet`.
 Run spawnAndWait(const std::vector<std::string>& args, const std::filesystem::path& cwd = {},
-                 bool quiet = false);
+                 bool quiet = false, const std::filesystem::path& output = {});
 
 } // namespace korvala::bench

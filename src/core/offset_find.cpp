@@ -28,10 +28,13 @@ bool Stopped(const std::atomic<bool>* stop) {
 std::vector<uint8_t> ReadAround(TCDRip& reader, int drive, const Disc& disc,
                                 const Disc::Track& track, int range, const std::atomic<bool>* stop,
                                 OffsetFindResult& result) {
+    // Sample i of `audio` is the disc's sample from + i.
+    const long from = long{track.startLba} * 588 - range;
+    const long samples = long{track.frames} * 588 + 2L * range;
+    std::vector<uint8_t> audio(static_cast<std::size_t>(samples) * 4, 0);
     const int margin = (range + 587) / 588;
     const int first = std::max(0, track.startLba - margin);
     const int end = std::min(disc.LeadOutLba(), track.startLba + track.frames + margin);
-    std::vector<uint8_t> frames(static_cast<std::size_t>(end - first) * 2352, 0);
     for (int lba = first; lba < end; lba += kReadFrames) {
         if (Stopped(stop)) {
             result.status = OffsetFindResult::Status::Stopped;
@@ -49,17 +52,13 @@ std::vector<uint8_t> ReadAround(TCDRip& reader, int drive, const Disc& disc,
                     .toStdString();
             return {};
         }
-        std::memcpy(frames.data() + static_cast<std::size_t>(lba - first) * 2352, data,
-                    static_cast<std::size_t>(bytes));
-    }
-    // Cut to the samples asked for; before the disc's start and past its end stays silence.
-    const long from = long{track.startLba} * 588 - range;
-    const long samples = long{track.frames} * 588 + 2L * range;
-    std::vector<uint8_t> audio(static_cast<std::size_t>(samples) * 4, 0);
-    for (long i = 0; i < samples; ++i) {
-        const long at = from + i - long{first} * 588;
-        if (at >= 0 && static_cast<std::size_t>(at) * 4 < frames.size())
-            std::memcpy(audio.data() + i * 4, frames.data() + at * 4, 4);
+        // Straight into place: only the samples asked for, with no copy of the whole read.
+        const long read = long{lba} * 588;
+        const long low = std::max(read, from);
+        const long high = std::min(read + long{n} * 588, from + samples);
+        if (low < high)
+            std::memcpy(audio.data() + (low - from) * 4, data + (low - read) * 4,
+                        static_cast<std::size_t>(high - low) * 4);
     }
     return audio;
 }

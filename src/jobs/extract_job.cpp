@@ -63,6 +63,7 @@ struct TrackWork {
     bool done = false;
     std::unique_ptr<TrackLoudness> loudness; // measured by the worker; none without ReplayGain
     std::optional<AlbumGainSlot> albumSlot;  // a written file's room for the album's values
+    std::condition_variable ready;           // its worker waits here for audio or its end
 };
 
 // What the reader and the encoder workers share: the tracks in order, their queued audio within
@@ -92,12 +93,12 @@ public:
         std::unique_lock lock(mutex_);
         // A Stop comes without a notice: look again now and then.
         while (queued_ + size > kQueueBytes && queued_ > 0 && !failed_ && !control_.StopRequested())
-            changed_.wait_for(lock, std::chrono::milliseconds(20));
+            space_.wait_for(lock, std::chrono::milliseconds(20));
         if (failed_)
             return false;
         work.chunks.emplace_back(data, data + size);
         queued_ += size;
-        changed_.notify_all();
+        work.ready.notify_one();
         return true;
     }
 
@@ -113,7 +114,8 @@ public:
             work.result.unconfirmedFrames = source->UnconfirmedFrames();
             work.result.unconfirmed = source->UnconfirmedRanges();
         }
-        changed_.notify_all();
+        work.ready.notify_one();
+        changed_.notify_all(); // a Stop lets a worker take a track read to its end
     }
 
     // Reader: nothing more will be added.
@@ -159,19 +161,19 @@ public:
                 return false;
             if (work.end == TrackWork::End::Abandoned) {
                 queued_ -= Drop(work); // a skipped or broken-off track is not encoded further
-                changed_.notify_all();
+                space_.notify_one();
                 return false;
             }
             if (!work.chunks.empty()) {
                 chunk = std::move(work.chunks.front());
                 work.chunks.pop_front();
                 queued_ -= chunk.size();
-                changed_.notify_all();
+                space_.notify_one();
                 return true;
             }
             if (work.end != TrackWork::End::Open)
                 return false;
-            changed_.wait_for(lock, std::chrono::milliseconds(20));
+            work.ready.wait_for(lock, std::chrono::milliseconds(20));
         }
     }
 
@@ -179,7 +181,7 @@ public:
     std::pair<TrackWork::End, PipelineEnd> EndOf(TrackWork& work) {
         std::unique_lock lock(mutex_);
         while (work.end == TrackWork::End::Open && !control_.StopRequested())
-            changed_.wait_for(lock, std::chrono::milliseconds(20));
+            work.ready.wait_for(lock, std::chrono::milliseconds(20));
         return {work.end, work.readEnd};
     }
 
@@ -189,9 +191,14 @@ public:
             const std::lock_guard lock(mutex_);
             queued_ -= Drop(work);
             work.done = true;
-            if (work.failure != PcmSink::Failure::None)
+            space_.notify_one();
+            if (work.failure != PcmSink::Failure::None) {
+                // Everyone waiting looks again: the reader and the other workers end.
                 failed_ = true;
-            changed_.notify_all();
+                changed_.notify_all();
+                for (const auto& other : works_)
+                    other->ready.notify_all();
+            }
         }
         const std::lock_guard order(reportMutex_);
         for (;;) {
@@ -250,7 +257,10 @@ private:
     TrackObserver* tracks_;
     std::mutex mutex_;
     std::mutex reportMutex_;
-    std::condition_variable changed_;
+    // Each wait has its own: a chunk wakes only its track's worker, and room in the queue only
+    // the reader, not every idle worker.
+    std::condition_variable changed_; // workers waiting for a track to take
+    std::condition_variable space_;   // the reader waiting for room in the queue
     std::vector<std::unique_ptr<TrackWork>> works_;
     std::size_t next_ = 0;
     std::size_t reported_ = 0;

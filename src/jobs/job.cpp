@@ -58,8 +58,12 @@ void JobEventQueue::Push(Event&& event) {
             return;
         }
     }
+    // Progress waits for the front end's next look (Drain's timeout): a wake-up per chunk
+    // costs the encoding threads more than a bar gains from it.
+    const bool progress = std::holds_alternative<JobProgress>(event);
     events_.push_back(std::move(event));
-    changed_.notify_all();
+    if (!progress)
+        changed_.notify_all();
 }
 
 void JobEventQueue::FileStarted(int index, int count, const QString& file) {

@@ -102,8 +102,8 @@ public:
     void FileFinished(const TrackResult& result) override;
     void Finished(const JobResult& report) override;
 
-    // Tells `to` of every event queued so far, in order; waits up to `wait` for a first one.
-    // True once Finished has been passed on.
+    // Tells `to` of every event queued so far, in order; waits up to `wait` for a first one
+    // (progress alone does not cut the wait short). True once Finished has been passed on.
     bool Drain(JobObserver& to, std::chrono::milliseconds wait);
 
 private:

@@ -1,10 +1,10 @@
 // The read offset search from the "Reading" group: a virtual drive that reads shifted, a
 // loopback AccurateRip server that knows the disc, and the window's Find offset button.
 #include "accuraterip/result_file.h"
-#include "accuraterip/track_checksum.h"
 #include "app/main_window.h"
 #include "disc_image.h"
 #include "drives/drives.h"
+#include "image_result_file.h"
 #include "loopback_cddb_server.h"
 #include "recording_dialogs.h"
 #include "temp_home.h"
@@ -52,21 +52,6 @@ protected:
         window->SetAccurateRipServer(server);
     }
 
-    // The database's entry for the image as it really is: v1 sums of every track.
-    std::string ResultFile() const {
-        const accuraterip::DiscIds ids = window->engine().Disc().AccurateRipIds();
-        accuraterip::Pressing pressing;
-        pressing.ids = ids;
-        for (std::size_t i = 0; i < image.tracks.size(); ++i) {
-            const auto& t = image.tracks[i];
-            const auto audio = tools::ReadImageFrames(image, t.startLba, t.frames);
-            accuraterip::TrackChecksum sum(uint64_t(t.frames) * 588, i == 0, i + 1 == 3);
-            sum.Update(audio.data(), audio.size());
-            pressing.tracks.push_back({3, sum.V1(), 0});
-        }
-        return accuraterip::BuildResultFile({pressing});
-    }
-
     // Clicks Find offset; the window keeps its event loop while the search runs, and the
     // button comes back when it has ended.
     void FindOffset() {
@@ -99,7 +84,7 @@ TEST_F(OffsetWindowTest, FindsTheDrivesOffsetAndShowsTheMatches) {
     for (const int offset : {667, -1164}) {
         SCOPED_TRACE(offset);
         OpenWindow(offset);
-        database.Enqueue(LoopbackCddbServer::Http(ResultFile()));
+        database.Enqueue(LoopbackCddbServer::Http(tools::ImageResultFile(image)));
         FindOffset();
         EXPECT_EQ(ShownOffset(), offset);
         const RecordingDialogs::Message& told = dialogs.messages.back();
@@ -163,7 +148,7 @@ TEST_F(OffsetWindowTest, ClosingDuringTheSearchNeitherWaitsForTheDatabaseNorCras
     for (const int pause : {0, 50, 200}) {
         SCOPED_TRACE(pause);
         OpenWindow(6);
-        database.Enqueue(LoopbackCddbServer::Http(ResultFile()));
+        database.Enqueue(LoopbackCddbServer::Http(tools::ImageResultFile(image)));
         Child<QPushButton>(*window, "btnFindOffset")->click();
         QElapsedTimer wait;
         wait.start();

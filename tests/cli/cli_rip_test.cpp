@@ -1,11 +1,10 @@
 // rip run as a user runs it: files checked with real readers, the stored settings obeyed,
 // Ctrl+C honoured.
-#include "accuraterip/result_file.h"
-#include "accuraterip/track_checksum.h"
 #include "cli/cli_main.h"
 #include "cli_process.h"
 #include "disc_image.h"
 #include "drives/drives.h"
+#include "image_result_file.h"
 #include "loopback_cddb_server.h"
 #include "mp3_check.h"
 #include "registry/registry_key.h"
@@ -15,8 +14,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -239,24 +236,8 @@ TEST_F(CliRip, OffsetFindFindsTheDrivesOffsetAndStoresIt) {
         const auto image = tools::WriteDiscImage(Path("find.cue"), {300, 450, 375});
         std::ofstream(drives::VirtualDrivesFile())
             << image.cue.string() << " offset=" << offset << "\n";
-        const CliProcess::Result toc = CliProcess::Run({"toc", "--drive", Drive(), "--json"});
-        ASSERT_EQ(toc.status, 0) << toc.err;
-        const QJsonObject ids =
-            QJsonDocument::fromJson(QByteArray::fromStdString(toc.out)).object();
-        accuraterip::Pressing pressing;
-        pressing.ids.id1 = ids["accurateRipId1"].toString().toUInt(nullptr, 16);
-        pressing.ids.id2 = ids["accurateRipId2"].toString().toUInt(nullptr, 16);
-        pressing.ids.cddb = ids["discId"].toString().toUInt(nullptr, 16);
-        pressing.ids.audioTracks = 3;
-        for (std::size_t i = 0; i < image.tracks.size(); ++i) {
-            const auto& t = image.tracks[i];
-            const auto audio = tools::ReadImageFrames(image, t.startLba, t.frames);
-            accuraterip::TrackChecksum sum(uint64_t(t.frames) * 588, i == 0, i + 1 == 3);
-            sum.Update(audio.data(), audio.size());
-            pressing.tracks.push_back({3, sum.V1(), 0});
-        }
         LoopbackCddbServer server;
-        server.Enqueue(LoopbackCddbServer::Http(accuraterip::BuildResultFile({pressing})));
+        server.Enqueue(LoopbackCddbServer::Http(tools::ImageResultFile(image)));
         const CliProcess::Result found =
             CliProcess::Run({"offset", "find", "--store", "--drive", Drive(), "--server",
                              "127.0.0.1", "--port", std::to_string(server.port())});
