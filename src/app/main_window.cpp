@@ -15,16 +15,22 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cstdlib>
 
 namespace korvala {
+
+namespace {
+constexpr int kWindowWidth = 544;
+constexpr int kWindowHeight = 439;
+} // namespace
 
 TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
     : QWidget(parent), session_(std::make_unique<Session>(dialogs)), engine_(&session_->engine()),
       CurrentDrive(engine_->CurrentDrive), TrackTable(engine_->TrackTable),
       TrackCount(engine_->TrackCount), ui_(std::make_unique<Ui::TfrmMain>()), dialogs_(dialogs) {
     ui_->setupUi(this);
-    setFixedSize(544, 439);
+    setFixedSize(kWindowWidth, kWindowHeight);
     ui_->lvTrack->setColumnWidth(0, 150);
     ui_->lvTrack->setColumnWidth(1, 60);
     ui_->lvTrack->setColumnWidth(2, 60);
@@ -35,10 +41,10 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
     ui_->cbGenre->addItems(GenreBoxItems());
     ui_->cbGenre->setMaxVisibleItems(16);
     ui_->imgBanner->setPixmap(MakeAboutBanner(500, 110));
+    SetUpExactAudio(); // before the desktop's switch joins its row
     SetUpDesktop();
     AddOpusControls(*this);
     AddCoverControls(*this, dialogs_);
-    SetUpExactAudio();
     SetUpOffsetSearch();
 
     connect(ui_->cbDevice, &QComboBox::activated, this, &TfrmMain::cbDeviceChange);
@@ -56,6 +62,9 @@ TfrmMain::TfrmMain(UserDialogs& dialogs, QWidget* parent)
     ConnectWavPage();
     SetUpMetadataSources();
     SetUpNaming();
+    // The border stays fixed; the height grows to what the pages hold, so no control is
+    // squeezed over its neighbour (the Encode Setting page outgrew the first 439 pixels).
+    setFixedSize(kWindowWidth, std::max(kWindowHeight, minimumSizeHint().height()));
 
     if (!LameEnc()->IsLoaded())
         EncoderFailed();

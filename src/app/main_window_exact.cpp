@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 
 namespace korvala {
 
@@ -22,14 +23,19 @@ void TfrmMain::SetUpExactAudio() {
     testAndCopyBox_->setToolTip(
         tr("Read every track twice: a test pass that only checksums it, then the "
            "copy. A track whose two CRC32s differ fails."));
-    layout->addWidget(testAndCopyBox_, 2, 0);
+    // The group's further switches share one row: the window's height is fixed.
+    auto* switches = new QHBoxLayout; // owned by the group's layout
+    switches->setObjectName(QStringLiteral("layReadingSwitches"));
+    layout->addLayout(switches, layout->rowCount(), 0, 1, 3);
+    switches->addWidget(testAndCopyBox_);
     deEmphasisBox_ = new QCheckBox(tr("De-emphasis"), ui_->gbReading);
     deEmphasisBox_->setObjectName(QStringLiteral("chbDeEmphasis"));
     deEmphasisBox_->setAccessibleName(tr("De-emphasis"));
     deEmphasisBox_->setToolTip(
         tr("Take the pre-emphasis out of tracks recorded with it when they are "
            "encoded to MP3. WAV and FLAC files always keep the disc's audio."));
-    layout->addWidget(deEmphasisBox_, 2, 1, 1, 2);
+    switches->addWidget(deEmphasisBox_);
+    switches->addStretch();
     QString error;
     const ExactOptions stored = StoredExactOptions(&error).value_or(ExactOptions{});
     testAndCopyBox_->setChecked(stored.testAndCopy);

@@ -15,6 +15,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QUrl>
@@ -104,9 +105,15 @@ void TfrmMain::SetUpHabits() {
     // A file that cannot be read leaves the habits off; LoadSettings reports the file itself.
     desktopSettings_ = std::make_unique<DesktopSettings>(LoadDesktopSettings());
 
+    // In the Reading group's row of switches where it has one, else a row of its own.
+    auto* switches = ui_->gbReading->findChild<QHBoxLayout*>(QStringLiteral("layReadingSwitches"));
     QCheckBox* eject = AddSwitch(
-        ui_->gbReading, findChild<QGridLayout*>(QStringLiteral("layReading")), "chbEjectWhenDone",
-        tr("Eject the disc when the rip is done"), desktopSettings_->ejectWhenDone, 3);
+        ui_->gbReading,
+        switches != nullptr ? nullptr : findChild<QGridLayout*>(QStringLiteral("layReading")),
+        "chbEjectWhenDone", tr("Eject the disc when the rip is done"),
+        desktopSettings_->ejectWhenDone, 3);
+    if (switches != nullptr)
+        switches->insertWidget(switches->count() - 1, eject);
     connect(eject, &QCheckBox::toggled, this, [this](bool on) {
         desktopSettings_->ejectWhenDone = on;
         if (const SettingsResult stored = StoreEjectWhenDone(on); !stored)

@@ -8,6 +8,7 @@
 #include "temp_home.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -114,7 +115,48 @@ TEST_F(MainWindowTest, OneDriveShowsItsDiscInTheBoxAndTheList) {
     EXPECT_EQ(window->TrackTable[2].StartLBA, 15386);
     EXPECT_EQ(window->CountTicked(), 0);
     EXPECT_EQ(window->windowTitle(), "Korvala ");
-    EXPECT_EQ(window->size(), QSize(544, 439));
+    // The border is fixed, at the first width; the height is what the pages need, no less.
+    EXPECT_EQ(window->width(), 544);
+    EXPECT_GE(window->height(), 439);
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+}
+
+bool IsControl(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) != nullptr ||
+           qobject_cast<const QLabel*>(w) != nullptr ||
+           qobject_cast<const QComboBox*>(w) != nullptr ||
+           qobject_cast<const QLineEdit*>(w) != nullptr;
+}
+
+// Every page's controls get the room they need, and no two of a group lie over each other: a
+// control added to a page later must not squeeze or cover the ones there.
+TEST_F(MainWindowTest, NoControlIsSqueezedOrCovered) {
+    tools::AddVirtualDisc(home.path().toStdString() + "/disc0.cue", {75});
+    auto window = OpenWindow();
+    window->show();
+    auto* pages = Child<QTabWidget>(*window, "pcMain");
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        QApplication::processEvents();
+        SCOPED_TRACE(pages->tabText(page).toStdString());
+        const auto controls = pages->widget(page)->findChildren<QWidget*>();
+        for (QWidget* control : controls) {
+            if (!IsControl(control) || !control->isVisible() ||
+                control->parentWidget() == nullptr ||
+                qobject_cast<QComboBox*>(control->parentWidget()) != nullptr ||
+                qobject_cast<QAbstractSpinBox*>(control->parentWidget()) != nullptr)
+                continue;
+            SCOPED_TRACE(control->objectName().toStdString());
+            EXPECT_GE(control->height(), control->minimumSizeHint().height());
+            for (QWidget* other : controls) {
+                if (other != control && other->parentWidget() == control->parentWidget() &&
+                    IsControl(other) && other->isVisible()) {
+                    EXPECT_FALSE(control->geometry().intersects(other->geometry()))
+                        << "over " << other->objectName().toStdString();
+                }
+            }
+        }
+    }
 }
 
 TEST_F(MainWindowTest, DriveListLinesThatGiveNoDriveAreReportedOnceInOneMessage) {
