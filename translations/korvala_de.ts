@@ -9,6 +9,45 @@
     </message>
 </context>
 <context>
+    <name>AccurateRip</name>
+    <message>
+        <source>cannot resolve %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot connect to %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the connection to %1 failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 took too long to answer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 stopped answering</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the answer is too long for a result file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the answer is not a complete HTTP reply</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 answered with status %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the answer is not a result file</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Cli</name>
     <message>
         <source>Try &apos;korvala-cli --help&apos;.</source>
@@ -289,6 +328,10 @@
     <message>
         <source>all %1%</source>
         <translation>gesamt %1%</translation>
+    </message>
+    <message>
+        <source>settings %1: %2</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -748,6 +791,153 @@ Strg+C angehalten (143 durch SIGTERM).
     </message>
 </context>
 <context>
+    <name>Drives</name>
+    <message>
+        <source>option &quot;%1&quot; is given twice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: %2= takes frame numbers or first-last ranges</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: flip= takes a percentage from 0 to 100</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: shift= takes a number of samples from -588 to 588</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: offset= takes a number of samples from -%2 to %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: delay= takes milliseconds from 0 to 10000</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown option &quot;%1&quot; (known: fail=, flip=, shift=, offset=, delay=, drift=)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image lists no tracks</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image holds no audio (its data file is empty)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image is longer than any CD (%1 frames)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>track %1 has no valid start</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>track %1 starts before the track ahead of it ends (its INDEX goes backwards)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the data file ends before track %1 begins</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the audio of track %1 cannot be read (the data file ends before it does)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the audio of track %1 cannot be read: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image cannot be read as a disc</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image cannot be read as a disc (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the list of virtual drives cannot be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a disc image: list the .cue sheet that goes with the .bin file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a disc image (a .cue, .toc or .nrg file)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the same image as line %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image file does not exist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>only %1 drives can be offered, and this would be drive %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image file cannot be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image file is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the sheet is too large to be a cue sheet or TOC file (%1 bytes)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is gone</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the sheet names no data file (no FILE line)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the sheet names %1 data files; only sheets with one data file can be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the data file &quot;%1&quot; cannot be read: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the data file &quot;%1&quot; is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a data file&apos;s path holds a quote mark, which a TOC file cannot name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the image cannot be prepared for reading (no private temporary folder)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Some lines of %1 give no drive:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>... and %1 more lines</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ExtractJob</name>
     <message>
         <source>Asking the AccurateRip database...</source>
@@ -819,6 +1009,22 @@ Strg+C angehalten (143 durch SIGTERM).
         <source>AccurateRip database not reachable</source>
         <translation>AccurateRip-Datenbank nicht erreichbar</translation>
     </message>
+    <message>
+        <source>not asked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the disc has no audio track</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop was pressed before it answered</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no answer in time</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FlacSource</name>
@@ -868,6 +1074,17 @@ Strg+C angehalten (143 durch SIGTERM).
     <message>
         <source>The FLAC encoder failed: %1</source>
         <translation>Der FLAC-Encoder ist fehlgeschlagen: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Http</name>
+    <message>
+        <source>the HTTPS library could not start</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1058,6 +1275,53 @@ Strg+C angehalten (143 durch SIGTERM).
     <message>
         <source>Access File Raise Error!Maybe the directory doesn&apos;t exist</source>
         <translation>Fehler beim Dateizugriff! Vielleicht existiert der Ordner nicht</translation>
+    </message>
+</context>
+<context>
+    <name>Registry</name>
+    <message>
+        <source>line %1: %2: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file does not start with REGEDIT4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot read the line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid settings file %1, %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot lock %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>line %1: &quot;%2&quot; is not a number: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>line %1: &quot;%2&quot; is not a text: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot store &quot;%1&quot; in %2: the text holds a line break</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -29,6 +29,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A text for the user in the "Drives" translation context; `source` is a QT_TRANSLATE_NOOP.
+template <typename... Args> UserText Say(const char* source, Args&&... args) {
+    return UserText::Format("Drives", source, std::forward<Args>(args)...);
+}
+
 struct CdioDeviceListDeleter {
     void operator()(char** list) const { cdio_free_device_list(list); }
 };
@@ -116,7 +121,7 @@ bool ParseInt(const std::string& text, int low, int high, int& value) {
 }
 
 // Fault options ("fail=1,5-9 flip=10 shift=3"); an empty text on success, else why not.
-std::string ParseFaults(const std::string& options, DriveFaults& faults) {
+UserText ParseFaults(const std::string& options, DriveFaults& faults) {
     constexpr int kMaxLba = 100 * 60 * 75; // frames of a 100-minute disc
     std::istringstream words(options);
     std::string word;
@@ -126,7 +131,7 @@ std::string ParseFaults(const std::string& options, DriveFaults& faults) {
         const std::string name = word.substr(0, equals);
         const std::string value = equals == std::string::npos ? "" : word.substr(equals + 1);
         if (std::find(seen.begin(), seen.end(), name) != seen.end())
-            return "option \"" + name + "\" is given twice";
+            return Say(QT_TRANSLATE_NOOP("Drives", "option \"%1\" is given twice"), name);
         seen.push_back(name);
         if (name == "fail" || name == "drift") {
             auto& ranges = name == "fail" ? faults.failingFrames : faults.driftingFrames;
@@ -141,28 +146,44 @@ std::string ParseFaults(const std::string& options, DriveFaults& faults) {
                                     : ParseInt(item.substr(0, dash), 0, kMaxLba, first) &&
                                           ParseInt(item.substr(dash + 1), first, kMaxLba, last);
                 if (!ok)
-                    return "\"" + word + "\": " + name +
-                           "= takes frame numbers or first-last ranges";
+                    return Say(
+                        QT_TRANSLATE_NOOP("Drives",
+                                          "\"%1\": %2= takes frame numbers or first-last ranges"),
+                        word, name);
                 ranges.emplace_back(first, last);
             }
             if (ranges.empty())
-                return "\"" + word + "\": " + name + "= takes frame numbers or first-last ranges";
+                return Say(QT_TRANSLATE_NOOP(
+                               "Drives", "\"%1\": %2= takes frame numbers or first-last ranges"),
+                           word, name);
         } else if (name == "flip") {
             if (!ParseInt(value, 0, 100, faults.flipPercent))
-                return "\"" + word + "\": flip= takes a percentage from 0 to 100";
+                return Say(
+                    QT_TRANSLATE_NOOP("Drives", "\"%1\": flip= takes a percentage from 0 to 100"),
+                    word);
         } else if (name == "shift") {
             if (!ParseInt(value, -588, 588, faults.shiftSamples))
-                return "\"" + word + "\": shift= takes a number of samples from -588 to 588";
+                return Say(
+                    QT_TRANSLATE_NOOP("Drives",
+                                      "\"%1\": shift= takes a number of samples from -588 to 588"),
+                    word);
         } else if (name == "offset") {
             if (!ParseInt(value, -kMaxReadOffset, kMaxReadOffset, faults.offsetSamples))
-                return "\"" + word + "\": offset= takes a number of samples from -" +
-                       std::to_string(kMaxReadOffset) + " to " + std::to_string(kMaxReadOffset);
+                return Say(
+                    QT_TRANSLATE_NOOP("Drives",
+                                      "\"%1\": offset= takes a number of samples from -%2 to %3"),
+                    word, kMaxReadOffset, kMaxReadOffset);
         } else if (name == "delay") {
             if (!ParseInt(value, 0, 10000, faults.delayMs))
-                return "\"" + word + "\": delay= takes milliseconds from 0 to 10000";
+                return Say(QT_TRANSLATE_NOOP("Drives",
+                                             "\"%1\": delay= takes milliseconds from 0 to 10000"),
+                           word);
         } else {
-            return "unknown option \"" + word +
-                   "\" (known: fail=, flip=, shift=, offset=, delay=, drift=)";
+            return Say(
+                QT_TRANSLATE_NOOP(
+                    "Drives",
+                    "unknown option \"%1\" (known: fail=, flip=, shift=, offset=, delay=, drift=)"),
+                word);
         }
     }
     return {};
@@ -179,10 +200,6 @@ void KeepCdioLog(cdio_log_level_t level, const char message[]) {
 
 constexpr std::size_t kSheetLimit = std::size_t{1} << 20; // a sheet is a page of text
 constexpr int kMaxDiscFrames = 100 * 60 * 75;             // nothing on a CD lies beyond 100 min
-
-std::string Quoted(const fs::path& path) {
-    return "\"" + path.string() + "\"";
-}
 
 // The data files a sheet names, in order: the word after FILE (CUE) or FILE / AUDIOFILE /
 // DATAFILE (cdrdao TOC), quoted or not. With `rewritten`, the sheet again with every one of them
@@ -282,27 +299,32 @@ driver_id_t DriverOf(const fs::path& image) {
 using CdioHandle = std::unique_ptr<CdIo_t, decltype(&cdio_destroy)>;
 
 // Why the open disc's tracks cannot be read as they are laid out; empty when they can.
-std::string CheckTracks(CdIo_t* cdio) {
+UserText CheckTracks(CdIo_t* cdio) {
     const track_t first = cdio_get_first_track_num(cdio);
     const track_t count = cdio_get_num_tracks(cdio);
     if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0)
-        return "the image lists no tracks";
+        return Say(QT_TRANSLATE_NOOP("Drives", "the image lists no tracks"));
     const lsn_t leadOut = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
     if (leadOut == CDIO_INVALID_LSN || leadOut <= 0)
-        return "the image holds no audio (its data file is empty)";
+        return Say(
+            QT_TRANSLATE_NOOP("Drives", "the image holds no audio (its data file is empty)"));
     if (leadOut > kMaxDiscFrames)
-        return "the image is longer than any CD (" + std::to_string(leadOut) + " frames)";
+        return Say(QT_TRANSLATE_NOOP("Drives", "the image is longer than any CD (%1 frames)"),
+                   leadOut);
     lsn_t previous = -1;
     for (int t = first; t < first + count; ++t) {
         const auto track = static_cast<track_t>(t);
         const lsn_t start = cdio_get_track_lsn(cdio, track);
-        const std::string name = "track " + std::to_string(t);
         if (start == CDIO_INVALID_LSN || start < 0 || start > kMaxDiscFrames)
-            return name + " has no valid start";
+            return Say(QT_TRANSLATE_NOOP("Drives", "track %1 has no valid start"), t);
         if (start <= previous)
-            return name + " starts before the track ahead of it ends (its INDEX goes backwards)";
+            return Say(
+                QT_TRANSLATE_NOOP(
+                    "Drives",
+                    "track %1 starts before the track ahead of it ends (its INDEX goes backwards)"),
+                t);
         if (start >= leadOut)
-            return "the data file ends before " + name + " begins";
+            return Say(QT_TRANSLATE_NOOP("Drives", "the data file ends before track %1 begins"), t);
         previous = start;
     }
     // The last frame of every track, so data cut short shows now and not as a silent rip.
@@ -315,14 +337,19 @@ std::string CheckTracks(CdIo_t* cdio) {
             cdio_read_audio_sectors(cdio, frame.data(), next - 1, 1) == DRIVER_OP_SUCCESS;
         const std::string error = TakeCdioError();
         if (!read || !error.empty())
-            return "the audio of track " + std::to_string(t) + " cannot be read" +
-                   (error.empty() ? " (the data file ends before it does)" : ": " + error);
+            return error.empty()
+                       ? Say(QT_TRANSLATE_NOOP("Drives", "the audio of track %1 cannot be read "
+                                                         "(the data file ends before it does)"),
+                             t)
+                       : Say(QT_TRANSLATE_NOOP("Drives",
+                                               "the audio of track %1 cannot be read: %2"),
+                             t, error);
     }
     return {};
 }
 
 // Whether libcdio can open `source` as a disc whose tracks can be read; why not otherwise.
-std::string OpenAndCheck(const fs::path& source, driver_id_t driver) {
+UserText OpenAndCheck(const fs::path& source, driver_id_t driver) {
     InitCdio();
     TakeCdioError();
     std::unique_lock openLock(CdioOpenMutex());
@@ -330,7 +357,10 @@ std::string OpenAndCheck(const fs::path& source, driver_id_t driver) {
     openLock.unlock();
     if (!cdio) {
         const std::string error = TakeCdioError();
-        return "the image cannot be read as a disc" + (error.empty() ? "" : " (" + error + ")");
+        return error.empty()
+                   ? Say(QT_TRANSLATE_NOOP("Drives", "the image cannot be read as a disc"))
+                   : Say(QT_TRANSLATE_NOOP("Drives", "the image cannot be read as a disc (%1)"),
+                         error);
     }
     return CheckTracks(cdio.get());
 }
@@ -341,7 +371,7 @@ struct ListLine {
     int number = 0;
     std::string text;
     std::optional<DriveInfo> drive; // empty when the line gives no drive
-    std::string problem;
+    UserText problem;
 };
 
 // Every non-blank, non-comment line of the virtual-drives file, with its drive or its problem.
@@ -354,8 +384,10 @@ std::vector<ListLine> ReadVirtualDriveList(int offered) {
     if (const files::FileResult read =
             files::ReadWholeFile(listFile.string(), text, missing, kListLimit);
         !read) {
-        lines.push_back({0, listFile.string(), std::nullopt,
-                         "the list of virtual drives cannot be read: " + read.error});
+        lines.push_back(
+            {0, listFile.string(), std::nullopt,
+             Say(QT_TRANSLATE_NOOP("Drives", "the list of virtual drives cannot be read: %1"),
+                 read.error)});
         return lines;
     }
     // Editors on some systems start a UTF-8 file with a byte-order mark.
@@ -376,12 +408,15 @@ std::vector<ListLine> ReadVirtualDriveList(int offered) {
         if (!SplitImageLine(line.text, pathText, options)) {
             line.problem =
                 LowerExtension(pathText) == ".bin"
-                    ? "not a disc image: list the .cue sheet that goes with the .bin file"
-                    : "not a disc image (a .cue, .toc or .nrg file)";
+                    ? Say(QT_TRANSLATE_NOOP(
+                          "Drives",
+                          "not a disc image: list the .cue sheet that goes with the .bin file"))
+                    : Say(QT_TRANSLATE_NOOP("Drives",
+                                            "not a disc image (a .cue, .toc or .nrg file)"));
             lines.push_back(std::move(line));
             continue;
         }
-        if (std::string why = ParseFaults(options, faults); !why.empty()) {
+        if (UserText why = ParseFaults(options, faults); !why.empty()) {
             line.problem = why;
             lines.push_back(std::move(line));
             continue;
@@ -395,15 +430,17 @@ std::vector<ListLine> ReadVirtualDriveList(int offered) {
             return l.drive && l.drive->path == image.string();
         });
         if (duplicate != lines.end()) {
-            line.problem = "the same image as line " + std::to_string(duplicate->number);
+            line.problem =
+                Say(QT_TRANSLATE_NOOP("Drives", "the same image as line %1"), duplicate->number);
         } else if (!fs::exists(image, error)) {
-            line.problem = "the image file does not exist";
-        } else if (std::string why = CheckImage(image.string(), source); !why.empty()) {
+            line.problem = Say(QT_TRANSLATE_NOOP("Drives", "the image file does not exist"));
+        } else if (UserText why = CheckImageText(image.string(), source); !why.empty()) {
             line.problem = std::move(why);
         } else if (offered >= kMaxDrives) {
-            line.problem = "only " + std::to_string(kMaxDrives) +
-                           " drives can be offered, and this would be drive " +
-                           std::to_string(offered + 1);
+            line.problem =
+                Say(QT_TRANSLATE_NOOP("Drives",
+                                      "only %1 drives can be offered, and this would be drive %2"),
+                    kMaxDrives, offered + 1);
         } else {
             ++offered;
             line.drive = DriveInfo{DriveKind::Virtual, image.string(), image.stem().string() + ": ",
@@ -489,30 +526,36 @@ std::string TakeCdioError() {
     return std::exchange(t_cdioError, std::string());
 }
 
-std::string CheckImage(const std::string& imagePath, std::string& source) {
+std::string CheckImage(const std::string& image, std::string& source) {
+    return CheckImageText(image, source).English();
+}
+
+UserText CheckImageText(const std::string& imagePath, std::string& source) {
     const fs::path image = fs::path(imagePath).lexically_normal();
     source = image.string();
     std::string why;
     long long size = 0;
     files::UniqueFd sheet(files::OpenRegularFile(image.string(), why, &size));
     if (!sheet)
-        return "the image file cannot be read: " + why;
+        return Say(QT_TRANSLATE_NOOP("Drives", "the image file cannot be read: %1"), why);
     const std::string ext = LowerExtension(image);
     if (ext == ".nrg") {
         if (size == 0)
-            return "the image file is empty";
+            return Say(QT_TRANSLATE_NOOP("Drives", "the image file is empty"));
         return OpenAndCheck(image, DRIVER_NRG);
     }
     if (static_cast<unsigned long long>(size) > kSheetLimit)
-        return "the sheet is too large to be a cue sheet or TOC file (" + std::to_string(size) +
-               " bytes)";
+        return Say(QT_TRANSLATE_NOOP(
+                       "Drives", "the sheet is too large to be a cue sheet or TOC file (%1 bytes)"),
+                   size);
     std::string text;
     bool missing = false;
     if (const files::FileResult read =
             files::ReadWholeFile(image.string(), text, missing, kSheetLimit);
         !read || missing)
-        return "the image file cannot be read: " +
-               (missing ? std::string("it is gone") : read.error);
+        return Say(QT_TRANSLATE_NOOP("Drives", "the image file cannot be read: %1"),
+                   missing ? Say(QT_TRANSLATE_NOOP("Drives", "it is gone"))
+                           : UserText::Plain(read.error));
     sheet.Reset();
 
     // Data files are named relative to the sheet's folder, never to the current one.
@@ -526,27 +569,31 @@ std::string CheckImage(const std::string& imagePath, std::string& source) {
     const std::vector<std::string> named =
         SheetDataFiles(text, toc, absolute, toc ? &rewritten : nullptr);
     if (named.empty())
-        return "the sheet names no data file (no FILE line)";
+        return Say(QT_TRANSLATE_NOOP("Drives", "the sheet names no data file (no FILE line)"));
     std::vector<std::string> files;
     for (const std::string& name : named)
         if (std::find(files.begin(), files.end(), absolute(name)) == files.end())
             files.push_back(absolute(name));
     if (!toc && files.size() > 1)
-        return "the sheet names " + std::to_string(files.size()) +
-               " data files; only sheets with one data file can be read";
+        return Say(QT_TRANSLATE_NOOP(
+                       "Drives",
+                       "the sheet names %1 data files; only sheets with one data file can be read"),
+                   files.size());
     for (const std::string& file : files) {
         long long dataSize = 0;
         files::UniqueFd data(files::OpenRegularFile(file, why, &dataSize));
         if (!data)
-            return "the data file " + Quoted(file) + " cannot be read: " + why;
+            return Say(QT_TRANSLATE_NOOP("Drives", "the data file \"%1\" cannot be read: %2"), file,
+                       why);
         if (dataSize == 0)
-            return "the data file " + Quoted(file) + " is empty";
+            return Say(QT_TRANSLATE_NOOP("Drives", "the data file \"%1\" is empty"), file);
     }
 
     if (toc) {
         if (std::any_of(files.begin(), files.end(),
                         [](const std::string& f) { return f.find('"') != std::string::npos; }))
-            return "a data file's path holds a quote mark, which a TOC file cannot name";
+            return Say(QT_TRANSLATE_NOOP(
+                "Drives", "a data file's path holds a quote mark, which a TOC file cannot name"));
         // libcdio takes a TOC file's data file names relative to the current folder: it reads
         // a private copy of the sheet that names them by their full paths.
         const fs::path staged =
@@ -555,7 +602,9 @@ std::string CheckImage(const std::string& imagePath, std::string& source) {
                     .error.empty();
             });
         if (staged.empty())
-            return "the image cannot be prepared for reading (no private temporary folder)";
+            return Say(QT_TRANSLATE_NOOP(
+                "Drives",
+                "the image cannot be prepared for reading (no private temporary folder)"));
         source = (staged / "disc.toc").string();
     } else {
         // libcdio reads the sheet's name with .bin for .cue, whatever the FILE line says.
@@ -578,27 +627,47 @@ std::string CheckImage(const std::string& imagePath, std::string& source) {
                     return !linkError;
                 });
             if (staged.empty())
-                return "the image cannot be prepared for reading (no private temporary folder)";
+                return Say(QT_TRANSLATE_NOOP(
+                    "Drives",
+                    "the image cannot be prepared for reading (no private temporary folder)"));
             source = (staged / "disc.cue").string();
         }
     }
     return OpenAndCheck(source, DriverOf(source));
 }
 
-std::string DriveListProblemsText(const std::vector<DriveListProblem>& problems,
+UserText DriveListProblemsMessage(const std::vector<DriveListProblem>& problems,
                                   std::size_t shown) {
+    const auto why = [](const DriveListProblem& problem) {
+        return problem.why.empty() ? UserText::Plain(problem.reason) : problem.why;
+    };
     if (!problems.empty() && problems.front().line == 0)
-        return VirtualDrivesFile() + ": " + problems.front().reason;
-    std::string text = "Some lines of " + VirtualDrivesFile() + " give no drive:\n";
+        return UserText::Joined(
+            {UserText::Plain(VirtualDrivesFile() + ": "), why(problems.front())});
+    std::vector<UserText> parts{
+        Say(QT_TRANSLATE_NOOP("Drives", "Some lines of %1 give no drive:"), VirtualDrivesFile()),
+        UserText::Plain("\n")};
     for (std::size_t i = 0; i < problems.size() && i < shown; ++i) {
         const DriveListProblem& problem = problems[i];
-        text += problem.line == 0 ? "\n" + problem.reason
-                                  : "\nLine " + std::to_string(problem.line) + ": " + problem.text +
-                                        "\n    " + problem.reason;
+        parts.push_back(UserText::Plain("\n"));
+        if (problem.line != 0) {
+            parts.push_back(
+                Say(QT_TRANSLATE_NOOP("Drives", "Line %1: %2"), problem.line, problem.text));
+            parts.push_back(UserText::Plain("\n    "));
+        }
+        parts.push_back(why(problem));
     }
-    if (problems.size() > shown)
-        text += "\n\n... and " + std::to_string(problems.size() - shown) + " more lines";
-    return text;
+    if (problems.size() > shown) {
+        parts.push_back(UserText::Plain("\n\n"));
+        parts.push_back(
+            Say(QT_TRANSLATE_NOOP("Drives", "... and %1 more lines"), problems.size() - shown));
+    }
+    return UserText::Joined(std::move(parts));
+}
+
+std::string DriveListProblemsText(const std::vector<DriveListProblem>& problems,
+                                  std::size_t shown) {
+    return DriveListProblemsMessage(problems, shown).English();
 }
 
 std::string VirtualDrivesFile() {
@@ -629,7 +698,8 @@ std::vector<DriveListProblem> VirtualDriveProblems() {
     std::vector<DriveListProblem> problems;
     for (ListLine& line : ReadVirtualDriveList(static_cast<int>(PhysicalDrives().size())))
         if (!line.drive)
-            problems.push_back({line.number, std::move(line.text), std::move(line.problem)});
+            problems.push_back({line.number, std::move(line.text), line.problem.English(),
+                                std::move(line.problem)});
     return problems;
 }
 

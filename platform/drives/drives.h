@@ -21,6 +21,8 @@
 //         different from the second delivery on, as a disc a drive reads inconsistently
 //         between passes (secure reading agrees with itself; only a second pass shows it).
 
+#include "text/user_text.h"
+
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -80,6 +82,8 @@ std::mutex& CdioOpenMutex();
 // taken relative to the sheet's folder, and nothing else; the tracks must lie in order, each
 // with audio, inside the data.
 std::string CheckImage(const std::string& image, std::string& source);
+// The same, for translation (CheckImage gives its English()).
+UserText CheckImageText(const std::string& image, std::string& source);
 
 // Physical drives first, then virtual ones, in a stable order. Lines of the virtual-drives
 // file that name no usable image give no drive (VirtualDriveProblems says why).
@@ -89,7 +93,8 @@ std::vector<DriveInfo> ListDrives();
 struct DriveListProblem {
     int line = 0;       // 1-based
     std::string text;   // the line, trimmed
-    std::string reason; // for the user
+    std::string reason; // for the user, in English
+    UserText why;       // the same reason, for translation
 };
 
 // The lines of the virtual-drives file that give no drive, in file order: a missing or
@@ -100,6 +105,9 @@ std::vector<DriveListProblem> VirtualDriveProblems();
 
 // The message that lists `problems` of the virtual-drives file, at most `shown` of them (the
 // rest counted), so it fits on a screen.
+UserText DriveListProblemsMessage(const std::vector<DriveListProblem>& problems,
+                                  std::size_t shown = 12);
+// Its English().
 std::string DriveListProblemsText(const std::vector<DriveListProblem>& problems,
                                   std::size_t shown = 12);
 

@@ -5,6 +5,8 @@
 // own request bytes and read their own replies; this holds what they share, above all the
 // bounds on time. Being offline is an outcome like any other: nothing here throws.
 
+#include "text/user_text.h"
+
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -77,8 +79,15 @@ struct HttpsReply {
     HttpsEnd end = HttpsEnd::Failed;
     long status = 0;
     std::string body;
-    // The library's own words when it failed, for messages.
+    // The library's own words when it failed, for messages (English where they are ours).
     std::string error;
+    // The same, for translation.
+    UserText why;
+
+    void SetError(UserText text) {
+        error = text.English();
+        why = std::move(text);
+    }
 };
 
 // Fetches `request.url` within `bounds`, keeping at most `maxBytes` of body.

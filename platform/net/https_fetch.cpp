@@ -79,7 +79,8 @@ HttpsReply FetchHttps(const HttpsRequest& request, const HttpBounds& bounds, std
     HttpsReply reply;
     std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) {
-        reply.error = "the HTTPS library could not start";
+        reply.SetError(UserText::Format(
+            "Http", QT_TRANSLATE_NOOP("Http", "the HTTPS library could not start")));
         return reply;
     }
     Transfer transfer;
@@ -92,7 +93,7 @@ HttpsReply FetchHttps(const HttpsRequest& request, const HttpBounds& bounds, std
     for (const std::string& header : request.headers) {
         curl_slist* grown = curl_slist_append(headers.get(), header.c_str());
         if (grown == nullptr) {
-            reply.error = "out of memory";
+            reply.SetError(UserText::Format("Http", QT_TRANSLATE_NOOP("Http", "out of memory")));
             return reply;
         }
         headers.release();
@@ -128,7 +129,7 @@ HttpsReply FetchHttps(const HttpsRequest& request, const HttpBounds& bounds, std
         reply.end = HttpsEnd::Done;
         return reply;
     }
-    reply.error = error[0] != '\0' ? error : curl_easy_strerror(code);
+    reply.SetError(UserText::Plain(error[0] != '\0' ? error : curl_easy_strerror(code)));
     if (transfer.full)
         reply.end = HttpsEnd::Full;
     else if (transfer.stalled)

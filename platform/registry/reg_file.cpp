@@ -132,8 +132,9 @@ std::string Shown(std::string_view line) {
     return line.size() > kMost ? out + "..." : out;
 }
 
-std::string LineError(std::size_t index, std::string_view what, std::string_view line) {
-    return "line " + std::to_string(index + 1) + ": " + std::string(what) + ": " + Shown(line);
+UserText LineError(std::size_t index, const char* what, std::string_view line) {
+    return UserText::Format("Registry", QT_TRANSLATE_NOOP("Registry", "line %1: %2: %3"), index + 1,
+                            UserText::Format("Registry", what), Shown(line));
 }
 
 } // namespace
@@ -141,6 +142,13 @@ std::string LineError(std::size_t index, std::string_view what, std::string_view
 RegFile::RegFile(std::string keyPath) : keyPath_(std::move(keyPath)) {}
 
 bool RegFile::Parse(std::string_view text, std::string& error) {
+    UserText why;
+    const bool parsed = Parse(text, why);
+    error = why.English();
+    return parsed;
+}
+
+bool RegFile::Parse(std::string_view text, UserText& error) {
     lines_.clear();
     eol_ = "\n";
     std::vector<std::string> raw;
@@ -169,14 +177,17 @@ bool RegFile::Parse(std::string_view text, std::string& error) {
             body.remove_prefix(kBom.size());
         const std::string_view trimmed = Trim(body);
         if (i == 0 && trimmed != kHeader) {
-            error = LineError(i, "the file does not start with REGEDIT4", line.text);
+            error =
+                LineError(i, QT_TRANSLATE_NOOP("Registry", "the file does not start with REGEDIT4"),
+                          line.text);
             return false;
         }
         if (continues) {
             line.inKey = inKey;
             line.continuation = true;
             if (inKey && !IsHexBytes(body, continues)) {
-                error = LineError(i, "cannot read the line", line.text);
+                error =
+                    LineError(i, QT_TRANSLATE_NOOP("Registry", "cannot read the line"), line.text);
                 return false;
             }
             if (!inKey)
@@ -211,7 +222,7 @@ bool RegFile::Parse(std::string_view text, std::string& error) {
         }
         rest = Trim(rest);
         if (!name || rest.empty() || rest.front() != '=') {
-            error = LineError(i, "cannot read the line", line.text);
+            error = LineError(i, QT_TRANSLATE_NOOP("Registry", "cannot read the line"), line.text);
             return false;
         }
         rest = Trim(rest.substr(1));
@@ -241,7 +252,7 @@ bool RegFile::Parse(std::string_view text, std::string& error) {
             ok = rest == "-" || IsHexBytes(rest.substr(rest.find(':') + 1), continues);
         }
         if (!ok) {
-            error = LineError(i, "cannot read the line", line.text);
+            error = LineError(i, QT_TRANSLATE_NOOP("Registry", "cannot read the line"), line.text);
             return false;
         }
         line.continues = continues;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/user_text.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +30,8 @@ public:
 
     // Parses `text`. False, with `error` naming the line ("line 3: ..."), for a first line that
     // is not "REGEDIT4" or a line of the key that is not a value, a comment or blank.
+    bool Parse(std::string_view text, UserText& error);
+    // The same, with the error in English.
     bool Parse(std::string_view text, std::string& error);
 
     bool HasKey() const;

@@ -15,25 +15,26 @@ namespace korvala::registry {
 namespace {
 
 // Reads and parses the file; a missing file is an empty one.
-bool Load(const std::string& path, RegFile& file, std::string& error) {
+template <typename... Args> UserText Say(const char* source, Args&&... args) {
+    return UserText::Format("Registry", source, std::forward<Args>(args)...);
+}
+
+bool Load(const std::string& path, RegFile& file, UserText& error) {
     std::string text;
     bool missing = false;
     if (const files::FileResult read =
             files::ReadWholeFile(path, text, missing, kSettingsFileLimit);
         !read) {
-        error = "Cannot read " + path + ": " + read.error;
+        error = Say(QT_TRANSLATE_NOOP("Registry", "Cannot read %1: %2"), path, read.error);
         return false;
     }
-    std::string parseError;
+    UserText parseError;
     if (!file.Parse(text, parseError)) {
-        error = "Invalid settings file " + path + ", " + parseError;
+        error =
+            Say(QT_TRANSLATE_NOOP("Registry", "Invalid settings file %1, %2"), path, parseError);
         return false;
     }
     return true;
-}
-
-std::string Quoted(std::string_view name) {
-    return "\"" + std::string(name) + "\"";
 }
 
 } // namespace
@@ -45,8 +46,9 @@ RegistryKey::~RegistryKey() = default;
 RegistryKey::RegistryKey(RegistryKey&&) noexcept = default;
 RegistryKey& RegistryKey::operator=(RegistryKey&&) noexcept = default;
 
-bool RegistryKey::Fail(std::string message) {
-    error_ = std::move(message);
+bool RegistryKey::Fail(UserText message) {
+    error_ = message.English();
+    problem_ = std::move(message);
     return false;
 }
 
@@ -58,32 +60,36 @@ template <typename Change> bool RegistryKey::Modify(Change change) {
     const std::string lockPath = path_ + ".lock";
     files::UniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (!lock)
-        return Fail("Cannot open " + lockPath + ": " + std::strerror(errno));
+        return Fail(Say(QT_TRANSLATE_NOOP("Registry", "Cannot open %1: %2"), lockPath,
+                        std::strerror(errno)));
     int locked;
     do {
         locked = ::flock(lock.get(), LOCK_EX);
     } while (locked != 0 && errno == EINTR);
     if (locked != 0)
-        return Fail("Cannot lock " + lockPath + ": " + std::strerror(errno));
+        return Fail(Say(QT_TRANSLATE_NOOP("Registry", "Cannot lock %1: %2"), lockPath,
+                        std::strerror(errno)));
 
     RegFile file(keyPath_);
-    std::string error;
+    UserText error;
     if (!Load(path_, file, error))
         return Fail(std::move(error));
     if (!change(file))
         return false;
     if (const files::FileResult written = files::WriteFileAtomically(path_, file.Text()); !written)
-        return Fail("Cannot write " + path_ + ": " + written.error);
+        return Fail(
+            Say(QT_TRANSLATE_NOOP("Registry", "Cannot write %1: %2"), path_, written.error));
     return true; // closing the lock file releases the lock
 }
 
 bool RegistryKey::Begin() {
     error_.clear();
+    problem_ = {};
     pending_.clear();
     auto file = std::make_unique<RegFile>(keyPath_);
     batch_.reset();
-    if (!Load(path_, *file, error_))
-        return false;
+    if (UserText error; !Load(path_, *file, error))
+        return Fail(std::move(error));
     batch_ = std::move(file);
     return true;
 }
@@ -124,9 +130,10 @@ bool RegistryKey::ApplyChange(std::function<void(RegFile&)> change) {
 
 bool RegistryKey::OpenKey() {
     error_.clear();
+    problem_ = {};
     RegFile file(keyPath_);
-    if (!batch_ && !Load(path_, file, error_))
-        return false;
+    if (UserText error; !batch_ && !Load(path_, file, error))
+        return Fail(std::move(error));
     if ((batch_ ? *batch_ : file).HasKey())
         return true;
     return ApplyChange([](RegFile& f) {
@@ -140,17 +147,20 @@ bool RegistryKey::ReadTyped(std::string_view name, bool dword, std::optional<uin
     number.reset();
     text.reset();
     RegFile read(keyPath_);
-    if (!batch_ && !Load(path_, read, error_))
-        return false;
+    if (UserText error; !batch_ && !Load(path_, read, error))
+        return Fail(std::move(error));
     const RegFile& file = batch_ ? *batch_ : read;
     const RegValue* found = file.Find(name);
     if (!found)
         return true;
     const RegValue::Type wanted = dword ? RegValue::Type::Dword : RegValue::Type::String;
     if (found->type != wanted) {
-        return Fail("Invalid settings file " + path_ + ", line " + std::to_string(found->line) +
-                    ": " + Quoted(name) + (dword ? " is not a number: " : " is not a text: ") +
-                    found->lineText);
+        return Fail(
+            Say(QT_TRANSLATE_NOOP("Registry", "Invalid settings file %1, %2"), path_,
+                dword ? Say(QT_TRANSLATE_NOOP("Registry", "line %1: \"%2\" is not a number: %3"),
+                            found->line, std::string(name), found->lineText)
+                      : Say(QT_TRANSLATE_NOOP("Registry", "line %1: \"%2\" is not a text: %3"),
+                            found->line, std::string(name), found->lineText)));
     }
     if (dword)
         number = found->dword;
@@ -183,8 +193,9 @@ bool RegistryKey::WriteInteger(std::string_view name, int32_t value) {
 
 bool RegistryKey::WriteString(std::string_view name, std::string_view value) {
     if (!RegFile::CanStoreString(value) || !RegFile::CanStoreString(name))
-        return Fail("Cannot store " + Quoted(name) + " in " + path_ +
-                    ": the text holds a line break");
+        return Fail(Say(
+            QT_TRANSLATE_NOOP("Registry", "Cannot store \"%1\" in %2: the text holds a line break"),
+            std::string(name), path_));
     return ApplyChange([name = std::string(name), value = std::string(value)](RegFile& file) {
         file.SetString(name, value);
     });

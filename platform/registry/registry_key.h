@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/user_text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -62,11 +64,13 @@ public:
     // The file exists and the user made it read-only (or may not write it).
     bool ReadOnly() const;
 
+    // In English; LastProblem() is the same for translation.
     const std::string& LastError() const { return error_; }
+    const UserText& LastProblem() const { return problem_; }
     const std::string& path() const { return path_; }
 
 private:
-    bool Fail(std::string message);
+    bool Fail(UserText message);
     // The value `name` when stored as `dword` (else as text); empty when absent. False, with the
     // error, when the file cannot be read or the value has the other type.
     bool ReadTyped(std::string_view name, bool dword, std::optional<uint32_t>& number,
@@ -79,6 +83,7 @@ private:
     std::string path_;
     std::string keyPath_;
     std::string error_;
+    UserText problem_;
     std::unique_ptr<RegFile> batch_; // the batch's reading of the file
     std::vector<std::function<void(RegFile&)>> pending_;
 };

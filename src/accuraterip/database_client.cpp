@@ -11,11 +11,15 @@ namespace korvala::accuraterip {
 
 namespace {
 
-Lookup Failed(LookupStatus status, std::string detail) {
+Lookup Failed(LookupStatus status, UserText detail) {
     Lookup lookup;
     lookup.status = status;
-    lookup.detail = std::move(detail);
+    lookup.SetDetail(std::move(detail));
     return lookup;
+}
+
+template <typename... Args> UserText Say(const char* source, Args&&... args) {
+    return UserText::Format("AccurateRip", source, std::forward<Args>(args)...);
 }
 
 std::string ToLower(std::string_view text) {
@@ -67,21 +71,30 @@ Lookup FetchResults(const DiscIds& ids, const DatabaseServer& server) {
                           {server.stepTimeout, server.exchangeTimeout}, {room, kReadSize});
     switch (answer.end) {
     case net::HttpEnd::NoAddress:
-        return Failed(LookupStatus::Unreachable, "cannot resolve " + server.host);
+        return Failed(LookupStatus::Unreachable,
+                      Say(QT_TRANSLATE_NOOP("AccurateRip", "cannot resolve %1"), server.host));
     case net::HttpEnd::NoConnection:
-        return Failed(LookupStatus::Unreachable, "cannot connect to " + server.host);
+        return Failed(LookupStatus::Unreachable,
+                      Say(QT_TRANSLATE_NOOP("AccurateRip", "cannot connect to %1"), server.host));
     default:
         break;
     }
     if (!answer.sent)
-        return Failed(LookupStatus::Unreachable, "the connection to " + server.host + " failed");
+        return Failed(
+            LookupStatus::Unreachable,
+            Say(QT_TRANSLATE_NOOP("AccurateRip", "the connection to %1 failed"), server.host));
     switch (answer.end) {
     case net::HttpEnd::OutOfTime:
-        return Failed(LookupStatus::Unreachable, server.host + " took too long to answer");
+        return Failed(
+            LookupStatus::Unreachable,
+            Say(QT_TRANSLATE_NOOP("AccurateRip", "%1 took too long to answer"), server.host));
     case net::HttpEnd::Stalled:
-        return Failed(LookupStatus::Unreachable, server.host + " stopped answering");
+        return Failed(LookupStatus::Unreachable,
+                      Say(QT_TRANSLATE_NOOP("AccurateRip", "%1 stopped answering"), server.host));
     case net::HttpEnd::Full:
-        return Failed(LookupStatus::BadReply, "the answer is too long for a result file");
+        return Failed(
+            LookupStatus::BadReply,
+            Say(QT_TRANSLATE_NOOP("AccurateRip", "the answer is too long for a result file")));
     default:
         break;
     }
@@ -90,15 +103,19 @@ Lookup FetchResults(const DiscIds& ids, const DatabaseServer& server) {
     int status = 0;
     std::string_view body;
     if (!SplitReply(reply, status, body))
-        return Failed(LookupStatus::BadReply, "the answer is not a complete HTTP reply");
+        return Failed(
+            LookupStatus::BadReply,
+            Say(QT_TRANSLATE_NOOP("AccurateRip", "the answer is not a complete HTTP reply")));
     if (status == 404)
         return Failed(LookupStatus::NotInDatabase, {});
     if (status != 200)
         return Failed(LookupStatus::Unreachable,
-                      server.host + " answered with status " + std::to_string(status));
+                      Say(QT_TRANSLATE_NOOP("AccurateRip", "%1 answered with status %2"),
+                          server.host, status));
     auto pressings = ParseResultFile(body);
     if (!pressings)
-        return Failed(LookupStatus::BadReply, "the answer is not a result file");
+        return Failed(LookupStatus::BadReply,
+                      Say(QT_TRANSLATE_NOOP("AccurateRip", "the answer is not a result file")));
 
     Lookup lookup;
     for (Pressing& pressing : *pressings) {

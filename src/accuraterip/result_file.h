@@ -6,6 +6,7 @@
 // (v1 or v2) and the checksum of one frame used to find read offsets (both 32-bit LE).
 
 #include "accuraterip/disc_ids.h"
+#include "text/user_text.h"
 
 #include <cstdint>
 #include <optional>
@@ -43,7 +44,14 @@ enum class LookupStatus {
 struct Lookup {
     LookupStatus status = LookupStatus::Unreachable;
     std::vector<Pressing> pressings; // those of the disc that was asked for
-    std::string detail;              // why, for the user, when not Found
+    std::string detail;              // why, for the user, when not Found (English)
+    UserText why;                    // the same, for translation; empty when only detail is set
+
+    // Sets both `detail` and `why`.
+    void SetDetail(UserText text) {
+        detail = text.English();
+        why = std::move(text);
+    }
 };
 
 enum class Verdict {

@@ -1,6 +1,7 @@
 // The window's report of virtual-drives lines that give no drive.
 #include "app/main_window.h"
 #include "common/user_dialogs.h"
+#include "common/user_text_qt.h"
 #include "drives/drives.h"
 
 namespace korvala {
@@ -9,7 +10,7 @@ void TfrmMain::ReportDriveListProblems() {
     const std::vector<drives::DriveListProblem> problems = drives::VirtualDriveProblems();
     if (problems.empty())
         return;
-    const QString text = QString::fromStdString(drives::DriveListProblemsText(problems));
+    const QString text = Translated(drives::DriveListProblemsMessage(problems));
     dialogs_.warning(text);
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "common/user_dialogs.h"
+#include "common/user_text_qt.h"
 #include "core/offset_find.h"
 #include "ui_main_window.h"
 
@@ -116,7 +117,7 @@ void TfrmMain::OffsetSearchDone(const accuraterip::Lookup& lookup, const OffsetF
                 ? tr("The AccurateRip database does not know this disc, so it cannot "
                      "tell the drive's offset. Try another disc.")
                 : tr("The AccurateRip database could not be asked: %1")
-                      .arg(QString::fromStdString(lookup.detail));
+                      .arg(Translated(lookup.why, lookup.detail));
         dialogs_.warning(why);
         return;
     }

@@ -5,6 +5,7 @@
 #include "cli/disc_lookup.h"
 #include "cli/help_text.h"
 #include "cli/stored_settings.h"
+#include "common/user_text_qt.h"
 #include "core/disc_metadata.h"
 #include "core/session.h"
 #include "drives/drives.h"
@@ -77,7 +78,7 @@ int RunDrives(Session& session, const ParsedCommand& command) {
         session.dialogs().warning(Cli::tr("%1 line %2: %3")
                                       .arg(Arg(drives::VirtualDrivesFile()))
                                       .arg(problem.line)
-                                      .arg(Arg(problem.reason)));
+                                      .arg(Translated(problem.why)));
     }
     if (count == 0)
         return session.Fail(Say(Cli::tr("Can't Find Any CDROM Device")));

@@ -5,6 +5,7 @@
 #include "cli/cli_text.h"
 #include "cli/help_text.h"
 #include "cli/stored_settings.h"
+#include "common/user_text_qt.h"
 #include "core/offset_find.h"
 #include "settings/read_offsets.h"
 
@@ -49,7 +50,7 @@ int FindOffset(Session& session, const ParsedCommand& command) {
         return session.Fail(
             Say(Cli::tr("offset find needs a disc the AccurateRip database knows: %1")
                     .arg(lookup.detail.empty() ? Cli::tr("it does not know this one")
-                                               : Arg(lookup.detail))));
+                                               : Translated(lookup.why, lookup.detail))));
     const OffsetFindResult found = FindReadOffset(reader, *drive, disc, lookup);
     if (found.status != OffsetFindResult::Status::Found)
         return session.Fail(found.message);

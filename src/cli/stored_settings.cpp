@@ -1,5 +1,6 @@
 #include "cli/stored_settings.h"
 
+#include "cli/cli_text.h"
 #include "encode/encoder_setup.h"
 
 #include <iostream>
@@ -16,7 +17,7 @@ std::optional<StoredSettings> LoadStoredSettings(TLameEnc& encoder, std::string&
     const SettingsResult result = LoadSettings(settings.rip, settings.cddb);
     ConfigureEncoder(settings.rip.mp3, encoder); // what was read, also when the store failed
     if (!result) {
-        error = "settings " + SettingsFilePath() + ": " + result.error.toStdString();
+        error = Say(Cli::tr("settings %1: %2").arg(Arg(SettingsFilePath()), result.error));
         return std::nullopt;
     }
     if (!result.notice.isEmpty())

@@ -1,6 +1,7 @@
 #include "accuraterip/track_checksum.h"
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
+#include "common/user_text_qt.h"
 #include "files/atomic_file.h"
 #include "jobs/cue_sheet.h"
 #include "jobs/extract_job.h"
@@ -201,10 +202,11 @@ private:
     std::thread thread_;
 };
 
+// `why` is a QT_TRANSLATE_NOOP of the "ExtractJob" context.
 accuraterip::Lookup NoAnswer(const char* why) {
     accuraterip::Lookup lookup;
     lookup.status = accuraterip::LookupStatus::Unreachable;
-    lookup.detail = why;
+    lookup.SetDetail(UserText::Format("ExtractJob", why));
     return lookup;
 }
 
@@ -216,7 +218,7 @@ QString RowVerdict(const accuraterip::TrackResult& result, const accuraterip::Lo
     };
     const QString detail = lookup.detail.empty()
                                ? QString()
-                               : QStringLiteral(" (%1)").arg(QString::fromStdString(lookup.detail));
+                               : QStringLiteral(" (%1)").arg(Translated(lookup.why, lookup.detail));
     switch (result.verdict) {
     case accuraterip::Verdict::Match:
         return (result.v2 ? say(QT_TRANSLATE_NOOP("ExtractJob",
@@ -364,15 +366,20 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
     log.toc = disc;
     log.ids = ids;
     if (!lookup) {
-        log.lookup = NoAnswer(ids.audioTracks > 0 ? "not asked" : "the disc has no audio track");
+        log.lookup = NoAnswer(ids.audioTracks > 0
+                                  ? QT_TRANSLATE_NOOP("ExtractJob", "not asked")
+                                  : QT_TRANSLATE_NOOP("ExtractJob", "the disc has no audio track"));
     } else if (result.status == JobStatus::Stopped) {
-        log.lookup = lookup->Ready().value_or(NoAnswer("Stop was pressed before it answered"));
+        log.lookup = lookup->Ready().value_or(
+            NoAnswer(QT_TRANSLATE_NOOP("ExtractJob", "Stop was pressed before it answered")));
     } else {
         const auto bound = request.server.stepTimeout + request.server.exchangeTimeout;
         log.lookup =
             lookup->Wait(control, observer, bound)
-                .value_or(NoAnswer(control.StopRequested() ? "Stop was pressed before it answered"
-                                                           : "no answer in time"));
+                .value_or(NoAnswer(
+                    control.StopRequested()
+                        ? QT_TRANSLATE_NOOP("ExtractJob", "Stop was pressed before it answered")
+                        : QT_TRANSLATE_NOOP("ExtractJob", "no answer in time")));
     }
     log.artist = request.artist;
     log.album = request.album;

@@ -1,6 +1,7 @@
 #include "musicbrainz/web_service.h"
 
 #include "common/app_info.h"
+#include "common/user_text_qt.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -32,7 +33,7 @@ MbLookup OfTransport(const net::HttpsReply& reply, const ServiceOptions& options
                           "MusicBrainz",
                           "The certificate of %1 could not be verified, so nothing was "
                           "asked of it (%2).")
-                          .arg(server, QString::fromStdString(reply.error)));
+                          .arg(server, Translated(reply.why, reply.error)));
     case net::HttpsEnd::Full:
     case net::HttpsEnd::Failed:
         return Failed(MbStatus::BadReply,
@@ -143,7 +144,7 @@ CoverArt FetchFrontCover(const QString& releaseId, const ServiceOptions& options
     else if (reply.end != net::HttpsEnd::Done)
         art.problem =
             QCoreApplication::translate("MusicBrainz", "The cover art could not be fetched: %1")
-                .arg(QString::fromStdString(reply.error));
+                .arg(Translated(reply.why, reply.error));
     else if (reply.status != 404)
         art.problem = QCoreApplication::translate("MusicBrainz",
                                                   "The Cover Art Archive answered with status %1.")

@@ -1,5 +1,6 @@
 #include "settings/cover_setting.h"
 
+#include "common/user_text_qt.h"
 #include "registry/registry_key.h"
 
 #include <string>
@@ -20,7 +21,7 @@ QString StoredCoverPath(QString* error) {
     std::optional<std::string> value;
     if (!key.ReadString("Path", value)) {
         if (error != nullptr)
-            *error = QString::fromStdString(key.LastError());
+            *error = Translated(key.LastProblem());
         return {};
     }
     return QString::fromStdString(value.value_or(std::string()));
@@ -30,7 +31,7 @@ SettingsResult StoreCoverPath(const QString& path) {
     SettingsResult result;
     registry::RegistryKey key = CoverKey();
     if (!key.OpenKey() || !key.WriteString("Path", path.toStdString()))
-        result.error = QString::fromStdString(key.LastError());
+        result.error = Translated(key.LastProblem());
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "settings/desktop_settings.h"
 
+#include "common/user_text_qt.h"
 #include "registry/registry_key.h"
 
 #include <functional>
@@ -22,7 +23,7 @@ SettingsResult Store(const std::function<bool(registry::RegistryKey&)>& write) {
     SettingsResult result;
     registry::RegistryKey key = DesktopKey();
     if (!key.OpenKey() || !write(key))
-        result.error = QString::fromStdString(key.LastError());
+        result.error = Translated(key.LastProblem());
     return result;
 }
 
@@ -37,7 +38,7 @@ DesktopSettings LoadDesktopSettings(QString* error) {
     if (!key.ReadInteger(kEjectWhenDone, eject) || !key.ReadInteger(kAutoLookup, lookup) ||
         !key.ReadString(kWindowGeometry, geometry)) {
         if (error != nullptr)
-            *error = QString::fromStdString(key.LastError());
+            *error = Translated(key.LastProblem());
         return settings;
     }
     settings.ejectWhenDone = eject.value_or(0) != 0;

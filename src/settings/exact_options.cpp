@@ -1,5 +1,6 @@
 #include "settings/exact_options.h"
 
+#include "common/user_text_qt.h"
 #include "registry/registry_key.h"
 
 #include <string>
@@ -26,7 +27,7 @@ std::optional<ExactOptions> StoredExactOptions(QString* error) {
         std::optional<int32_t> value;
         if (!key.ReadInteger(name, value)) {
             if (error != nullptr)
-                *error = QString::fromStdString(key.LastError());
+                *error = Translated(key.LastProblem());
             return std::nullopt;
         }
         if (value)
@@ -40,7 +41,7 @@ SettingsResult StoreExactOptions(const ExactOptions& options) {
     registry::RegistryKey key = OptionsKey();
     if (!key.OpenKey() || !key.WriteInteger(kTestAndCopy, options.testAndCopy ? 1 : 0) ||
         !key.WriteInteger(kDeEmphasis, options.deEmphasis ? 1 : 0))
-        result.error = QString::fromStdString(key.LastError());
+        result.error = Translated(key.LastProblem());
     return result;
 }
 

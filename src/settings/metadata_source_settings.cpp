@@ -1,5 +1,6 @@
 #include "settings/metadata_source_settings.h"
 
+#include "common/user_text_qt.h"
 #include "registry/registry_key.h"
 
 #include <optional>
@@ -20,7 +21,7 @@ registry::RegistryKey Key() {
 
 SettingsResult Failure(const registry::RegistryKey& key) {
     SettingsResult result;
-    result.error = QString::fromStdString(key.LastError());
+    result.error = Translated(key.LastProblem());
     return result;
 }
 

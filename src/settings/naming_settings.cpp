@@ -1,5 +1,6 @@
 #include "settings/naming_settings.h"
 
+#include "common/user_text_qt.h"
 #include "registry/registry_key.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,7 @@ std::optional<QString> StoredNamingScheme(const QString& fallback, QString* erro
     std::optional<std::string> value;
     if (!key.ReadString(kSchemeValue, value)) {
         if (error != nullptr)
-            *error = QString::fromStdString(key.LastError());
+            *error = Translated(key.LastProblem());
         return std::nullopt;
     }
     return value ? QString::fromStdString(*value) : fallback;
@@ -39,7 +40,7 @@ SettingsResult StoreNamingScheme(const QString& scheme) {
     }
     registry::RegistryKey key = NamingKey();
     if (!key.OpenKey() || !key.WriteString(kSchemeValue, scheme.toStdString()))
-        result.error = QString::fromStdString(key.LastError());
+        result.error = Translated(key.LastProblem());
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "settings/read_offsets.h"
 
+#include "common/user_text_qt.h"
 #include "registry/registry_key.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,7 @@ std::optional<int> StoredReadOffset(const QString& model, QString* error) {
     std::optional<int32_t> value;
     if (!key.ReadInteger(model.trimmed().toStdString(), value)) {
         if (error != nullptr)
-            *error = QString::fromStdString(key.LastError());
+            *error = Translated(key.LastProblem());
         return std::nullopt;
     }
     if (value && (*value < -kMaxStoredReadOffset || *value > kMaxStoredReadOffset)) {
@@ -61,7 +62,7 @@ SettingsResult StoreReadOffset(const QString& model, int samples) {
     }
     registry::RegistryKey key = OffsetsKey();
     if (!key.OpenKey() || !key.WriteInteger(model.trimmed().toStdString(), samples))
-        result.error = QString::fromStdString(key.LastError());
+        result.error = Translated(key.LastProblem());
     return result;
 }
 

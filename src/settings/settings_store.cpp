@@ -1,5 +1,6 @@
 #include "settings/settings_store.h"
 
+#include "common/user_text_qt.h"
 #include "files/xdg_paths.h"
 #include "registry/registry_key.h"
 
@@ -131,7 +132,7 @@ public:
 private:
     bool Check(bool done) {
         if (!done)
-            Fail(QString::fromStdString(key_.LastError()));
+            Fail(Translated(key_.LastProblem()));
         return done;
     }
 

@@ -79,7 +79,7 @@ def main():
               "(apt-get install qt6-l10n-tools)")
     if problems:
         print(f"{len(problems)} translation problem(s); update with: lupdate -locations none "
-              "-no-obsolete src -ts translations/*.ts, then translate the new entries")
+              "-no-obsolete src platform -ts translations/*.ts, then translate the new entries")
         return 1
     print(f"{len(args.ts)} translation file(s) complete")
     return 0

@@ -27,7 +27,8 @@ def Check(tmp_path, edit, with_lupdate):
     ts.write_text(changed, encoding="utf-8")
     args = [sys.executable, os.path.join(HERE, "check_translations.py"), str(ts)]
     if with_lupdate:
-        args += ["--lupdate", LUPDATE, "--source", os.path.join(SOURCE_DIR, "src")]
+        args += ["--lupdate", LUPDATE, "--source", os.path.join(SOURCE_DIR, "src"),
+                 "--source", os.path.join(SOURCE_DIR, "platform")]
     return subprocess.run(args, capture_output=True, text=True)
 
 
@@ -62,7 +63,8 @@ def Drop(text, context, source):
 
 
 # A text of each kind of source: a form, the window's code, a job, the core below the CLI,
-# the CLI's messages and its help.
+# the CLI's messages and its help, and the templates of the Qt-free code (platform/ and the
+# AccurateRip client) that the front ends translate.
 @pytest.mark.skipif(not HAS_LUPDATE, reason="lupdate is not installed")
 @pytest.mark.parametrize("context, source, reported", [
     ("TfrmConvert", "Skip", "'Skip'"),
@@ -71,6 +73,10 @@ def Drop(text, context, source):
     ("WavFile", "the file has no format chunk", "'the file has no format chunk'"),
     ("Cli", "unknown command &apos;%1&apos;", '"unknown command \'%1\'"'),
     ("CliHelp", "Usage: korvala-cli verify-log FILE\n", "'Usage: korvala-cli verify-log FILE"),
+    ("Drives", "the image file does not exist", "'the image file does not exist'"),
+    ("Registry", "Invalid settings file %1, %2", "'Invalid settings file %1, %2'"),
+    ("AccurateRip", "cannot connect to %1", "'cannot connect to %1'"),
+    ("Http", "out of memory", "'out of memory'"),
 ])
 def test_a_text_of_the_sources_missing_from_the_file_fails(tmp_path, context, source, reported):
     if context == "CliHelp":  # the whole help text is one entry; find it by its first line
