@@ -12,39 +12,39 @@
     <name>AccurateRip</name>
     <message>
         <source>cannot resolve %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 lässt sich nicht auflösen</translation>
     </message>
     <message>
         <source>cannot connect to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>keine Verbindung zu %1</translation>
     </message>
     <message>
         <source>the connection to %1 failed</source>
-        <translation type="unfinished"></translation>
+        <translation>die Verbindung zu %1 ist fehlgeschlagen</translation>
     </message>
     <message>
         <source>%1 took too long to answer</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 hat zu lange nicht geantwortet</translation>
     </message>
     <message>
         <source>%1 stopped answering</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 antwortet nicht mehr</translation>
     </message>
     <message>
         <source>the answer is too long for a result file</source>
-        <translation type="unfinished"></translation>
+        <translation>die Antwort ist für eine Ergebnisdatei zu lang</translation>
     </message>
     <message>
         <source>the answer is not a complete HTTP reply</source>
-        <translation type="unfinished"></translation>
+        <translation>die Antwort ist keine vollständige HTTP-Antwort</translation>
     </message>
     <message>
         <source>%1 answered with status %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 antwortete mit Status %2</translation>
     </message>
     <message>
         <source>the answer is not a result file</source>
-        <translation type="unfinished"></translation>
+        <translation>die Antwort ist keine Ergebnisdatei</translation>
     </message>
 </context>
 <context>
@@ -331,7 +331,7 @@
     </message>
     <message>
         <source>settings %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen %1: %2</translation>
     </message>
 </context>
 <context>
@@ -794,147 +794,147 @@ Strg+C angehalten (143 durch SIGTERM).
     <name>Drives</name>
     <message>
         <source>option &quot;%1&quot; is given twice</source>
-        <translation type="unfinished"></translation>
+        <translation>die Option „%1“ ist doppelt angegeben</translation>
     </message>
     <message>
         <source>&quot;%1&quot;: %2= takes frame numbers or first-last ranges</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“: %2= erwartet Frame-Nummern oder Bereiche erster-letzter</translation>
     </message>
     <message>
         <source>&quot;%1&quot;: flip= takes a percentage from 0 to 100</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“: flip= erwartet einen Prozentwert von 0 bis 100</translation>
     </message>
     <message>
         <source>&quot;%1&quot;: shift= takes a number of samples from -588 to 588</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“: shift= erwartet eine Anzahl Samples von -588 bis 588</translation>
     </message>
     <message>
         <source>&quot;%1&quot;: offset= takes a number of samples from -%2 to %3</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“: offset= erwartet eine Anzahl Samples von -%2 bis %3</translation>
     </message>
     <message>
         <source>&quot;%1&quot;: delay= takes milliseconds from 0 to 10000</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“: delay= erwartet Millisekunden von 0 bis 10000</translation>
     </message>
     <message>
         <source>unknown option &quot;%1&quot; (known: fail=, flip=, shift=, offset=, delay=, drift=)</source>
-        <translation type="unfinished"></translation>
+        <translation>unbekannte Option „%1“ (bekannt: fail=, flip=, shift=, offset=, delay=, drift=)</translation>
     </message>
     <message>
         <source>the image lists no tracks</source>
-        <translation type="unfinished"></translation>
+        <translation>das Abbild enthält keine Titel</translation>
     </message>
     <message>
         <source>the image holds no audio (its data file is empty)</source>
-        <translation type="unfinished"></translation>
+        <translation>das Abbild enthält kein Audio (seine Datendatei ist leer)</translation>
     </message>
     <message>
         <source>the image is longer than any CD (%1 frames)</source>
-        <translation type="unfinished"></translation>
+        <translation>das Abbild ist länger als jede CD (%1 Frames)</translation>
     </message>
     <message>
         <source>track %1 has no valid start</source>
-        <translation type="unfinished"></translation>
+        <translation>Titel %1 hat keinen gültigen Anfang</translation>
     </message>
     <message>
         <source>track %1 starts before the track ahead of it ends (its INDEX goes backwards)</source>
-        <translation type="unfinished"></translation>
+        <translation>Titel %1 beginnt, bevor der Titel davor endet (sein INDEX läuft rückwärts)</translation>
     </message>
     <message>
         <source>the data file ends before track %1 begins</source>
-        <translation type="unfinished"></translation>
+        <translation>die Datendatei endet, bevor Titel %1 beginnt</translation>
     </message>
     <message>
         <source>the audio of track %1 cannot be read (the data file ends before it does)</source>
-        <translation type="unfinished"></translation>
+        <translation>das Audio von Titel %1 lässt sich nicht lesen (die Datendatei endet vor ihm)</translation>
     </message>
     <message>
         <source>the audio of track %1 cannot be read: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>das Audio von Titel %1 lässt sich nicht lesen: %2</translation>
     </message>
     <message>
         <source>the image cannot be read as a disc</source>
-        <translation type="unfinished"></translation>
+        <translation>das Abbild lässt sich nicht als CD lesen</translation>
     </message>
     <message>
         <source>the image cannot be read as a disc (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>das Abbild lässt sich nicht als CD lesen (%1)</translation>
     </message>
     <message>
         <source>the list of virtual drives cannot be read: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>die Liste der virtuellen Laufwerke lässt sich nicht lesen: %1</translation>
     </message>
     <message>
         <source>not a disc image: list the .cue sheet that goes with the .bin file</source>
-        <translation type="unfinished"></translation>
+        <translation>kein CD-Abbild: tragen Sie das CUE-Sheet ein, das zur .bin-Datei gehört</translation>
     </message>
     <message>
         <source>not a disc image (a .cue, .toc or .nrg file)</source>
-        <translation type="unfinished"></translation>
+        <translation>kein CD-Abbild (eine .cue-, .toc- oder .nrg-Datei)</translation>
     </message>
     <message>
         <source>the same image as line %1</source>
-        <translation type="unfinished"></translation>
+        <translation>dasselbe Abbild wie in Zeile %1</translation>
     </message>
     <message>
         <source>the image file does not exist</source>
-        <translation type="unfinished"></translation>
+        <translation>die Abbilddatei existiert nicht</translation>
     </message>
     <message>
         <source>only %1 drives can be offered, and this would be drive %2</source>
-        <translation type="unfinished"></translation>
+        <translation>es lassen sich nur %1 Laufwerke anbieten, und dies wäre Laufwerk %2</translation>
     </message>
     <message>
         <source>the image file cannot be read: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>die Abbilddatei lässt sich nicht lesen: %1</translation>
     </message>
     <message>
         <source>the image file is empty</source>
-        <translation type="unfinished"></translation>
+        <translation>die Abbilddatei ist leer</translation>
     </message>
     <message>
         <source>the sheet is too large to be a cue sheet or TOC file (%1 bytes)</source>
-        <translation type="unfinished"></translation>
+        <translation>die Datei ist zu groß für ein CUE-Sheet oder eine TOC-Datei (%1 Byte)</translation>
     </message>
     <message>
         <source>it is gone</source>
-        <translation type="unfinished"></translation>
+        <translation>sie ist nicht mehr vorhanden</translation>
     </message>
     <message>
         <source>the sheet names no data file (no FILE line)</source>
-        <translation type="unfinished"></translation>
+        <translation>das Sheet nennt keine Datendatei (keine FILE-Zeile)</translation>
     </message>
     <message>
         <source>the sheet names %1 data files; only sheets with one data file can be read</source>
-        <translation type="unfinished"></translation>
+        <translation>das Sheet nennt %1 Datendateien; lesbar sind nur Sheets mit einer Datendatei</translation>
     </message>
     <message>
         <source>the data file &quot;%1&quot; cannot be read: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>die Datendatei „%1“ lässt sich nicht lesen: %2</translation>
     </message>
     <message>
         <source>the data file &quot;%1&quot; is empty</source>
-        <translation type="unfinished"></translation>
+        <translation>die Datendatei „%1“ ist leer</translation>
     </message>
     <message>
         <source>a data file&apos;s path holds a quote mark, which a TOC file cannot name</source>
-        <translation type="unfinished"></translation>
+        <translation>der Pfad einer Datendatei enthält ein Anführungszeichen, das eine TOC-Datei nicht angeben kann</translation>
     </message>
     <message>
         <source>the image cannot be prepared for reading (no private temporary folder)</source>
-        <translation type="unfinished"></translation>
+        <translation>das Abbild lässt sich nicht zum Lesen vorbereiten (kein privater temporärer Ordner)</translation>
     </message>
     <message>
         <source>Some lines of %1 give no drive:</source>
-        <translation type="unfinished"></translation>
+        <translation>Einige Zeilen von %1 ergeben kein Laufwerk:</translation>
     </message>
     <message>
         <source>Line %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeile %1: %2</translation>
     </message>
     <message>
         <source>... and %1 more lines</source>
-        <translation type="unfinished"></translation>
+        <translation>... und %1 weitere Zeilen</translation>
     </message>
 </context>
 <context>
@@ -1011,19 +1011,19 @@ Strg+C angehalten (143 durch SIGTERM).
     </message>
     <message>
         <source>not asked</source>
-        <translation type="unfinished"></translation>
+        <translation>nicht gefragt</translation>
     </message>
     <message>
         <source>the disc has no audio track</source>
-        <translation type="unfinished"></translation>
+        <translation>die CD hat keinen Audiotitel</translation>
     </message>
     <message>
         <source>Stop was pressed before it answered</source>
-        <translation type="unfinished"></translation>
+        <translation>„Anhalten“ wurde gedrückt, bevor sie antwortete</translation>
     </message>
     <message>
         <source>no answer in time</source>
-        <translation type="unfinished"></translation>
+        <translation>keine Antwort in der vorgesehenen Zeit</translation>
     </message>
 </context>
 <context>
@@ -1080,11 +1080,11 @@ Strg+C angehalten (143 durch SIGTERM).
     <name>Http</name>
     <message>
         <source>the HTTPS library could not start</source>
-        <translation type="unfinished"></translation>
+        <translation>die HTTPS-Bibliothek ließ sich nicht starten</translation>
     </message>
     <message>
         <source>out of memory</source>
-        <translation type="unfinished"></translation>
+        <translation>kein Speicher mehr frei</translation>
     </message>
 </context>
 <context>
@@ -1281,47 +1281,47 @@ Strg+C angehalten (143 durch SIGTERM).
     <name>Registry</name>
     <message>
         <source>line %1: %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeile %1: %2: %3</translation>
     </message>
     <message>
         <source>the file does not start with REGEDIT4</source>
-        <translation type="unfinished"></translation>
+        <translation>die Datei beginnt nicht mit REGEDIT4</translation>
     </message>
     <message>
         <source>cannot read the line</source>
-        <translation type="unfinished"></translation>
+        <translation>die Zeile lässt sich nicht lesen</translation>
     </message>
     <message>
         <source>Cannot read %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 lässt sich nicht lesen: %2</translation>
     </message>
     <message>
         <source>Invalid settings file %1, %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültige Einstellungsdatei %1, %2</translation>
     </message>
     <message>
         <source>Cannot open %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 lässt sich nicht öffnen: %2</translation>
     </message>
     <message>
         <source>Cannot lock %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 lässt sich nicht sperren: %2</translation>
     </message>
     <message>
         <source>Cannot write %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 lässt sich nicht schreiben: %2</translation>
     </message>
     <message>
         <source>line %1: &quot;%2&quot; is not a number: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeile %1: „%2“ ist keine Zahl: %3</translation>
     </message>
     <message>
         <source>line %1: &quot;%2&quot; is not a text: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeile %1: „%2“ ist kein Text: %3</translation>
     </message>
     <message>
         <source>Cannot store &quot;%1&quot; in %2: the text holds a line break</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ lässt sich nicht in %2 speichern: der Text enthält einen Zeilenumbruch</translation>
     </message>
 </context>
 <context>
