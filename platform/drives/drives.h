@@ -94,7 +94,7 @@ struct DriveListProblem {
     int line = 0;       // 1-based
     std::string text;   // the line, trimmed
     std::string reason; // for the user, in English
-    UserText why;       // the same reason, for translation
+    UserText why{};     // the same reason, for translation
 };
 
 // The lines of the virtual-drives file that give no drive, in file order: a missing or

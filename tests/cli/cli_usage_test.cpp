@@ -76,6 +76,26 @@ TEST(CliUsage, HelpAndManualPageNameEveryOption) {
     }
 }
 
+// The German manual page keeps up with the commands and options as well.
+TEST(CliUsage, GermanManualPageNamesEveryCommandAndOption) {
+    std::ifstream file(KORVALA_CLI_MANPAGE_DE);
+    ASSERT_TRUE(file);
+    std::stringstream manual;
+    manual << file.rdbuf();
+    EXPECT_NE(manual.str().find("Benutzerbefehle"), std::string::npos);
+    for (const cli::CommandEntry& described : cli::Commands()) {
+        const std::string command(described.name);
+        SCOPED_TRACE(command);
+        EXPECT_NE(manual.str().find(".B " + command + "\n"), std::string::npos);
+        for (const cli::OptionEntry& option : described.options) {
+            std::string roff = "\\-\\-";
+            for (char c : std::string(option.name))
+                roff += c == '-' ? std::string("\\-") : std::string(1, c);
+            EXPECT_NE(manual.str().find(roff), std::string::npos) << option.name;
+        }
+    }
+}
+
 TEST(CliUsage, TrackLists) {
     using V = std::vector<int>;
     EXPECT_EQ(cli::ParseTrackList("1,3-5"), V({1, 3, 4, 5}));

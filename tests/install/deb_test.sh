@@ -31,6 +31,7 @@ korvala-cli --version
 korvala-cli --version | grep -q '^korvala-cli 1\.'
 for f in /usr/share/bash-completion/completions/korvala-cli \
          /usr/share/zsh/vendor-completions/_korvala-cli /usr/share/man/man1/korvala.1.gz \
+         /usr/share/man/de/man1/korvala-cli.1.gz \
          /usr/share/korvala/help/index.html /usr/share/applications/org.korvala.Korvala.desktop; do
     [ -f "$f" ] || { echo "missing: $f"; exit 1; }
 done

@@ -57,6 +57,21 @@ class Installation(unittest.TestCase):
             self.assertEqual(int.from_bytes(header[16:20], "big"), size)
             self.assertEqual(int.from_bytes(header[20:24], "big"), size)
 
+    def test_manual_pages_in_english_and_german(self):
+        for page in ["korvala.1", "korvala-cli.1", "korvala-make-disc.1"]:
+            english = self.share / "man/man1" / page
+            german = self.share / "man/de/man1" / page
+            self.assertTrue(english.is_file(), english)
+            self.assertTrue(german.is_file(), german)
+            # man reads the German page as one, without a warning from groff.
+            result = run("man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", str(german),
+                         env=dict(os.environ, LC_ALL="C.UTF-8"))
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(result.stderr, "", page)
+            header = german.read_text(encoding="utf-8").splitlines()[1]
+            self.assertTrue(header.startswith(".TH " + page[:-2].upper() + " 1 "), header)
+            self.assertIn("Benutzerbefehle", header)
+
     def test_desktop_entry_and_metainfo_validate(self):
         result = run("desktop-file-validate", str(self.desktop_file))
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
