@@ -826,7 +826,7 @@ Strg+C angehalten (143 durch SIGTERM).
     </message>
     <message>
         <source>the image holds no audio (its data file is empty)</source>
-        <translation>das Abbild enthält kein Audio (seine Datendatei ist leer)</translation>
+        <translation>das Abbild enthält keine Audiodaten (seine Datendatei ist leer)</translation>
     </message>
     <message>
         <source>the image is longer than any CD (%1 frames)</source>
@@ -846,11 +846,11 @@ Strg+C angehalten (143 durch SIGTERM).
     </message>
     <message>
         <source>the audio of track %1 cannot be read (the data file ends before it does)</source>
-        <translation>das Audio von Titel %1 lässt sich nicht lesen (die Datendatei endet vor ihm)</translation>
+        <translation>die Audiodaten von Titel %1 lassen sich nicht lesen (die Datendatei endet vor ihnen)</translation>
     </message>
     <message>
         <source>the audio of track %1 cannot be read: %2</source>
-        <translation>das Audio von Titel %1 lässt sich nicht lesen: %2</translation>
+        <translation>die Audiodaten von Titel %1 lassen sich nicht lesen: %2</translation>
     </message>
     <message>
         <source>the image cannot be read as a disc</source>
@@ -1275,6 +1275,18 @@ Strg+C angehalten (143 durch SIGTERM).
     <message>
         <source>Access File Raise Error!Maybe the directory doesn&apos;t exist</source>
         <translation>Fehler beim Dateizugriff! Vielleicht existiert der Ordner nicht</translation>
+    </message>
+    <message>
+        <source>the audio has %1 channels; only mono and stereo can be converted</source>
+        <translation>die Audiodaten haben %1 Kanäle; nur Mono und Stereo können umgewandelt werden</translation>
+    </message>
+    <message>
+        <source>the sample rate of %1 Hz is outside 8000 to 192000 Hz</source>
+        <translation>die Abtastrate von %1 Hz liegt außerhalb von 8000 bis 192000 Hz</translation>
+    </message>
+    <message>
+        <source>the file holds no audio</source>
+        <translation>die Datei enthält keine Audiodaten</translation>
     </message>
 </context>
 <context>

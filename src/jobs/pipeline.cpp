@@ -52,20 +52,26 @@ std::optional<WavFormat> ReadConvertibleWav(std::istream& in, std::string& reaso
     std::optional<WavFormat> format = ReadWavHeader(in, reason);
     if (!format)
         return std::nullopt;
+    const auto say = [](const char* text) { return QCoreApplication::translate("Pipeline", text); };
     if (format->channels > 2) {
-        reason = "the audio has " + std::to_string(format->channels) +
-                 " channels; only mono and stereo can be converted";
+        reason = say(QT_TRANSLATE_NOOP("Pipeline",
+                                       "the audio has %1 channels; only mono and stereo can be "
+                                       "converted"))
+                     .arg(format->channels)
+                     .toStdString();
         return std::nullopt;
     }
     if (format->sampleRate < kMinInputRate || format->sampleRate > kMaxInputRate) {
-        reason = "the sample rate of " + std::to_string(format->sampleRate) +
-                 " Hz is outside 8000 to 192000 Hz";
+        reason = say(QT_TRANSLATE_NOOP("Pipeline",
+                                       "the sample rate of %1 Hz is outside 8000 to 192000 Hz"))
+                     .arg(format->sampleRate)
+                     .toStdString();
         return std::nullopt;
     }
     // A sample frame cut short at the end is not audio.
     format->dataLength -= format->dataLength % static_cast<uint64_t>(format->blockAlign);
     if (format->dataLength == 0) {
-        reason = "the file holds no audio";
+        reason = say(QT_TRANSLATE_NOOP("Pipeline", "the file holds no audio")).toStdString();
         return std::nullopt;
     }
     return format;
