@@ -1027,6 +1027,41 @@ Strg+C angehalten (143 durch SIGTERM).
     </message>
 </context>
 <context>
+    <name>Files</name>
+    <message>
+        <source>permission to read it is denied</source>
+        <translation>die Berechtigung zum Lesen fehlt</translation>
+    </message>
+    <message>
+        <source>it is a folder, not a file</source>
+        <translation>es ist ein Ordner, keine Datei</translation>
+    </message>
+    <message>
+        <source>it is a named pipe (FIFO), not a regular file</source>
+        <translation>es ist eine benannte Pipe (FIFO), keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>it is a device, not a regular file</source>
+        <translation>es ist ein Gerät, keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>es ist keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>the file is read-only</source>
+        <translation>die Datei ist schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>the file is too large (%1 bytes; at most %2 are read)</source>
+        <translation>die Datei ist zu groß (%1 Byte; höchstens %2 werden gelesen)</translation>
+    </message>
+    <message>
+        <source>the file is too large (it grows while it is read)</source>
+        <translation>die Datei ist zu groß (sie wächst, während sie gelesen wird)</translation>
+    </message>
+</context>
+<context>
     <name>FlacSource</name>
     <message>
         <source>the FLAC decoder could not be created</source>
@@ -1074,6 +1109,10 @@ Strg+C angehalten (143 durch SIGTERM).
     <message>
         <source>The FLAC encoder failed: %1</source>
         <translation>Der FLAC-Encoder ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>the ReplayGain values could not be written</source>
+        <translation>die ReplayGain-Werte ließen sich nicht schreiben</translation>
     </message>
 </context>
 <context>
@@ -1192,6 +1231,10 @@ Strg+C angehalten (143 durch SIGTERM).
     <message>
         <source>The Opus encoder failed: %1</source>
         <translation>Der Opus-Encoder ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>the ReplayGain values could not be written: %1</source>
+        <translation>die ReplayGain-Werte ließen sich nicht schreiben: %1</translation>
     </message>
 </context>
 <context>

@@ -387,7 +387,7 @@ std::vector<ListLine> ReadVirtualDriveList(int offered) {
         lines.push_back(
             {0, listFile.string(), std::nullopt,
              Say(QT_TRANSLATE_NOOP("Drives", "the list of virtual drives cannot be read: %1"),
-                 read.error)});
+                 read.Why())});
         return lines;
     }
     // Editors on some systems start a UTF-8 file with a byte-order mark.
@@ -533,7 +533,7 @@ std::string CheckImage(const std::string& image, std::string& source) {
 UserText CheckImageText(const std::string& imagePath, std::string& source) {
     const fs::path image = fs::path(imagePath).lexically_normal();
     source = image.string();
-    std::string why;
+    UserText why;
     long long size = 0;
     files::UniqueFd sheet(files::OpenRegularFile(image.string(), why, &size));
     if (!sheet)
@@ -554,8 +554,7 @@ UserText CheckImageText(const std::string& imagePath, std::string& source) {
             files::ReadWholeFile(image.string(), text, missing, kSheetLimit);
         !read || missing)
         return Say(QT_TRANSLATE_NOOP("Drives", "the image file cannot be read: %1"),
-                   missing ? Say(QT_TRANSLATE_NOOP("Drives", "it is gone"))
-                           : UserText::Plain(read.error));
+                   missing ? Say(QT_TRANSLATE_NOOP("Drives", "it is gone")) : read.Why());
     sheet.Reset();
 
     // Data files are named relative to the sheet's folder, never to the current one.

@@ -14,6 +14,17 @@ namespace korvala::files {
 
 namespace {
 
+// A text for the user in the "Files" translation context; `source` is a QT_TRANSLATE_NOOP.
+template <typename... Args> UserText Say(const char* source, Args&&... args) {
+    return UserText::Format("Files", source, std::forward<Args>(args)...);
+}
+
+FileResult Failure(UserText why) {
+    FileResult result{why.English()};
+    result.why = std::move(why);
+    return result;
+}
+
 FileResult Errno() {
     return FileResult{std::strerror(errno)};
 }
@@ -64,30 +75,39 @@ bool IsReadOnlyFile(const std::string& path) {
     return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
-std::string ReadErrorText(int error) {
+UserText ReadErrorReason(int error) {
     if (error == EACCES || error == EPERM)
-        return "permission to read it is denied";
-    return std::strerror(error);
+        return Say(QT_TRANSLATE_NOOP("Files", "permission to read it is denied"));
+    return UserText::Plain(std::strerror(error));
 }
 
 int OpenRegularFile(const std::string& path, std::string& why, long long* size) {
+    UserText reason;
+    const int fd = OpenRegularFile(path, reason, size);
+    why = reason.English();
+    return fd;
+}
+
+int OpenRegularFile(const std::string& path, UserText& why, long long* size) {
     // Non-blocking, so a FIFO without a writer cannot hold the program; cleared below.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        why = errno == ENOENT ? std::string(kNoSuchFile) : ReadErrorText(errno);
+        why = errno == ENOENT ? UserText::Plain(kNoSuchFile) : ReadErrorReason(errno);
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        why = std::strerror(errno);
+        why = UserText::Plain(std::strerror(errno));
         ::close(fd);
         return -1;
     }
     if (!S_ISREG(st.st_mode)) {
-        why = S_ISDIR(st.st_mode)    ? "it is a folder, not a file"
-              : S_ISFIFO(st.st_mode) ? "it is a named pipe (FIFO), not a regular file"
-              : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "it is a device, not a regular file"
-                                                           : "it is not a regular file";
+        why = Say(S_ISDIR(st.st_mode) ? QT_TRANSLATE_NOOP("Files", "it is a folder, not a file")
+                  : S_ISFIFO(st.st_mode)
+                      ? QT_TRANSLATE_NOOP("Files", "it is a named pipe (FIFO), not a regular file")
+                  : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)
+                      ? QT_TRANSLATE_NOOP("Files", "it is a device, not a regular file")
+                      : QT_TRANSLATE_NOOP("Files", "it is not a regular file"));
         ::close(fd);
         return -1;
     }
@@ -103,7 +123,7 @@ FileResult WriteFileAtomically(const std::string& linkPath, std::string_view con
     namespace fs = std::filesystem;
     const std::string path = WriteTarget(linkPath);
     if (IsReadOnlyFile(path))
-        return FileResult{"the file is read-only"};
+        return Failure(Say(QT_TRANSLATE_NOOP("Files", "the file is read-only")));
     const fs::path target(path);
     const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
     std::error_code ec;
@@ -155,23 +175,25 @@ FileResult ReadWholeFile(const std::string& path, std::string& contents, bool& m
     contents.clear();
     missing = false;
     // Plain reads: a stream would throw on a folder in the file's place.
-    std::string why;
+    UserText why;
     long long size = 0;
     const UniqueFd fd(OpenRegularFile(path, why, &size));
     if (!fd) {
-        if (why == kNoSuchFile) {
+        if (why.English() == kNoSuchFile) {
             missing = true;
             return {};
         }
-        return FileResult{why};
+        return Failure(std::move(why));
     }
     if (static_cast<unsigned long long>(size) > limit)
-        return FileResult{"the file is too large (" + std::to_string(size) + " bytes; at most " +
-                          std::to_string(limit) + " are read)"};
+        return Failure(
+            Say(QT_TRANSLATE_NOOP("Files", "the file is too large (%1 bytes; at most %2 are read)"),
+                size, limit));
     char buffer[65536];
     for (;;) {
         if (contents.size() > limit)
-            return FileResult{"the file is too large (it grows while it is read)"};
+            return Failure(Say(
+                QT_TRANSLATE_NOOP("Files", "the file is too large (it grows while it is read)")));
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;

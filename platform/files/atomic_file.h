@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/user_text.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -9,10 +11,13 @@
 namespace korvala::files {
 
 // Result of a file operation: empty `error` means success; otherwise it holds the system's
-// reason ("Permission denied").
+// reason ("Permission denied"), or ours in English with `why` the same for translation.
 struct FileResult {
     std::string error;
+    UserText why{};
     explicit operator bool() const { return error.empty(); }
+    // The reason for translation.
+    UserText Why() const { return why.empty() ? UserText::Plain(error) : why; }
 };
 
 // Replaces `path` with `contents`: a temporary file in the same folder, fsync, rename, then an
@@ -43,8 +48,10 @@ FileResult ReadWholeFile(const std::string& path, std::string& contents, bool& m
 // The system's own words, which the program has always shown for a missing file.
 inline constexpr const char* kNoSuchFile = "No such file or directory";
 int OpenRegularFile(const std::string& path, std::string& why, long long* size = nullptr);
+// The same, with `why` for translation.
+int OpenRegularFile(const std::string& path, UserText& why, long long* size = nullptr);
 
 // "permission to read it is denied" for EACCES and EPERM, else the system's text.
-std::string ReadErrorText(int error);
+UserText ReadErrorReason(int error);
 
 } // namespace korvala::files

@@ -25,7 +25,7 @@ bool Load(const std::string& path, RegFile& file, UserText& error) {
     if (const files::FileResult read =
             files::ReadWholeFile(path, text, missing, kSettingsFileLimit);
         !read) {
-        error = Say(QT_TRANSLATE_NOOP("Registry", "Cannot read %1: %2"), path, read.error);
+        error = Say(QT_TRANSLATE_NOOP("Registry", "Cannot read %1: %2"), path, read.Why());
         return false;
     }
     UserText parseError;
@@ -78,7 +78,7 @@ template <typename Change> bool RegistryKey::Modify(Change change) {
         return false;
     if (const files::FileResult written = files::WriteFileAtomically(path_, file.Text()); !written)
         return Fail(
-            Say(QT_TRANSLATE_NOOP("Registry", "Cannot write %1: %2"), path_, written.error));
+            Say(QT_TRANSLATE_NOOP("Registry", "Cannot write %1: %2"), path_, written.Why()));
     return true; // closing the lock file releases the lock
 }
 

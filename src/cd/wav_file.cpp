@@ -1,5 +1,6 @@
 #include "cd/wav_file.h"
 
+#include "common/user_text_qt.h"
 #include "files/atomic_file.h"
 #include "files/unique_fd.h"
 
@@ -183,15 +184,18 @@ std::optional<WavFormat> ReadWavHeader(std::istream& in, std::string& error) {
 
 bool OpenWavStream(const std::filesystem::path& file, std::ifstream& in, std::string& error) {
     // Checked without blocking first: a stream would wait forever for a FIFO's writer.
-    const files::UniqueFd checked(files::OpenRegularFile(file.string(), error));
-    if (!checked)
+    UserText why;
+    const files::UniqueFd checked(files::OpenRegularFile(file.string(), why));
+    if (!checked) {
+        error = Translated(why).toStdString();
         return false;
+    }
     errno = 0;
     in.open(file, std::ios::binary);
     if (!in) {
         error =
             errno != 0
-                ? files::ReadErrorText(errno)
+                ? Translated(files::ReadErrorReason(errno)).toStdString()
                 : QCoreApplication::translate("WavFile", "the file cannot be opened").toStdString();
         return false;
     }

@@ -1,5 +1,6 @@
 #include "jobs/flac_source.h"
 
+#include "common/user_text_qt.h"
 #include "files/atomic_file.h"
 
 #include <FLAC/stream_decoder.h>
@@ -65,11 +66,11 @@ void DecodeError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, voi
 FlacFileSource::~FlacFileSource() = default;
 
 std::unique_ptr<FlacFileSource> FlacFileSource::Open(const QString& path, QString& reason) {
-    std::string why;
+    UserText why;
     // Only a regular file: a FIFO or a device would block or never end.
     const int fd = files::OpenRegularFile(QFile::encodeName(path).toStdString(), why);
     if (fd < 0) {
-        reason = QString::fromStdString(why);
+        reason = Translated(why);
         return nullptr;
     }
     std::unique_ptr<FlacFileSource> source(new FlacFileSource);

@@ -161,7 +161,8 @@ public:
                 return FailWrite();
             slot = WriteFlacTrackGain(file_->Descriptor(), file_->FinalPath(), trackGain_);
             if (!slot) {
-                file_->SetError(QStringLiteral("the ReplayGain values could not be written"));
+                file_->SetError(QCoreApplication::translate(
+                    "FlacWriter", "the ReplayGain values could not be written"));
                 return FailWrite();
             }
         }

@@ -113,8 +113,9 @@ public:
                 room = AppendOpusComments(file_->Descriptor(),
                                           OpusGainComments("TRACK", *trackGain_), why);
             if (!room) {
-                file_->SetError(QStringLiteral("the ReplayGain values could not be written: ") +
-                                why);
+                file_->SetError(QCoreApplication::translate(
+                                    "OpusWriter", "the ReplayGain values could not be written: %1")
+                                    .arg(why));
                 return FailWrite();
             }
             slot = AlbumGainSlot{AlbumGainSlot::Kind::Opus, file_->FinalPath(), 0, *room, {}};

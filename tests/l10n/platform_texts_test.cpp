@@ -77,6 +77,12 @@ protected:
                        "das Sheet nennt 2 Datendateien; lesbar sind nur Sheets mit einer "
                        "Datendatei"});
 
+        QDir().mkpath(home.path() + "/folder.cue");
+        out.push_back({"a folder named as an image",
+                       drives::CheckImageText(Home() + "/folder.cue", source),
+                       "the image file cannot be read: it is a folder, not a file",
+                       "die Abbilddatei lässt sich nicht lesen: es ist ein Ordner, keine Datei"});
+
         const std::string reg = Home() + "/user.reg";
         WriteFile(reg, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Tarvik]\n\"Bin\"=\"text\"\n");
         registry::RegistryKey key(reg, std::string(registry::kSettingsKey));
