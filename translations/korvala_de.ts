@@ -1333,6 +1333,13 @@ Strg+C angehalten (143 durch SIGTERM).
     </message>
 </context>
 <context>
+    <name>Profile</name>
+    <message>
+        <source>the file could not be read (%1), and is not written over</source>
+        <translation>die Datei ließ sich nicht lesen (%1) und wird nicht überschrieben</translation>
+    </message>
+</context>
+<context>
     <name>Registry</name>
     <message>
         <source>line %1: %2: %3</source>

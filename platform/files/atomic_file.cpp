@@ -19,12 +19,6 @@ template <typename... Args> UserText Say(const char* source, Args&&... args) {
     return UserText::Format("Files", source, std::forward<Args>(args)...);
 }
 
-FileResult Failure(UserText why) {
-    FileResult result{why.English()};
-    result.why = std::move(why);
-    return result;
-}
-
 FileResult Errno() {
     return FileResult{std::strerror(errno)};
 }
@@ -123,7 +117,7 @@ FileResult WriteFileAtomically(const std::string& linkPath, std::string_view con
     namespace fs = std::filesystem;
     const std::string path = WriteTarget(linkPath);
     if (IsReadOnlyFile(path))
-        return Failure(Say(QT_TRANSLATE_NOOP("Files", "the file is read-only")));
+        return FileResult::Failed(Say(QT_TRANSLATE_NOOP("Files", "the file is read-only")));
     const fs::path target(path);
     const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
     std::error_code ec;
@@ -183,16 +177,16 @@ FileResult ReadWholeFile(const std::string& path, std::string& contents, bool& m
             missing = true;
             return {};
         }
-        return Failure(std::move(why));
+        return FileResult::Failed(std::move(why));
     }
     if (static_cast<unsigned long long>(size) > limit)
-        return Failure(
+        return FileResult::Failed(
             Say(QT_TRANSLATE_NOOP("Files", "the file is too large (%1 bytes; at most %2 are read)"),
                 size, limit));
     char buffer[65536];
     for (;;) {
         if (contents.size() > limit)
-            return Failure(Say(
+            return FileResult::Failed(Say(
                 QT_TRANSLATE_NOOP("Files", "the file is too large (it grows while it is read)")));
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)

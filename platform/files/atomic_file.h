@@ -18,6 +18,12 @@ struct FileResult {
     explicit operator bool() const { return error.empty(); }
     // The reason for translation.
     UserText Why() const { return why.empty() ? UserText::Plain(error) : why; }
+    // A failure for `reason` (its English() is `error`).
+    static FileResult Failed(UserText reason) {
+        FileResult result{reason.English()};
+        result.why = std::move(reason);
+        return result;
+    }
 };
 
 // Replaces `path` with `contents`: a temporary file in the same folder, fsync, rename, then an

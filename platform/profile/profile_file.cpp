@@ -91,6 +91,7 @@ ProfileFile ProfileFile::Load(const std::string& path) {
     const files::FileResult read = files::ReadWholeFile(path, text, missing, kProfileLimit);
     ProfileFile file = read ? Parse(text) : ProfileFile();
     file.loadError_ = read.error;
+    file.loadWhy_ = read.Why();
     return file;
 }
 
@@ -178,8 +179,11 @@ bool ProfileFile::Save(const std::string& path) const {
 
 files::FileResult ProfileFile::Write(const std::string& path) const {
     if (!loadError_.empty())
-        return files::FileResult{"the file could not be read (" + loadError_ +
-                                 "), and is not written over"};
+        return files::FileResult::Failed(UserText::Format(
+            "Profile",
+            QT_TRANSLATE_NOOP("Profile",
+                              "the file could not be read (%1), and is not written over"),
+            loadWhy_));
     return files::WriteFileAtomically(path, Text());
 }
 

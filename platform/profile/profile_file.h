@@ -66,6 +66,7 @@ private:
     std::vector<Line> lines_;
     std::string eol_ = "\r\n";
     std::string loadError_;
+    UserText loadWhy_; // loadError_ for translation
 };
 
 // The three profile-string calls, each on the file itself: a write reaches the file at once.

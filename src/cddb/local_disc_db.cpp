@@ -3,6 +3,7 @@
 #include "cddb/cddb_module.h"
 #include "cddb/cddb_reply.h"
 #include "cddb/disc_id.h"
+#include "common/user_text_qt.h"
 #include "profile/profile_file.h"
 
 #include <QCoreApplication>
@@ -156,7 +157,7 @@ std::string StoreLocalEntry(const TCddbMatch& match, std::string_view text) {
     }
     if (const files::FileResult written = file.Write(path); !written)
         return QCoreApplication::translate("LocalDiscDb", "The disc could not be stored in %1: %2")
-            .arg(QString::fromStdString(path), QString::fromStdString(written.error))
+            .arg(QString::fromStdString(path), Translated(written.Why()))
             .toStdString();
     return {};
 }
@@ -184,7 +185,7 @@ std::string StoreLocalNames(uint32_t localKey, const TCddbDiscRecord& record) {
             file.Set(section, std::to_string(i), cut(*record.TrackTitles[i], kValueLimit));
     if (const files::FileResult written = file.Write(path); !written)
         return QCoreApplication::translate("LocalDiscDb", "The disc could not be stored in %1: %2")
-            .arg(QString::fromStdString(path), QString::fromStdString(written.error))
+            .arg(QString::fromStdString(path), Translated(written.Why()))
             .toStdString();
     return {};
 }

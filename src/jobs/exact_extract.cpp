@@ -321,7 +321,7 @@ QString WriteCueAndPlaylist(const ExtractRequest& request, const RipLog& log,
         if (!done)
             problems += (problems.isEmpty() ? QString() : QStringLiteral("\n")) +
                         QCoreApplication::translate("ExtractJob", "%1 could not be written: %2")
-                            .arg(file, QString::fromStdString(done.error));
+                            .arg(file, Translated(done.Why()));
     }
     return problems;
 }
@@ -446,7 +446,7 @@ JobResult ExtractTracksExactly(const ExtractRequest& request, const JobDevices& 
         written
             ? QCoreApplication::translate("ExtractJob", "Rip log: %1").arg(path)
             : QCoreApplication::translate("ExtractJob", "The rip log could not be written: %1\n%2")
-                  .arg(path, QString::fromStdString(written.error));
+                  .arg(path, Translated(written.Why()));
     // Files named otherwise than asked, so the user finds them.
     QString renamed;
     for (const auto& t : verified) {
