@@ -137,9 +137,11 @@ sanitize: deps
 	cd $(BUILD_SAN) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
 		UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# The thread tests under ThreadSanitizer (also part of CI). Reports that lie inside Debian's Qt,
-# which is not built for the sanitizer, are suppressed by tests/tsan.supp; any other report fails
-# its test.
+# The thread tests under ThreadSanitizer (also part of CI): the jobs, lookups and sessions, the
+# CLI, and the window's suites, which run jobs and lookups on worker threads. Reports that lie
+# inside Debian's Qt, GLib and glibc, which are not built for the sanitizer, are suppressed by
+# tests/tsan.supp; any other report fails its test. die_after_fork=0: the desktop tests start a
+# private dbus-daemon, which forks and at once runs another program.
 TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer
 tsan: deps
 	cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug $(LAUNCHER) \
@@ -147,13 +149,9 @@ tsan: deps
 		-DCMAKE_EXE_LINKER_FLAGS="$(TSAN_FLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(TSAN_FLAGS)"
 	cmake --build $(BUILD_TSAN) -j $(JOBS)
 	cd $(BUILD_TSAN) && QT_QPA_PLATFORM=offscreen \
-		TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1" \
-		ctest --output-on-failure -j $(JOBS) --timeout 600 -R '$(TSAN_TESTS)' -E '$(TSAN_SKIP)'
-TSAN_TESTS ?= Engine|Cddb|Convert|Pool|Exact|Extract|Job|Session|Cli
-# The window tests are left out for now: Qt Gui's image thread pool and Qt's queued calls hand
-# data over through Qt's futexes, and TSan reports those from its own interceptors, which no
-# suppression can tell apart from ours (the window's CDDB lookup thread shows one such report).
-TSAN_SKIP ?= DesktopTest|DesktopHabitsTest|MatchesWindow|NamesWindowTest|RowOutcomeTest|ConvertWindowTest|CddbLookupTest|ExtractWindowTest|MainWindowTest|SettingsPageTest
+		TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1 die_after_fork=0" \
+		ctest --output-on-failure -j $(JOBS) --timeout 600 -R '$(TSAN_TESTS)'
+TSAN_TESTS ?= Engine|Cddb|Convert|Pool|Exact|Extract|Job|Session|Cli|Window|Desktop|Matches|Names|RowOutcome|SettingsPage|Offset
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

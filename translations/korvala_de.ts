@@ -498,8 +498,9 @@ reading and tag settings. Each frame is read until two reads agree (unless
 secure reading is switched off on the window&apos;s &quot;Encode Setting&quot; page), each
 track is checked against the AccurateRip database, and a rip log, a CUE sheet
 and an M3U playlist go beside the files. The read offset stored for the drive&apos;s
-model corrects every read (see &apos;korvala-cli offset --help&apos;). Progress and the outcome go to standard error; Ctrl+C stops: the
-file in progress is removed, finished files stay and the tray is unlocked.
+model corrects every read (see &apos;korvala-cli offset --help&apos;). Progress and the
+outcome go to standard error; Ctrl+C stops: the file in progress is removed,
+finished files stay and the tray is unlocked.
 
 Options:
       --drive N        the drive (see &apos;korvala-cli toc --help&apos;; default 0)
@@ -519,7 +520,6 @@ Options:
                        {genre} {disc} {track} {track:02} {title}; a / makes a
                        folder, and the log, CUE sheet and playlist go in the
                        first file&apos;s folder
-      --no-lookup      name the tracks Track1, Track2 ... without a lookup
       --source LIST    the lookup&apos;s sources in order (see &apos;korvala-cli lookup --help&apos;)
       --match N        name the tracks after match N of the lookup instead of the first
       --choose         list the matches and ask which to use (on a terminal)
@@ -564,7 +564,6 @@ Optionen:
                        {year} {genre} {disc} {track} {track:02} {title}; ein /
                        legt einen Ordner an, und Protokoll, CUE-Sheet und
                        Wiedergabeliste kommen in den Ordner der ersten Datei
-      --no-lookup      die Titel ohne Abfrage Track1, Track2 ... nennen
       --source LIST    die Quellen der Abfrage in dieser Reihenfolge (siehe
                        &apos;korvala-cli lookup --help&apos;)
       --match N        die Titel nach Treffer N der Abfrage benennen statt nach

@@ -9,66 +9,72 @@
 namespace korvala {
 
 void JobEvents::FileStarted(int index, int count, const QString& file) {
-    QMetaObject::invokeMethod(
-        this, [this, index, count, file] { emit fileStarted(index, count, file); },
-        Qt::QueuedConnection);
+    Post(FileStartedEvent{index, count, file});
 }
 
 void JobEvents::Progress(const JobProgress& progress) {
     {
         const std::lock_guard lock(mutex_);
-        const bool posted = pending_.has_value();
-        // A file's own bar is kept apart from a bare total: neither may hide the other.
-        if (posted && (pending_->index == progress.index || progress.index >= 0)) {
-            pending_ = progress;
-            return;
+        if (!events_.empty()) {
+            if (auto* pending = std::get_if<JobProgress>(&events_.back())) {
+                // A file's own bar is kept apart from a bare total: neither may hide the other.
+                if (pending->index == progress.index || progress.index >= 0) {
+                    *pending = progress;
+                } else {
+                    pending->totalDone = progress.totalDone;
+                    pending->totalTotal = progress.totalTotal;
+                }
+                return; // the one on its way carries the latest values
+            }
         }
-        if (posted) {
-            pending_->totalDone = progress.totalDone;
-            pending_->totalTotal = progress.totalTotal;
-            return;
-        }
-        pending_ = progress;
     }
-    QMetaObject::invokeMethod(this, &JobEvents::DeliverProgress, Qt::QueuedConnection);
-}
-
-void JobEvents::DeliverProgress() {
-    JobProgress progress;
-    {
-        const std::lock_guard lock(mutex_);
-        if (!pending_)
-            return;
-        progress = *pending_;
-        pending_.reset();
-    }
-    emit progressed(progress);
+    Post(progress);
 }
 
 void JobEvents::Activity(const QString& text) {
-    QMetaObject::invokeMethod(
-        this, [this, text] { emit activity(text); }, Qt::QueuedConnection);
+    Post(ActivityEvent{text});
 }
 
 void JobEvents::FileFinished(const TrackResult& result) {
-    // Whatever progress is still on its way belongs before the file's end.
-    QMetaObject::invokeMethod(
-        this,
-        [this, result] {
-            DeliverProgress();
-            emit fileFinished(result);
-        },
-        Qt::QueuedConnection);
+    Post(result);
 }
 
 void JobEvents::Finished(const JobResult& report) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, report] {
-            DeliverProgress();
-            emit finished(report);
-        },
-        Qt::QueuedConnection);
+    Post(report);
+}
+
+void JobEvents::Post(Event event) {
+    bool wake = false;
+    {
+        const std::lock_guard lock(mutex_);
+        wake = events_.empty();
+        events_.push_back(std::move(event));
+    }
+    // One wake-up drains everything queued by then. The events cross threads under the lock,
+    // not inside Qt's queued call, and the call is made by name so that Qt alone allocates and
+    // frees it: a thread checker sees neither Qt's own locks nor, then, what they guard.
+    if (wake)
+        QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection);
+}
+
+void JobEvents::Deliver() {
+    std::deque<Event> events;
+    {
+        const std::lock_guard lock(mutex_);
+        events.swap(events_);
+    }
+    for (const Event& event : events) {
+        if (const auto* started = std::get_if<FileStartedEvent>(&event))
+            emit fileStarted(started->index, started->count, started->file);
+        else if (const auto* progress = std::get_if<JobProgress>(&event))
+            emit progressed(*progress);
+        else if (const auto* said = std::get_if<ActivityEvent>(&event))
+            emit activity(said->text);
+        else if (const auto* result = std::get_if<TrackResult>(&event))
+            emit fileFinished(*result);
+        else if (const auto* report = std::get_if<JobResult>(&event))
+            emit finished(*report);
+    }
 }
 
 TfrmConvert::TfrmConvert(UserDialogs& dialogs, QWidget* parent)

@@ -4,10 +4,12 @@
 
 #include <QDialog>
 #include <QObject>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <variant>
 
 namespace Ui {
 class TfrmConvert;
@@ -18,7 +20,7 @@ namespace korvala {
 
 class UserDialogs;
 
-// A job's events re-emitted as queued signals, so they reach the window on its own thread.
+// A job's events re-emitted as signals on the window's thread, in the order the job told them.
 // Progress collapses to the latest value while one is still on its way.
 class JobEvents final : public QObject, public JobObserver {
     Q_OBJECT
@@ -38,9 +40,22 @@ signals:
     void finished(const korvala::JobResult& report);
 
 private:
-    void DeliverProgress();
+    struct FileStartedEvent {
+        int index;
+        int count;
+        QString file;
+    };
+    struct ActivityEvent {
+        QString text;
+    };
+    using Event =
+        std::variant<FileStartedEvent, JobProgress, ActivityEvent, TrackResult, JobResult>;
+
+    void Post(Event event);
+    Q_INVOKABLE void Deliver();
+
     std::mutex mutex_;
-    std::optional<JobProgress> pending_;
+    std::deque<Event> events_; // in the order the job told them
 };
 
 // The modal dialog the long jobs run under, created hidden at start-up and reused: labels and

@@ -229,6 +229,8 @@ private:
     void SetUpOffsetSearch();
     void btnFindOffsetClick();
     void OffsetSearchDone(const accuraterip::Lookup& lookup, const OffsetFindResult& found);
+    // The search's worker has left its outcome in the task.
+    Q_INVOKABLE void FinishOffsetSearch();
     // At close: a search that is reading stops and is waited for; one still asking the
     // database is left to end by itself.
     void StopOffsetSearch();

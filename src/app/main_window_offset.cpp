@@ -10,7 +10,6 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <mutex>
@@ -25,6 +24,10 @@ struct OffsetSearchTask {
     std::mutex mutex;
     bool abandoned = false; // guarded by mutex
     bool reading = false;   // guarded by mutex
+    // The outcome, guarded by mutex: it crosses to the window under the lock, not inside Qt's
+    // queued call, where a thread checker cannot see Qt's own locks.
+    accuraterip::Lookup lookup;
+    OffsetFindResult found;
     std::atomic<bool> stop{false};
     std::thread thread;
 };
@@ -73,8 +76,7 @@ void TfrmMain::btnFindOffsetClick() {
     TCDRip& reader = *CDRip();
     const int drive = CurrentDrive;
     const accuraterip::DatabaseServer server = accurateRipServer_;
-    QPointer<TfrmMain> window(this);
-    task->thread = std::thread([task, &reader, drive, disc, server, window] {
+    task->thread = std::thread([task, &reader, drive, disc, server, window = this] {
         const accuraterip::Lookup lookup = accuraterip::FetchResults(disc.AccurateRipIds(), server);
         {
             const std::lock_guard lock(task->mutex);
@@ -89,15 +91,25 @@ void TfrmMain::btnFindOffsetClick() {
         task->reading = false;
         if (task->abandoned)
             return;
-        // Posted while the window cannot be going: a close takes the lock first.
-        QMetaObject::invokeMethod(
-            window.data(),
-            [window, lookup, found] {
-                if (window)
-                    window->OffsetSearchDone(lookup, found);
-            },
-            Qt::QueuedConnection);
+        task->lookup = lookup;
+        task->found = std::move(found);
+        // Posted while the window cannot be going: a close takes the lock first. By name, so
+        // Qt alone makes and frees the call.
+        QMetaObject::invokeMethod(window, "FinishOffsetSearch", Qt::QueuedConnection);
     });
+}
+
+void TfrmMain::FinishOffsetSearch() {
+    if (!offsetSearch_)
+        return;
+    accuraterip::Lookup lookup;
+    OffsetFindResult found;
+    {
+        const std::lock_guard lock(offsetSearch_->mutex);
+        lookup = offsetSearch_->lookup;
+        found = offsetSearch_->found;
+    }
+    OffsetSearchDone(lookup, found);
 }
 
 void TfrmMain::OffsetSearchDone(const accuraterip::Lookup& lookup, const OffsetFindResult& found) {

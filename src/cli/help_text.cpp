@@ -93,8 +93,9 @@ reading and tag settings. Each frame is read until two reads agree (unless
 secure reading is switched off on the window's "Encode Setting" page), each
 track is checked against the AccurateRip database, and a rip log, a CUE sheet
 and an M3U playlist go beside the files. The read offset stored for the drive's
-model corrects every read (see 'korvala-cli offset --help'). Progress and the outcome go to standard error; Ctrl+C stops: the
-file in progress is removed, finished files stay and the tray is unlocked.
+model corrects every read (see 'korvala-cli offset --help'). Progress and the
+outcome go to standard error; Ctrl+C stops: the file in progress is removed,
+finished files stay and the tray is unlocked.
 
 Options:
       --drive N        the drive (see 'korvala-cli toc --help'; default 0)
@@ -114,7 +115,6 @@ Options:
                        {genre} {disc} {track} {track:02} {title}; a / makes a
                        folder, and the log, CUE sheet and playlist go in the
                        first file's folder
-      --no-lookup      name the tracks Track1, Track2 ... without a lookup
       --source LIST    the lookup's sources in order (see 'korvala-cli lookup --help')
       --match N        name the tracks after match N of the lookup instead of the first
       --choose         list the matches and ask which to use (on a terminal)
