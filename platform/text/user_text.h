@@ -9,7 +9,6 @@
 // Templates are written as QT_TRANSLATE_NOOP("Context", "text") so that lupdate finds them; the
 // macro is defined here exactly as Qt defines it, so either header may come first.
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -48,8 +47,6 @@ public:
     std::string Render(const Translate& translate) const;
     // Every template as written.
     std::string English() const;
-
-    bool operator==(const UserText& other) const = default;
 
 private:
     static UserText Value(UserText text) { return text; }
