@@ -84,5 +84,47 @@ TEST(CliLanguage, MessagesAndHelpFollowTheUsersLocale) {
     }
 }
 
+// Problems worded below Qt (the list of virtual drives, the settings store) reach the terminal
+// in German too, and as they always read under C.
+TEST(CliLanguage, ProblemsFromTheDriveListAndTheSettingsFileFollowTheLocale) {
+    test::TempHome home;
+    const std::string config = home.configDir().toStdString();
+    ASSERT_TRUE(QDir().mkpath(home.configDir()));
+    const auto write = [](const std::string& path, const char* text) {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(config + "/virtual-drives", "gone.cue\n");
+    write(config + "/user.reg", "REGEDIT5\n");
+    const std::string list = config + "/virtual-drives";
+    const std::string reg = config + "/user.reg";
+    const struct {
+        const char* name;
+        std::vector<std::string> environment;
+        std::string drives;
+        std::string settings;
+    } cases[] = {
+        {"C", Session("C", "C", "", ""),
+         "korvala-cli: warning: " + list + " line 1: the image file does not exist\n",
+         "korvala-cli: error: settings " + reg + ": Invalid settings file " + reg +
+             ", line 1: the file does not start with REGEDIT4: REGEDIT5\n"},
+        {"de_DE", Session("", "de_DE.UTF-8", "", ""),
+         "korvala-cli: Warnung: " + list + " Zeile 1: die Abbilddatei existiert nicht\n",
+         "korvala-cli: Fehler: Einstellungen " + reg + ": Ungültige Einstellungsdatei " + reg +
+             ", Zeile 1: die Datei beginnt nicht mit REGEDIT4: REGEDIT5\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliProcess::Result drives =
+            CliProcess::Run({"drives"}, {.environment = c.environment});
+        EXPECT_EQ(drives.err.substr(0, c.drives.size()), c.drives) << drives.err;
+        const CliProcess::Result convert =
+            CliProcess::Run({"convert", "x.wav"}, {.environment = c.environment});
+        EXPECT_EQ(convert.status, 1);
+        EXPECT_EQ(convert.err, c.settings);
+    }
+}
+
 } // namespace
 } // namespace korvala
