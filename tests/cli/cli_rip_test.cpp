@@ -559,9 +559,10 @@ TEST_F(CliRip, StoredSettingsThatCannotServeALookup) {
 }
 
 // Ctrl+C in the second of three tracks: the first stays, nothing partial is left, an earlier
-// file of the second's name is untouched.
+// file of the second's name is untouched. The reader runs ahead of the encoders through an image,
+// so the second track is long enough that it is still being read when the signal lands.
 TEST_F(CliRip, InterruptKeepsFinishedFilesOnly) {
-    tools::AddVirtualDisc(Path("disc.cue"), {3000, 6000, 3000});
+    tools::AddVirtualDisc(Path("disc.cue"), {3000, 45000, 3000});
     const std::string earlier = "an earlier rip of track 2";
     std::ofstream(out / "Track2.mp3") << earlier;
 
