@@ -586,9 +586,10 @@ TEST_F(CliRip, InterruptKeepsFinishedFilesOnly) {
 }
 
 // The tray is the virtual drive's, which lives in the process that ripped: run the command in
-// this process and look at the tray while and after it runs.
+// this process and look at the tray while and after it runs. The first track is long enough that
+// the reader, which runs ahead of the encoders through an image, is still in it at the signal.
 TEST_F(CliRip, InterruptUnlocksTheTray) {
-    const auto image = tools::AddVirtualDisc(Path("disc.cue"), {6000, 6000});
+    const auto image = tools::AddVirtualDisc(Path("disc.cue"), {45000, 6000});
     const std::string cue = image.cue.string();
     std::atomic<int> status{-1};
     std::ostringstream stdoutText, stderrText;
