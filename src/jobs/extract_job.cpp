@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <sys/statvfs.h>
 #include <thread>
 
 namespace korvala {
@@ -61,11 +62,12 @@ private:
 // reader waits for memory instead.
 class SpillFile {
 public:
-    explicit SpillFile(QString folder) : folder_(std::move(folder)) {}
+    SpillFile(QString folder, uint64_t reserve) : folder_(std::move(folder)), reserve_(reserve) {}
 
-    // Reader: where `size` bytes now lie; nothing once the file has failed.
+    // Reader: where `size` bytes now lie; nothing once the file has failed, or while its file
+    // system has no more than the reserve free.
     std::optional<uint64_t> Write(const uint8_t* data, std::size_t size) {
-        if (broken_ || (!fd_ && !Open()))
+        if (broken_ || (!fd_ && !Open()) || !Roomy(size))
             return std::nullopt;
         const uint64_t offset = end_;
         if (!files::WriteAt(fd_.get(), data, size, offset)) {
@@ -96,6 +98,20 @@ public:
 
 private:
     static constexpr uint64_t kBlock = 4096;
+    // The free space is looked at again after this much written, and at every try while short.
+    static constexpr uint64_t kRoomCheckBytes = uint64_t{1} << 20;
+
+    bool Roomy(std::size_t size) {
+        if (roomy_ && end_ < checkedAt_ + kRoomCheckBytes)
+            return true;
+        struct statvfs room {};
+        if (::fstatvfs(fd_.get(), &room) != 0)
+            return roomy_ = false;
+        checkedAt_ = end_;
+        const uint64_t free = uint64_t{room.f_bavail} * room.f_frsize;
+        roomy_ = free > reserve_ + kRoomCheckBytes + size;
+        return roomy_;
+    }
 
     bool Open() {
         const QByteArray folder = folder_.toUtf8();
@@ -112,8 +128,11 @@ private:
     }
 
     const QString folder_;
+    const uint64_t reserve_;
     files::UniqueFd fd_;
     uint64_t end_ = 0;
+    uint64_t checkedAt_ = 0;
+    bool roomy_ = false;
     bool broken_ = false;
 };
 
@@ -155,7 +174,8 @@ class Conveyor {
 public:
     Conveyor(JobControl& control, JobObserver& observer, TrackObserver* tracks,
              const RipQueue& queue, const QString& folder)
-        : control_(control), observer_(observer), tracks_(tracks), queue_(queue), spill_(folder) {}
+        : control_(control), observer_(observer), tracks_(tracks), queue_(queue),
+          spill_(folder, queue.spillReserve) {}
 
     // Reader: a track whose output is open.
     TrackWork& Add(std::unique_ptr<PcmWriter> writer, TrackResult result,
@@ -193,7 +213,7 @@ public:
                     work.ready.notify_one();
                     return !failed_;
                 }
-                continue; // the file failed: wait, then
+                // The file failed or its disk is short of room: wait, as without it.
             }
             space_.wait_for(lock, std::chrono::milliseconds(20));
         }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace korvala {
@@ -51,6 +52,8 @@ struct RipQueue {
     // Past it, while a worker waits for audio that reading ahead would give it, audio waits in
     // an unnamed file in the output folder instead of the reader waiting.
     bool spill = true;
+    // Free space the audio waiting there leaves on its file system, for the files themselves.
+    uint64_t spillReserve = uint64_t{512} * 1024 * 1024;
     int workers = 0; // 0: one per usable processor for encoded formats, one for WAV
     std::chrono::microseconds workerPause{0};         // before each piece a worker writes
     std::atomic<std::size_t>* spilledBytes = nullptr; // counts what went through the file

@@ -456,6 +456,7 @@ struct SpillCase {
     bool spill;
     rlim_t fileLimit; // bytes any file may hold, as a full disk would; 0 for no limit
     enum class Spilled { None, Some, Any } spilled;
+    uint64_t reserve = 0; // free space the spill must leave
 };
 
 void PrintTo(const SpillCase& c, std::ostream* os) {
@@ -473,6 +474,7 @@ TEST_P(ExtractSpill, FilesAreWholeWhetherTheAudioWaitedOnDiskOrTheReaderWaited) 
     std::atomic<std::size_t> spilled{0};
     queue = ReaderAhead();
     queue.spill = c.spill;
+    queue.spillReserve = c.reserve;
     queue.spilledBytes = &spilled;
 
     rlimit old{};
@@ -538,7 +540,10 @@ INSTANTIATE_TEST_SUITE_P(
         SpillCase{"Mp3FileRefusesAtOnce", OutputFormat::Mp3, true, 8 * 1024,
                   SpillCase::Spilled::None},
         // A few reads fit, then the disk is full: the rest waits in memory.
-        SpillCase{"Mp3FileFillsUp", OutputFormat::Mp3, true, 40 * 1024, SpillCase::Spilled::Some}),
+        SpillCase{"Mp3FileFillsUp", OutputFormat::Mp3, true, 40 * 1024, SpillCase::Spilled::Some},
+        // No disk has that much free: the spill never takes the files' room.
+        SpillCase{"Mp3DiskKeepsItsReserve", OutputFormat::Mp3, true, 0, SpillCase::Spilled::None,
+                  uint64_t{1} << 60}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Skip and Stop while the reader is tracks ahead of the workers: the same files as when the
