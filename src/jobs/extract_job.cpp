@@ -4,15 +4,21 @@
 #include "cd/cd_rip.h"
 #include "encode/lame_enc.h"
 #include "encode/replay_gain.h"
+#include "files/positioned_io.h"
+#include "files/unique_fd.h"
 #include "jobs/output_file.h"
 
 #include <QDir>
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <sys/statvfs.h>
 #include <thread>
 
 namespace korvala {
@@ -50,11 +56,100 @@ private:
     TCDRip& reader_;
 };
 
+// Audio the reader has read past the memory bound, kept in an unnamed file in the output folder
+// (never /tmp, which may be memory) that vanishes with the job however it ends. The reader
+// writes, workers read back. A file that cannot be made or written is given up for good: the
+// reader waits for memory instead.
+class SpillFile {
+public:
+    SpillFile(QString folder, uint64_t reserve) : folder_(std::move(folder)), reserve_(reserve) {}
+
+    // Reader: where `size` bytes now lie; nothing once the file has failed, or while its file
+    // system has no more than the reserve free.
+    std::optional<uint64_t> Write(const uint8_t* data, std::size_t size) {
+        if (broken_ || (!fd_ && !Open()) || !Roomy(size))
+            return std::nullopt;
+        const uint64_t offset = end_;
+        if (!files::WriteAt(fd_.get(), data, size, offset)) {
+            broken_ = true; // a full disk: the bytes of pieces already written stay readable
+            return std::nullopt;
+        }
+        // Each piece starts on a block of its own, so a read piece frees whole blocks.
+        end_ = (offset + size + kBlock - 1) / kBlock * kBlock;
+        return offset;
+    }
+
+    bool Broken() const { return broken_; }
+
+    // Worker: a piece back; its blocks are freed, so the disk holds only what is still queued.
+    // The file exists: the reader made it before it queued the piece.
+    bool Read(uint64_t offset, uint8_t* data, std::size_t size) const {
+        const bool read = files::ReadAt(fd_.get(), data, size, offset);
+        Free(offset, size);
+        return read;
+    }
+
+    // A piece that will not be read.
+    void Free(uint64_t offset, std::size_t size) const {
+        const uint64_t length = (size + kBlock - 1) / kBlock * kBlock;
+        ::fallocate(fd_.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                    static_cast<off_t>(offset), static_cast<off_t>(length));
+    }
+
+private:
+    static constexpr uint64_t kBlock = 4096;
+    // The free space is looked at again after this much written, and at every try while short.
+    static constexpr uint64_t kRoomCheckBytes = uint64_t{1} << 20;
+
+    bool Roomy(std::size_t size) {
+        if (roomy_ && end_ < checkedAt_ + kRoomCheckBytes)
+            return true;
+        struct statvfs room {};
+        if (::fstatvfs(fd_.get(), &room) != 0)
+            return roomy_ = false;
+        checkedAt_ = end_;
+        const uint64_t free = uint64_t{room.f_bavail} * room.f_frsize;
+        roomy_ = free > reserve_ + kRoomCheckBytes + size;
+        return roomy_;
+    }
+
+    bool Open() {
+        const QByteArray folder = folder_.toUtf8();
+        fd_ = files::UniqueFd(::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+        if (!fd_) {
+            // A file system without unnamed files: a name for a moment.
+            QByteArray path = folder + "/.korvala-spill-XXXXXX";
+            fd_ = files::UniqueFd(::mkostemp(path.data(), O_CLOEXEC));
+            if (fd_ && ::unlink(path.constData()) != 0)
+                fd_.Reset();
+        }
+        broken_ = !fd_;
+        return !broken_;
+    }
+
+    const QString folder_;
+    const uint64_t reserve_;
+    files::UniqueFd fd_;
+    uint64_t end_ = 0;
+    uint64_t checkedAt_ = 0;
+    bool roomy_ = false;
+    bool broken_ = false;
+};
+
+// A piece of a track's audio: in memory, or where it lies in the spill file.
+struct QueuedChunk {
+    std::vector<uint8_t> bytes;
+    uint64_t offset = 0;
+    std::size_t size = 0;
+    bool spilled = false;
+};
+
 // One track on its way from the reader to a writer's worker.
 struct TrackWork {
     int index = 0;
+    bool last = false; // no track comes after it
     std::unique_ptr<PcmWriter> writer;
-    std::deque<std::vector<uint8_t>> chunks;
+    std::deque<QueuedChunk> chunks;
     enum class End { Open, Complete, Abandoned } end = End::Open;
     PipelineEnd readEnd = PipelineEnd::Written; // how reading ended, once it has
     TrackResult result;
@@ -68,17 +163,27 @@ struct TrackWork {
 
 // What the reader and the encoder workers share: the tracks in order, their queued audio within
 // one memory bound, and the results reported in track order.
+//
+// A reader that outruns the encoders would fill the memory with the first track's audio and
+// then wait for that track's worker while the others have nothing to do. So while the memory is
+// full and a worker waits for audio that reading further would give it (a track to take, or the
+// track being read), the reader puts its reads in the spill file instead. When every worker is
+// busy the reader waits: nothing goes to disk for a one-track disc or a drive slower than the
+// encoders.
 class Conveyor {
 public:
-    Conveyor(JobControl& control, JobObserver& observer, TrackObserver* tracks)
-        : control_(control), observer_(observer), tracks_(tracks) {}
+    Conveyor(JobControl& control, JobObserver& observer, TrackObserver* tracks,
+             const RipQueue& queue, const QString& folder)
+        : control_(control), observer_(observer), tracks_(tracks), queue_(queue),
+          spill_(folder, queue.spillReserve) {}
 
     // Reader: a track whose output is open.
     TrackWork& Add(std::unique_ptr<PcmWriter> writer, TrackResult result,
-                   std::unique_ptr<TrackLoudness> loudness) {
+                   std::unique_ptr<TrackLoudness> loudness, bool last) {
         const std::lock_guard lock(mutex_);
         auto work = std::make_unique<TrackWork>();
         work->index = result.index;
+        work->last = last;
         work->writer = std::move(writer);
         work->loudness = std::move(loudness);
         work->result = std::move(result);
@@ -87,16 +192,34 @@ public:
         return *works_.back();
     }
 
-    // Reader: audio of `work`, waiting while the queue holds its bound. False once a worker's
-    // writer failed: the reading ends.
+    // Reader: audio of `work`, waiting while the memory holds its bound and no worker waits
+    // for more. False once a worker's writer failed: the reading ends.
     bool Push(TrackWork& work, const uint8_t* data, std::size_t size) {
         std::unique_lock lock(mutex_);
         // A Stop comes without a notice: look again now and then.
-        while (queued_ + size > kQueueBytes && queued_ > 0 && !failed_ && !control_.StopRequested())
+        while (queued_ + size > queue_.memoryBytes && queued_ > 0 && !failed_ &&
+               !control_.StopRequested()) {
+            if (queue_.spill && !spill_.Broken() && (hungry_ > 0 || (idle_ > 0 && !work.last))) {
+                lock.unlock(); // only the reader writes the file
+                const std::optional<uint64_t> offset = spill_.Write(data, size);
+                lock.lock();
+                if (offset) {
+                    QueuedChunk& chunk = work.chunks.emplace_back();
+                    chunk.offset = *offset;
+                    chunk.size = size;
+                    chunk.spilled = true;
+                    if (queue_.spilledBytes != nullptr)
+                        *queue_.spilledBytes += size;
+                    work.ready.notify_one();
+                    return !failed_;
+                }
+                // The file failed or its disk is short of room: wait, as without it.
+            }
             space_.wait_for(lock, std::chrono::milliseconds(20));
+        }
         if (failed_)
             return false;
-        work.chunks.emplace_back(data, data + size);
+        work.chunks.emplace_back().bytes.assign(data, data + size);
         queued_ += size;
         work.ready.notify_one();
         return true;
@@ -148,13 +271,17 @@ public:
             }
             if (closed_)
                 return nullptr;
+            ++idle_;
+            space_.notify_one(); // a reader held by the memory bound may read ahead for us
             changed_.wait_for(lock, std::chrono::milliseconds(20));
+            --idle_;
         }
     }
 
     // Worker: the next piece of `work`'s audio into `chunk`; false when there is no more (see
-    // work.end), or a Stop ends the track.
-    bool Pop(TrackWork& work, std::vector<uint8_t>& chunk) {
+    // work.end), a Stop ends the track, or a spilled piece cannot be read back (`lost` then
+    // says why).
+    bool Pop(TrackWork& work, std::vector<uint8_t>& chunk, QString& lost) {
         std::unique_lock lock(mutex_);
         for (;;) {
             if (control_.StopRequested() && work.end != TrackWork::End::Complete)
@@ -165,15 +292,29 @@ public:
                 return false;
             }
             if (!work.chunks.empty()) {
-                chunk = std::move(work.chunks.front());
+                QueuedChunk next = std::move(work.chunks.front());
                 work.chunks.pop_front();
-                queued_ -= chunk.size();
-                space_.notify_one();
-                return true;
+                if (!next.spilled) {
+                    chunk = std::move(next.bytes);
+                    queued_ -= chunk.size();
+                    space_.notify_one();
+                    return true;
+                }
+                lock.unlock();
+                chunk.resize(next.size);
+                errno = EIO; // what a file cut short says
+                if (spill_.Read(next.offset, chunk.data(), next.size))
+                    return true;
+                lost = QStringLiteral("the audio read ahead could not be read back: ") +
+                       QString::fromLocal8Bit(std::strerror(errno));
+                return false;
             }
             if (work.end != TrackWork::End::Open)
                 return false;
+            ++hungry_;
+            space_.notify_one();
             work.ready.wait_for(lock, std::chrono::milliseconds(20));
+            --hungry_;
         }
     }
 
@@ -240,14 +381,16 @@ public:
     }
 
 private:
-    // Half a second's worth of CD audio per worker would do; this keeps a reader that outruns
-    // the encoders from holding more than a few MiB, however many tracks the disc has.
-    static constexpr std::size_t kQueueBytes = 2 * 1024 * 1024;
-
-    static std::size_t Drop(TrackWork& work) {
+    // The memory bytes of `work`'s queued audio, now let go; its spilled pieces free their
+    // blocks.
+    std::size_t Drop(TrackWork& work) {
         std::size_t bytes = 0;
-        for (const auto& chunk : work.chunks)
-            bytes += chunk.size();
+        for (const QueuedChunk& chunk : work.chunks) {
+            if (chunk.spilled)
+                spill_.Free(chunk.offset, chunk.size);
+            else
+                bytes += chunk.bytes.size();
+        }
         work.chunks.clear();
         return bytes;
     }
@@ -255,16 +398,20 @@ private:
     JobControl& control_;
     JobObserver& observer_;
     TrackObserver* tracks_;
+    const RipQueue& queue_;
+    SpillFile spill_;
     std::mutex mutex_;
     std::mutex reportMutex_;
     // Each wait has its own: a chunk wakes only its track's worker, and room in the queue only
     // the reader, not every idle worker.
     std::condition_variable changed_; // workers waiting for a track to take
-    std::condition_variable space_;   // the reader waiting for room in the queue
+    std::condition_variable space_;   // the reader waiting for room in the queue or a hungry worker
     std::vector<std::unique_ptr<TrackWork>> works_;
     std::size_t next_ = 0;
     std::size_t reported_ = 0;
-    std::size_t queued_ = 0;
+    std::size_t queued_ = 0; // memory bytes only
+    int idle_ = 0;           // workers waiting for a track to take
+    int hungry_ = 0;         // workers waiting for audio of the track being read
     bool closed_ = false;
     bool failed_ = false;
 };
@@ -288,22 +435,31 @@ private:
 };
 
 // A worker: writes the tracks it takes, one after the other, with its own encoder stream.
-void EncodeTracks(Conveyor& conveyor, ConversionStream* stream) {
+void EncodeTracks(Conveyor& conveyor, ConversionStream* stream, std::chrono::microseconds pause) {
     std::vector<uint8_t> chunk;
     while (TrackWork* work = conveyor.Take()) {
         PcmWriter& writer = *work->writer;
         if (stream != nullptr)
             writer.Attach(*stream);
         bool ok = true;
-        while (ok && conveyor.Pop(*work, chunk)) {
+        QString lost;
+        while (ok && conveyor.Pop(*work, chunk, lost)) {
+            if (pause.count() > 0)
+                std::this_thread::sleep_for(pause);
             ok = writer.Write(chunk.data(), chunk.size());
             if (work->loudness)
                 work->loudness->Add(chunk.data(), chunk.size());
         }
         TrackResult& result = work->result;
+        ok = ok && lost.isEmpty();
         const auto [end, readEnd] =
             ok ? conveyor.EndOf(*work) : std::pair{TrackWork::End::Open, PipelineEnd::Stopped};
-        if (!ok) {
+        if (!lost.isEmpty()) {
+            writer.Abandon();
+            work->failure = PcmSink::Failure::Output;
+            result.reason = result.file + QStringLiteral(": ") + lost;
+            result.outcome = TrackOutcome::Failed;
+        } else if (!ok) {
             work->failure = writer.failure();
             result.reason = writer.Reason();
             result.outcome = TrackOutcome::Failed;
@@ -389,8 +545,10 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
 
     // One encoder stream per worker, each opened before any file: an encoder that refuses
     // ends the job before it writes anything. A WAV file needs one worker and no encoder.
-    const int workers =
-        encoded ? std::clamp(std::min(UsableProcessors(), kMaxEncoders), 1, std::max(total, 1)) : 1;
+    const int wanted = request.queue.workers > 0 ? request.queue.workers
+                       : encoded                 ? std::min(UsableProcessors(), kMaxEncoders)
+                                                 : 1;
+    const int workers = std::clamp(wanted, 1, std::max(total, 1));
     std::vector<std::unique_ptr<TLameEnc>> extraEncoders;
     std::vector<std::unique_ptr<ConversionStream>> streams;
     if (mp3) {
@@ -427,13 +585,15 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
     const ReaderAbort abort(devices.reader, control);
     // Sized before a short first track could size it smaller than later reads.
     devices.reader.ReserveFrames(kFramesPerRead);
-    Conveyor conveyor(control, observer, tracks);
+    Conveyor conveyor(control, observer, tracks, request.queue, folder);
     std::optional<QString> createFailure;
     {
         std::vector<std::jthread> pool;
         for (int w = 0; w < workers; ++w) {
             ConversionStream* stream = mp3 ? streams[static_cast<std::size_t>(w)].get() : nullptr;
-            pool.emplace_back([&conveyor, stream] { EncodeTracks(conveyor, stream); });
+            pool.emplace_back([&conveyor, stream, pause = request.queue.workerPause] {
+                EncodeTracks(conveyor, stream, pause);
+            });
         }
 
         // The reader: each track once, in order.
@@ -494,7 +654,8 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
             std::unique_ptr<TrackLoudness> loudness =
                 setup.replayGain ? TrackLoudness::Create(kCdAudio.channels, kCdAudio.sampleRate)
                                  : nullptr;
-            TrackWork& work = conveyor.Add(std::move(writer), current, std::move(loudness));
+            TrackWork& work =
+                conveyor.Add(std::move(writer), current, std::move(loudness), i + 1 == total);
             observer.FileStarted(i, total, current.file);
             if (tracks != nullptr) {
                 TTrackInfo info{};

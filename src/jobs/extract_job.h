@@ -11,6 +11,10 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace korvala {
@@ -40,6 +44,21 @@ struct ExtractTrack {
     QString folder{};
 };
 
+// How the reader hands audio to the encoder workers. The defaults are what a rip uses; tests
+// shrink the memory and slow the workers to make the reader outrun them.
+struct RipQueue {
+    // Audio held in memory for all tracks together; at least one read always fits.
+    std::size_t memoryBytes = std::size_t{2} * 1024 * 1024;
+    // Past it, while a worker waits for audio that reading ahead would give it, audio waits in
+    // an unnamed file in the output folder instead of the reader waiting.
+    bool spill = true;
+    // Free space the audio waiting there leaves on its file system, for the files themselves.
+    uint64_t spillReserve = uint64_t{512} * 1024 * 1024;
+    int workers = 0; // 0: one per usable processor for encoded formats, one for WAV
+    std::chrono::microseconds workerPause{0};         // before each piece a worker writes
+    std::atomic<std::size_t>* spilledBytes = nullptr; // counts what went through the file
+};
+
 struct ExtractRequest {
     int drive = 0;
     Disc disc; // the disc in `drive` when the user asked: its ids and the log's layout
@@ -67,6 +86,7 @@ struct ExtractRequest {
     bool testAndCopy = false;
     // MP3 output: tracks recorded with pre-emphasis are de-emphasised (WAV and FLAC stay exact).
     bool deEmphasis = false;
+    RipQueue queue;
 };
 
 // Copies every track of the request to a file of its own: the tray locked throughout, reads of at

@@ -559,9 +559,10 @@ TEST_F(CliRip, StoredSettingsThatCannotServeALookup) {
 }
 
 // Ctrl+C in the second of three tracks: the first stays, nothing partial is left, an earlier
-// file of the second's name is untouched.
+// file of the second's name is untouched. The reader runs ahead of the encoders through an image,
+// so the second track is long enough that it is still being read when the signal lands.
 TEST_F(CliRip, InterruptKeepsFinishedFilesOnly) {
-    tools::AddVirtualDisc(Path("disc.cue"), {3000, 6000, 3000});
+    tools::AddVirtualDisc(Path("disc.cue"), {3000, 45000, 3000});
     const std::string earlier = "an earlier rip of track 2";
     std::ofstream(out / "Track2.mp3") << earlier;
 
@@ -585,9 +586,10 @@ TEST_F(CliRip, InterruptKeepsFinishedFilesOnly) {
 }
 
 // The tray is the virtual drive's, which lives in the process that ripped: run the command in
-// this process and look at the tray while and after it runs.
+// this process and look at the tray while and after it runs. The first track is long enough that
+// the reader, which runs ahead of the encoders through an image, is still in it at the signal.
 TEST_F(CliRip, InterruptUnlocksTheTray) {
-    const auto image = tools::AddVirtualDisc(Path("disc.cue"), {6000, 6000});
+    const auto image = tools::AddVirtualDisc(Path("disc.cue"), {45000, 6000});
     const std::string cue = image.cue.string();
     std::atomic<int> status{-1};
     std::ostringstream stdoutText, stderrText;

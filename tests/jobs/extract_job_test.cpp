@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -106,9 +107,10 @@ protected:
     JobResult Run(TrackObserver* observer = nullptr) {
         JobControl jobControl;
         progress.control = &jobControl;
+        ExtractRequest request = input.Request(fields, false);
+        request.queue = queue;
         const JobResult result =
-            ExtractTracks(input.Request(fields, false), {*reader, *control, encoder}, jobControl,
-                          progress, observer);
+            ExtractTracks(request, {*reader, *control, encoder}, jobControl, progress, observer);
         progress.control = nullptr;
         return result;
     }
@@ -145,6 +147,7 @@ protected:
     TTagFields fields;
     RecordingProgress progress;
     fs::path out;
+    RipQueue queue;
 };
 
 // ---- Output files: format x tag switches -------------------------------------------------
@@ -375,10 +378,16 @@ void PrintTo(const PressCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ExtractPresses : public ExtractJobTest, public ::testing::WithParamInterface<PressCase> {};
+class ExtractPresses : public ExtractJobTest, public ::testing::WithParamInterface<PressCase> {
+protected:
+    void CheckPress(const PressCase& c);
+};
 
 TEST_P(ExtractPresses, LeaveTheFinishedFilesAndAnEarlierFileOfThatName) {
-    const PressCase& c = GetParam();
+    CheckPress(GetParam());
+}
+
+void ExtractPresses::CheckPress(const PressCase& c) {
     InsertDisc({40, 40, 40});
     input.format = OutputFormat::Mp3;
     Tick({0, 1, 2});
@@ -400,11 +409,14 @@ TEST_P(ExtractPresses, LeaveTheFinishedFilesAndAnEarlierFileOfThatName) {
     EXPECT_EQ(progress.totalText, c.lastTotal);
     EXPECT_TRUE(TrayOpens());
     EXPECT_TRUE(StreamClosed());
-    // The file after a skipped one starts clean: it decodes to its own length.
-    if (!c.stop && c.track < 3) {
-        const test::Decoded next = test::decodeMp3(ReadFile(out / "Track3.mp3"));
-        EXPECT_TRUE(next.ok);
-        EXPECT_EQ(next.frames(), 40u * 588);
+    // Every other file is whole, the one after a skipped one too: each decodes to its own
+    // length.
+    for (const std::string& name : c.files) {
+        if (name == pressedName)
+            continue;
+        const test::Decoded decoded = test::decodeMp3(ReadFile(out / name));
+        EXPECT_TRUE(decoded.ok) << name;
+        EXPECT_EQ(decoded.frames(), 40u * 588) << name;
     }
 }
 
@@ -422,6 +434,144 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   3,
                   JobStatus::Succeeded,
+                  {"Track1.mp3", "Track2.mp3", "Track3.mp3"},
+                  "3/3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A reader that outruns the encoders ----------------------------------------------------
+
+// Room for one read in memory and workers slower than the image: the reader runs ahead of
+// them, and the audio past the memory bound waits in the spill file.
+RipQueue ReaderAhead() {
+    RipQueue queue;
+    queue.memoryBytes = 1;
+    queue.workers = 3;
+    queue.workerPause = std::chrono::milliseconds(3);
+    return queue;
+}
+
+struct SpillCase {
+    const char* name;
+    OutputFormat format;
+    bool spill;
+    rlim_t fileLimit; // bytes any file may hold, as a full disk would; 0 for no limit
+    enum class Spilled { None, Some, Any } spilled;
+    uint64_t reserve = 0; // free space the spill must leave
+};
+
+void PrintTo(const SpillCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExtractSpill : public ExtractJobTest, public ::testing::WithParamInterface<SpillCase> {};
+
+TEST_P(ExtractSpill, FilesAreWholeWhetherTheAudioWaitedOnDiskOrTheReaderWaited) {
+    const SpillCase& c = GetParam();
+    InsertDisc({20, 20, 20}, tools::DiscStyle::Tones);
+    input.format = c.format;
+    fields.Artist = QStringLiteral("Ärtist");
+    Tick({0, 1, 2});
+    std::atomic<std::size_t> spilled{0};
+    queue = ReaderAhead();
+    queue.spill = c.spill;
+    queue.spillReserve = c.reserve;
+    queue.spilledBytes = &spilled;
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (c.fileLimit > 0) {
+        rlimit small = old;
+        small.rlim_cur = c.fileLimit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    const JobResult result = Run();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_EQ(result.status, JobStatus::Succeeded) << result.message.toStdString();
+    const std::size_t trackBytes = 20 * kCdFrameBytes;
+    switch (c.spilled) {
+    case SpillCase::Spilled::None:
+        EXPECT_EQ(spilled, 0u);
+        break;
+    case SpillCase::Spilled::Some: // until the file could take no more
+        EXPECT_GT(spilled, 0u);
+        EXPECT_LT(spilled, c.fileLimit);
+        break;
+    case SpillCase::Spilled::Any:
+        EXPECT_GT(spilled, trackBytes); // more than the first track: the reader ran ahead
+        break;
+    }
+    const std::string ext = c.format == OutputFormat::Mp3 ? ".mp3" : ".wav";
+    EXPECT_EQ(Listing(out),
+              (std::vector<std::string>{"Track1" + ext, "Track2" + ext, "Track3" + ext}));
+    for (int row = 0; row < 3; ++row) {
+        const std::string name = "Track" + std::to_string(row + 1);
+        const fs::path file = out / (name + ext);
+        const std::vector<uint8_t> bytes = ReadFile(file);
+        const std::vector<uint8_t> audio = TrackBytes(row);
+        if (c.format == OutputFormat::Wav) {
+            ASSERT_EQ(bytes.size(), audio.size() + kWavHeaderBytes) << name;
+            EXPECT_TRUE(std::equal(audio.begin(), audio.end(), bytes.begin() + kWavHeaderBytes))
+                << name;
+            continue;
+        }
+        const test::Decoded decoded = test::decodeMp3(bytes);
+        ASSERT_TRUE(decoded.ok) << name;
+        EXPECT_EQ(decoded.frames(), 20u * 588) << name;
+        TagLib::MPEG::File tagged(file.c_str());
+        ASSERT_TRUE(tagged.isValid()) << name;
+        ASSERT_TRUE(tagged.hasID3v2Tag()) << name;
+        EXPECT_EQ(tagged.ID3v2Tag()->title().to8Bit(true), name);
+        EXPECT_EQ(tagged.ID3v2Tag()->artist().to8Bit(true), "Ärtist");
+        EXPECT_EQ(tagged.ID3v2Tag()->track(), static_cast<unsigned>(row + 1));
+    }
+    EXPECT_TRUE(TrayOpens());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SlowEncoders, ExtractSpill,
+    ::testing::Values(
+        SpillCase{"WavSpills", OutputFormat::Wav, true, 0, SpillCase::Spilled::Any},
+        SpillCase{"Mp3Spills", OutputFormat::Mp3, true, 0, SpillCase::Spilled::Any},
+        SpillCase{"Mp3SpillOff", OutputFormat::Mp3, false, 0, SpillCase::Spilled::None},
+        // Not one read fits the file: the reader waits throughout.
+        SpillCase{"Mp3FileRefusesAtOnce", OutputFormat::Mp3, true, 8 * 1024,
+                  SpillCase::Spilled::None},
+        // A few reads fit, then the disk is full: the rest waits in memory.
+        SpillCase{"Mp3FileFillsUp", OutputFormat::Mp3, true, 40 * 1024, SpillCase::Spilled::Some},
+        // No disk has that much free: the spill never takes the files' room.
+        SpillCase{"Mp3DiskKeepsItsReserve", OutputFormat::Mp3, true, 0, SpillCase::Spilled::None,
+                  uint64_t{1} << 60}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Skip and Stop while the reader is tracks ahead of the workers: the same files as when the
+// reader waits, and after a Stop the tracks read to their end are still written.
+class ExtractPressesSpilling : public ExtractPresses {};
+
+TEST_P(ExtractPressesSpilling, LeaveTheFinishedFilesAndAnEarlierFileOfThatName) {
+    std::atomic<std::size_t> spilled{0};
+    queue = ReaderAhead();
+    queue.spilledBytes = &spilled;
+    CheckPress(GetParam());
+    EXPECT_GT(spilled, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReaderAhead, ExtractPressesSpilling,
+    ::testing::Values(
+        PressCase{"SkipSecond",
+                  false,
+                  2,
+                  JobStatus::Succeeded,
+                  {"Track1.mp3", "Track2.mp3", "Track3.mp3"},
+                  "3/3"},
+        PressCase{"StopSecond", true, 2, JobStatus::Stopped, {"Track1.mp3", "Track2.mp3"}, "2/3"},
+        PressCase{"StopLast",
+                  true,
+                  3,
+                  JobStatus::Stopped,
                   {"Track1.mp3", "Track2.mp3", "Track3.mp3"},
                   "3/3"}),
     [](const auto& info) { return std::string(info.param.name); });
