@@ -25,13 +25,6 @@ std::optional<int> BitrateAt(int position) {
         return std::nullopt;
     return kMp3Bitrates[position];
 }
-int BitratePosition(const std::optional<int>& kbps) {
-    if (!kbps)
-        return -1;
-    const auto found = std::find(std::begin(kMp3Bitrates), std::end(kMp3Bitrates), *kbps);
-    return found == std::end(kMp3Bitrates) ? -1
-                                           : static_cast<int>(found - std::begin(kMp3Bitrates));
-}
 
 constexpr int kVbrQualities = 10;
 

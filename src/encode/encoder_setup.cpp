@@ -15,14 +15,6 @@ template <typename Enum> int Position(const std::optional<Enum>& value) {
     return value ? static_cast<int>(*value) : -1;
 }
 
-int BitratePosition(const std::optional<int>& kbps) {
-    if (!kbps)
-        return -1;
-    const auto found = std::find(std::begin(kMp3Bitrates), std::end(kMp3Bitrates), *kbps);
-    return found == std::end(kMp3Bitrates) ? -1
-                                           : static_cast<int>(found - std::begin(kMp3Bitrates));
-}
-
 int ModeOf(ChannelMode mode) {
     switch (mode) {
     case ChannelMode::JointStereo:

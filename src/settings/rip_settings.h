@@ -4,6 +4,8 @@
 // korvala-cli keep these, the store reads and writes them, the encoder is configured from them.
 
 #include <QString>
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace korvala {
@@ -23,6 +25,14 @@ constexpr bool IsVbr(EncodeMethod method) {
 // The MP3 bitrates the encoder offers, in kbit/s.
 inline constexpr int kMp3Bitrates[] = {32,  40,  48,  56,  64,  80,  96,
                                        112, 128, 160, 192, 224, 256, 320};
+// The place of a bitrate in kMp3Bitrates (the encoder's and the page's list); -1 for none.
+inline int BitratePosition(const std::optional<int>& kbps) {
+    if (!kbps)
+        return -1;
+    const auto found = std::find(std::begin(kMp3Bitrates), std::end(kMp3Bitrates), *kbps);
+    return found == std::end(kMp3Bitrates) ? -1
+                                           : static_cast<int>(found - std::begin(kMp3Bitrates));
+}
 inline constexpr int kMinAbrBitrate = 32000;  // bit/s
 inline constexpr int kMaxAbrBitrate = 320000; // bit/s
 
