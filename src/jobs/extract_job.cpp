@@ -238,7 +238,7 @@ public:
             work.result.unconfirmed = source->UnconfirmedRanges();
         }
         work.ready.notify_one();
-        changed_.notify_all();
+        changed_.notify_all(); // a Stop lets a worker take a track read to its end
     }
 
     // Reader: nothing more will be added.
@@ -260,10 +260,9 @@ public:
         for (;;) {
             if (failed_)
                 return nullptr;
-            // After a Stop no further track is begun: with the reader tracks ahead, finishing
-            // every track it had read would hold the Stop for the rest of the encoding. A track
-            // a worker holds is still written when it was read to its end.
-            if (control_.StopRequested())
+            // After a Stop only tracks read to their end are still written.
+            if (control_.StopRequested() &&
+                (next_ == works_.size() || works_[next_]->end != TrackWork::End::Complete))
                 return nullptr;
             if (next_ < works_.size()) {
                 TrackWork& work = *works_[next_++];

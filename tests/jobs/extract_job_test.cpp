@@ -547,7 +547,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Skip and Stop while the reader is tracks ahead of the workers: the same files as when the
-// reader waits: after a Stop, only the tracks the workers hold, read to their end, are written.
+// reader waits, and after a Stop the tracks read to their end are still written.
 class ExtractPressesSpilling : public ExtractPresses {};
 
 TEST_P(ExtractPressesSpilling, LeaveTheFinishedFilesAndAnEarlierFileOfThatName) {
