@@ -18,4 +18,23 @@ namespace korvala::accuraterip {
 std::vector<uint32_t> V1AtEveryOffset(const uint8_t* audio, uint64_t trackSamples, int range,
                                       bool firstTrack, bool lastTrack);
 
+// The same, fed the audio in order and in pieces of any size, holding only the 2 * range
+// samples at each end of the track rather than the whole track.
+class V1OffsetScan {
+public:
+    V1OffsetScan(uint64_t trackSamples, int range, bool firstTrack, bool lastTrack);
+    // The next `samples` samples (4 bytes each) of the audio V1AtEveryOffset takes.
+    void Add(const uint8_t* audio, uint64_t samples);
+    // Once all trackSamples + 2 * range samples were added.
+    std::vector<uint32_t> Sums() const;
+
+private:
+    uint64_t range_;
+    uint64_t a_ = 1, b_ = 0;     // positions a..b (1-based within the track) are counted
+    uint64_t at_ = 0;            // samples added so far
+    uint32_t v_ = 0, s_ = 0;     // the sums under correction -range
+    std::vector<uint32_t> head_; // samples a-1 .. a-1+2*range-1
+    std::vector<uint32_t> tail_; // samples b .. b+2*range-1
+};
+
 } // namespace korvala::accuraterip

@@ -23,22 +23,28 @@ bool Stopped(const std::atomic<bool>* stop) {
     return stop != nullptr && stop->load();
 }
 
-// The track's audio as the drive gives it, uncorrected, from `range` samples before its first
-// to `range` after its last, silence outside the disc. Empty with `result` saying why.
-std::vector<uint8_t> ReadAround(TCDRip& reader, int drive, const Disc& disc,
-                                const Disc::Track& track, int range, const std::atomic<bool>* stop,
-                                OffsetFindResult& result) {
-    // Sample i of `audio` is the disc's sample from + i.
+// Feeds `scan` the track's audio as the drive gives it, uncorrected, from `range` samples
+// before its first to `range` after its last, silence outside the disc. False with `result`
+// saying why.
+bool ScanAround(TCDRip& reader, int drive, const Disc& disc, const Disc::Track& track, int range,
+                const std::atomic<bool>* stop, accuraterip::V1OffsetScan& scan,
+                OffsetFindResult& result) {
+    // Sample i of the scan's audio is the disc's sample from + i.
     const long from = long{track.startLba} * 588 - range;
     const long samples = long{track.frames} * 588 + 2L * range;
-    std::vector<uint8_t> audio(static_cast<std::size_t>(samples) * 4, 0);
+    long fed = 0;
+    static constexpr uint8_t kSilence[588 * 4] = {};
+    const auto silenceUpTo = [&](long to) {
+        for (; fed < to; fed += std::min(588L, to - fed))
+            scan.Add(kSilence, static_cast<uint64_t>(std::min(588L, to - fed)));
+    };
     const int margin = (range + 587) / 588;
     const int first = std::max(0, track.startLba - margin);
     const int end = std::min(disc.LeadOutLba(), track.startLba + track.frames + margin);
     for (int lba = first; lba < end; lba += kReadFrames) {
         if (Stopped(stop)) {
             result.status = OffsetFindResult::Status::Stopped;
-            return {};
+            return false;
         }
         const int n = std::min(kReadFrames, end - lba);
         const uint8_t* data = nullptr;
@@ -50,17 +56,20 @@ std::vector<uint8_t> ReadAround(TCDRip& reader, int drive, const Disc& disc,
                     "OffsetFind", "Frame %1 could not be read; offset find needs a clean disc")
                     .arg(lba + bytes / 2352)
                     .toStdString();
-            return {};
+            return false;
         }
-        // Straight into place: only the samples asked for, with no copy of the whole read.
+        // Only the samples asked for, straight from the read, with no copy of the track.
         const long read = long{lba} * 588;
         const long low = std::max(read, from);
         const long high = std::min(read + long{n} * 588, from + samples);
-        if (low < high)
-            std::memcpy(audio.data() + (low - from) * 4, data + (low - read) * 4,
-                        static_cast<std::size_t>(high - low) * 4);
+        if (low < high) {
+            silenceUpTo(low - from);
+            scan.Add(data + (low - read) * 4, static_cast<uint64_t>(high - low));
+            fed = high - from;
+        }
     }
-    return audio;
+    silenceUpTo(samples);
+    return true;
 }
 
 } // namespace
@@ -83,15 +92,13 @@ OffsetFindResult FindReadOffset(TCDRip& reader, int drive, const Disc& disc,
         if (result.compared == kTracksCompared)
             break;
         ++result.compared;
-        const std::vector<uint8_t> audio =
-            ReadAround(reader, drive, disc, track, range, stop, result);
-        if (audio.empty()) {
+        accuraterip::V1OffsetScan scan(uint64_t(track.frames) * 588, range, index == 0,
+                                       index + 1 == audioTracks);
+        if (!ScanAround(reader, drive, disc, track, range, stop, scan, result)) {
             reader.SetReadOffset(drive, kept);
             return result;
         }
-        const std::vector<uint32_t> sums =
-            accuraterip::V1AtEveryOffset(audio.data(), uint64_t(track.frames) * 588, range,
-                                         index == 0, index + 1 == audioTracks);
+        const std::vector<uint32_t> sums = scan.Sums();
         for (int o = -range; o <= range; ++o) {
             const uint32_t sum = sums[static_cast<std::size_t>(o + range)];
             int confidence = 0;

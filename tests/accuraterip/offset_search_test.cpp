@@ -3,6 +3,7 @@
 #include "accuraterip/offset_search.h"
 #include "accuraterip/track_checksum.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -33,6 +34,14 @@ TEST(OffsetSearch, EveryOffsetGivesThePlainChecksumOfThatShift) {
             plain.Update(audio.data() + (offset + kRange) * 4, kSamples * 4);
             EXPECT_EQ(sums[static_cast<std::size_t>(offset + kRange)], plain.V1());
         }
+        // Fed as a drive delivers it, in pieces of any size, it holds only the track's ends
+        // and gives the same sums.
+        V1OffsetScan scan(kSamples, kRange, c.first, c.last);
+        for (uint64_t at = 0, piece = 1; at < kSamples + 2 * kRange; at += piece, piece += 97) {
+            piece = std::min<uint64_t>(piece, kSamples + 2 * kRange - at);
+            scan.Add(audio.data() + at * 4, piece);
+        }
+        EXPECT_EQ(scan.Sums(), sums);
     }
 }
 
