@@ -128,18 +128,26 @@ bool IsControl(const QWidget* w) {
            qobject_cast<const QLineEdit*>(w) != nullptr;
 }
 
+// Shows each page of the window in turn and hands it to `check`.
+template <typename Check> void ForEachShownPage(QWidget& window, Check check) {
+    auto* pages = window.findChild<QTabWidget*>(QStringLiteral("pcMain"));
+    ASSERT_NE(pages, nullptr);
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        QApplication::processEvents();
+        SCOPED_TRACE(pages->tabText(page).toStdString());
+        check(page, *pages->widget(page));
+    }
+}
+
 // Every page's controls get the room they need, and no two of a group lie over each other: a
 // control added to a page later must not squeeze or cover the ones there.
 TEST_F(MainWindowTest, NoControlIsSqueezedOrCovered) {
     tools::AddVirtualDisc(home.path().toStdString() + "/disc0.cue", {75});
     auto window = OpenWindow();
     window->show();
-    auto* pages = Child<QTabWidget>(*window, "pcMain");
-    for (int page = 0; page < pages->count(); ++page) {
-        pages->setCurrentIndex(page);
-        QApplication::processEvents();
-        SCOPED_TRACE(pages->tabText(page).toStdString());
-        const auto controls = pages->widget(page)->findChildren<QWidget*>();
+    ForEachShownPage(*window, [](int, QWidget& shown) {
+        const auto controls = shown.findChildren<QWidget*>();
         for (QWidget* control : controls) {
             if (!IsControl(control) || !control->isVisible() ||
                 control->parentWidget() == nullptr ||
@@ -156,7 +164,7 @@ TEST_F(MainWindowTest, NoControlIsSqueezedOrCovered) {
                 }
             }
         }
-    }
+    });
 }
 
 TEST_F(MainWindowTest, DriveListLinesThatGiveNoDriveAreReportedOnceInOneMessage) {
@@ -433,11 +441,8 @@ TEST_F(MainWindowTest, PagesHoldTheirControlsWithTheirCaptionsAndStates) {
 TEST_F(MainWindowTest, EveryTextFitsItsControl) {
     auto window = OpenWindow();
     window->show();
-    auto* pages = Child<QTabWidget>(*window, "pcMain");
-    for (int page = 0; page < pages->count(); ++page) {
-        pages->setCurrentIndex(page);
-        QApplication::processEvents();
-        for (QWidget* widget : pages->widget(page)->findChildren<QWidget*>()) {
+    ForEachShownPage(*window, [](int page, QWidget& shown) {
+        for (QWidget* widget : shown.findChildren<QWidget*>()) {
             if (!widget->isVisible())
                 continue;
             const bool hasText = qobject_cast<QLabel*>(widget) ||
@@ -449,11 +454,12 @@ TEST_F(MainWindowTest, EveryTextFitsItsControl) {
             EXPECT_GE(widget->width(), widget->minimumSizeHint().width())
                 << widget->objectName().toStdString() << " on page " << page;
         }
-        for (QGroupBox* group : pages->widget(page)->findChildren<QGroupBox*>()) {
+        for (QGroupBox* group : shown.findChildren<QGroupBox*>()) {
             const int titleWidth = group->fontMetrics().horizontalAdvance(group->title());
             EXPECT_LT(titleWidth, group->width()) << group->objectName().toStdString();
         }
-    }
+    });
+    auto* pages = Child<QTabWidget>(*window, "pcMain");
     EXPECT_TRUE(pages->tabBar()->isVisible());
     QTabBar* bar = pages->tabBar();
     for (int i = 0; i < bar->count(); ++i)
