@@ -151,7 +151,7 @@ tsan: deps
 	cd $(BUILD_TSAN) && QT_QPA_PLATFORM=offscreen \
 		TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1 die_after_fork=0" \
 		ctest --output-on-failure -j $(JOBS) --timeout 600 -R '$(TSAN_TESTS)'
-TSAN_TESTS ?= Engine|Cddb|Convert|Pool|Exact|Extract|Job|Session|Cli|Window|Desktop|Matches|Names|RowOutcome|SettingsPage|Offset
+TSAN_TESTS ?= Loudness|Engine|Cddb|Convert|Pool|Exact|Extract|Job|Session|Cli|Window|Desktop|Matches|Names|RowOutcome|SettingsPage|Offset
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

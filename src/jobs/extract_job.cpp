@@ -6,6 +6,7 @@
 #include "encode/replay_gain.h"
 #include "files/positioned_io.h"
 #include "files/unique_fd.h"
+#include "jobs/loudness_lane.h"
 #include "jobs/output_file.h"
 
 #include <QDir>
@@ -435,8 +436,12 @@ private:
 };
 
 // A worker: writes the tracks it takes, one after the other, with its own encoder stream.
-void EncodeTracks(Conveyor& conveyor, ConversionStream* stream, std::chrono::microseconds pause) {
+void EncodeTracks(Conveyor& conveyor, ConversionStream* stream, std::chrono::microseconds pause,
+                  bool measure) {
     std::vector<uint8_t> chunk;
+    std::optional<LoudnessLane> lane;
+    if (measure)
+        lane.emplace();
     while (TrackWork* work = conveyor.Take()) {
         PcmWriter& writer = *work->writer;
         if (stream != nullptr)
@@ -446,10 +451,13 @@ void EncodeTracks(Conveyor& conveyor, ConversionStream* stream, std::chrono::mic
         while (ok && conveyor.Pop(*work, chunk, lost)) {
             if (pause.count() > 0)
                 std::this_thread::sleep_for(pause);
+            if (work->loudness && lane)
+                lane->Add(*work->loudness, chunk.data(), chunk.size());
             ok = writer.Write(chunk.data(), chunk.size());
-            if (work->loudness)
-                work->loudness->Add(chunk.data(), chunk.size());
         }
+        if (lane)
+            lane->Drain(); // the track's loudness is complete, and no longer in use
+
         TrackResult& result = work->result;
         ok = ok && lost.isEmpty();
         const auto [end, readEnd] =
@@ -591,8 +599,9 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
         std::vector<std::jthread> pool;
         for (int w = 0; w < workers; ++w) {
             ConversionStream* stream = mp3 ? streams[static_cast<std::size_t>(w)].get() : nullptr;
-            pool.emplace_back([&conveyor, stream, pause = request.queue.workerPause] {
-                EncodeTracks(conveyor, stream, pause);
+            pool.emplace_back([&conveyor, stream, pause = request.queue.workerPause,
+                               measure = request.replayGain && encoded] {
+                EncodeTracks(conveyor, stream, pause, measure);
             });
         }
 

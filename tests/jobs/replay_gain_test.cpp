@@ -10,6 +10,7 @@
 #include "job_test_support.h"
 #include "jobs/extract_job.h"
 #include "jobs/gain_tags.h"
+#include "jobs/loudness_lane.h"
 #include "mp3_check.h"
 #include "recording_dialogs.h"
 #include "temp_home.h"
@@ -126,6 +127,43 @@ TEST(ReplayGainValues, SilenceHasNoGainAndTheTextsAreTheUsualOnes) {
     EXPECT_EQ(GainValues({3.0, 0.5}).GainText(), "+3.00 dB");
     EXPECT_EQ(GainValues({-0.001, 0.5}).GainText(), "+0.00 dB");
     EXPECT_EQ(GainValues({0, 0.98765432}).PeakText(), "0.987654");
+}
+
+// Two tracks measured on one lane, their pieces interleaved and cut inside sample frames, come
+// out exactly as measured directly, and the lane's end measures what it still holds.
+TEST(LoudnessLane, MeasuresInterleavedTracksAsDirectly) {
+    const std::vector<uint8_t> loud = Tone(-3.0, 440.0, 44100 * 4);
+    const std::vector<uint8_t> quiet = Tone(-30.0, 2000.0, 44100 * 5);
+    const std::size_t cuts[] = {1, 4095, 3, 65536, 17, 2};
+    auto direct = [](const std::vector<uint8_t>& pcm) {
+        auto track = TrackLoudness::Create(2, 44100);
+        track->Add(pcm.data(), pcm.size());
+        return *track->Values();
+    };
+    auto a = TrackLoudness::Create(2, 44100), b = TrackLoudness::Create(2, 44100);
+    ASSERT_TRUE(a && b);
+    {
+        LoudnessLane lane;
+        std::size_t atA = 0, atB = 0;
+        for (std::size_t i = 0; atA < loud.size() || atB < quiet.size(); ++i) {
+            const std::size_t cut = cuts[i % std::size(cuts)];
+            const std::size_t takeA = std::min(cut, loud.size() - atA);
+            const std::size_t takeB = std::min(cut * 2 + 1, quiet.size() - atB);
+            lane.Add(*a, loud.data() + atA, takeA);
+            lane.Add(*b, quiet.data() + atB, takeB);
+            atA += takeA;
+            atB += takeB;
+            if (i == 100)
+                lane.Drain(); // and goes on after it
+        }
+    } // the lane's end measures what it still holds
+    for (const auto& [track, pcm] : {std::pair{a.get(), &loud}, std::pair{b.get(), &quiet}}) {
+        const std::optional<GainValues> values = track->Values();
+        ASSERT_TRUE(values);
+        const GainValues expected = direct(*pcm);
+        EXPECT_EQ(values->gainDb, expected.gainDb);
+        EXPECT_EQ(values->peak, expected.peak);
+    }
 }
 
 int PhysicalDriveCount() {
