@@ -231,28 +231,45 @@ int main(int argc, char* argv[]) {
                 jobBest, cliBest, ratio, limits.Mark(ratio > 1.05));
 
     // Peak memory of the window's MP3 job on a disc of one track and on one of eighteen: the
-    // queue between the reader and the encoders is bounded, so more tracks cost no more.
-    long peak[2] = {0, 0};
-    for (int i = 0; i < 2; ++i) {
-        const int tracks = i == 0 ? 1 : 18;
-        fs::remove(korvala::drives::VirtualDrivesFile());
-        korvala::tools::AddVirtualDisc(root / ("tracks" + std::to_string(tracks) + ".cue"),
-                                       std::vector<int>(static_cast<std::size_t>(tracks), 20 * 75),
-                                       {korvala::tools::DiscStyle::Tones, 0, {}});
-        fs::remove_all(root / "out");
-        fs::create_directories(root / "out");
-        const korvala::bench::Run run =
-            korvala::bench::spawnAndWait({self.string(), "--job", (root / "out").string()});
-        if (!run.ok) {
-            std::fprintf(stderr, "bench_cli: the job on %d tracks failed\n", tracks);
-            return 1;
+    // queue between the reader and the encoders is bounded, so more tracks cost no more. Each
+    // processor gets an encoder worker of its own, and so its encoder and buffers: the limit
+    // holds on two processors, the machine it was set for; with more, the figure is shown.
+    const auto growth = [&](const char* where, bool limited) {
+        long peak[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            const int tracks = i == 0 ? 1 : 18;
+            fs::remove(korvala::drives::VirtualDrivesFile());
+            korvala::tools::AddVirtualDisc(
+                root / ("tracks" + std::to_string(tracks) + ".cue"),
+                std::vector<int>(static_cast<std::size_t>(tracks), 20 * 75),
+                {korvala::tools::DiscStyle::Tones, 0, {}});
+            fs::remove_all(root / "out");
+            fs::create_directories(root / "out");
+            const korvala::bench::Run run =
+                korvala::bench::spawnAndWait({self.string(), "--job", (root / "out").string()});
+            if (!run.ok) {
+                std::fprintf(stderr, "bench_cli: the job on %d tracks failed\n", tracks);
+                return false;
+            }
+            peak[i] = run.peakKiB;
         }
-        peak[i] = run.peakKiB;
+        const long grown = peak[1] - peak[0];
+        std::printf("peak memory of the MP3 job, %s: 1 track %ld KiB, 18 tracks %ld KiB, growth "
+                    "%ld KiB%s%s\n",
+                    where, peak[0], peak[1], grown, limited ? " (limit 4096 KiB)" : "",
+                    limited ? limits.Mark(grown >= 4096) : "");
+        return true;
+    };
+    const unsigned processors = std::thread::hardware_concurrency();
+    if (processors > 2) {
+        if (!growth((std::to_string(processors) + " processors").c_str(), false))
+            return 1;
+        const korvala::bench::HeldToProcessors two(2);
+        if (two.Count() != 2 || !growth("held to 2 processors", true))
+            return 1;
+    } else if (!growth((std::to_string(processors) + " processors").c_str(), true)) {
+        return 1;
     }
-    const long growth = peak[1] - peak[0];
-    std::printf("peak memory of the MP3 job: 1 track %ld KiB, 18 tracks %ld KiB, growth %ld KiB "
-                "(limit 4096 KiB)%s\n",
-                peak[0], peak[1], growth, limits.Mark(growth >= 4096));
 
     benchConvert(cli, root, limits);
     fs::remove_all(root);

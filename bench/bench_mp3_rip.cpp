@@ -1,10 +1,13 @@
 // korvala-cli rip to MP3 (CBR 128, secure reading, checksums and the rip log, as users run it)
 // of an 18-track, 74-minute disc image, against the pipeline a user would script: the image's
 // bytes of each track written out as a WAV file, then `lame` on each, one after the other and
-// two at once. Every side is a fresh process; the best of a few alternating rounds.
+// two at once. Every side is a fresh process; the best of a few alternating rounds. On a machine
+// with more than two processors it runs a second time held to two of them, the machine the
+// targets were set for.
 
 #include "bench_rip_support.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -24,8 +27,9 @@ constexpr int kDiscFrames = 74 * 60 * 75;
 std::vector<std::string> LameArgs(const fs::path& wav) {
     fs::path mp3 = wav;
     mp3.replace_extension(".mp3");
-    return {"lame", "--silent", "--noreplaygain", "-m",        "s",
-            "-b",   "128",      wav.string(),     mp3.string()};
+    // lame measures each track's loudness by default, as our rip does with ReplayGain on, its
+    // default: both sides do the same work.
+    return {"lame", "--silent", "-m", "s", "-b", "128", wav.string(), mp3.string()};
 }
 
 // The scripted pipeline: wall seconds with `lanes` lame processes at once, negative when one
@@ -55,31 +59,48 @@ int main() {
         return 1;
     }
 
-    double ours = 1e9, sequential = 1e9, twoAtOnce = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        bench::Fresh(root / "ours");
-        const bench::Run run = bench::spawnAndWait(
-            {cli.string(), "rip", "--drive", std::to_string(bench::FirstVirtualDrive()), "--format",
-             "mp3", "--output", (root / "ours").string(), "--no-lookup"},
-            {}, true);
-        const double oneLane = Pipeline(image, root / "seq", 1);
-        const double twoLanes = Pipeline(image, root / "two", 2);
-        if (!run.ok || oneLane < 0 || twoLanes < 0) {
-            std::fprintf(stderr, "bench_mp3_rip: %s failed\n", run.ok ? "lame" : "korvala-cli rip");
+    bench::Limits limits;
+    const auto measure = [&](const char* where) {
+        double ours = 1e9, sequential = 1e9, twoAtOnce = 1e9;
+        for (int round = 0; round < kRounds; ++round) {
+            bench::Fresh(root / "ours");
+            const bench::Run run = bench::spawnAndWait(
+                {cli.string(), "rip", "--drive", std::to_string(bench::FirstVirtualDrive()),
+                 "--format", "mp3", "--output", (root / "ours").string(), "--no-lookup"},
+                {}, true);
+            const double oneLane = Pipeline(image, root / "seq", 1);
+            const double twoLanes = Pipeline(image, root / "two", 2);
+            if (!run.ok || oneLane < 0 || twoLanes < 0) {
+                std::fprintf(stderr, "bench_mp3_rip: %s failed\n",
+                             run.ok ? "lame" : "korvala-cli rip");
+                return false;
+            }
+            ours = std::min(ours, run.wall);
+            sequential = std::min(sequential, oneLane);
+            twoAtOnce = std::min(twoAtOnce, twoLanes);
+        }
+        std::printf("bench_mp3_rip: korvala-cli rip to MP3 (CBR 128) of an 18-track, 74-minute "
+                    "image, best of %d, %s\n",
+                    kRounds, where);
+        bench::PrintRatioHeader();
+        bench::PrintRatio(limits, "against the image's bytes, then lame per track", ours,
+                          sequential, 0.60);
+        bench::PrintRatio(limits, "against the same with two lame at once", ours, twoAtOnce, 1.00);
+        return true;
+    };
+
+    const unsigned processors = std::thread::hardware_concurrency();
+    if (!measure((std::to_string(processors) + " processors here").c_str()))
+        return 1;
+    if (processors > 2) {
+        const bench::HeldToProcessors two(2);
+        if (two.Count() != 2) {
+            std::fprintf(stderr, "bench_mp3_rip: could not hold the rips to two processors\n");
             return 1;
         }
-        ours = std::min(ours, run.wall);
-        sequential = std::min(sequential, oneLane);
-        twoAtOnce = std::min(twoAtOnce, twoLanes);
+        if (!measure("held to 2 processors"))
+            return 1;
     }
-    std::printf("bench_mp3_rip: korvala-cli rip to MP3 (CBR 128) of an 18-track, 74-minute image, "
-                "best of %d, %u processors here\n",
-                kRounds, std::thread::hardware_concurrency());
-    bench::PrintRatioHeader();
-    bench::Limits limits;
-    bench::PrintRatio(limits, "against the image's bytes, then lame per track", ours, sequential,
-                      0.60);
-    bench::PrintRatio(limits, "against the same with two lame at once", ours, twoAtOnce, 1.00);
     fs::remove_all(root);
     return limits.ExitStatus();
 }

@@ -129,4 +129,25 @@ Run spawnAndWait(const std::vector<std::string>& args, const std::filesystem::pa
     return run;
 }
 
+HeldToProcessors::HeldToProcessors(int count) {
+    CPU_ZERO(&allowed_);
+    if (sched_getaffinity(0, sizeof allowed_, &allowed_) != 0)
+        return;
+    cpu_set_t held;
+    CPU_ZERO(&held);
+    for (int cpu = 0; cpu < CPU_SETSIZE && count_ < count; ++cpu)
+        if (CPU_ISSET(cpu, &allowed_)) {
+            CPU_SET(cpu, &held);
+            ++count_;
+        }
+    held_ = sched_setaffinity(0, sizeof held, &held) == 0;
+    if (!held_)
+        count_ = 0;
+}
+
+HeldToProcessors::~HeldToProcessors() {
+    if (held_)
+        sched_setaffinity(0, sizeof allowed_, &allowed_);
+}
+
 } // namespace korvala::bench

@@ -4,6 +4,7 @@
 // figures to their limits.
 
 #include <filesystem>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,23 @@ public:
 
 private:
     bool anyOver_ = false;
+};
+
+// While it lives, this process and every process it starts run on at most `count` of the
+// processors allowed now (the first ones); the old set comes back at its end.
+class HeldToProcessors {
+public:
+    explicit HeldToProcessors(int count);
+    ~HeldToProcessors();
+    HeldToProcessors(const HeldToProcessors&) = delete;
+    HeldToProcessors& operator=(const HeldToProcessors&) = delete;
+    // How many it runs on: fewer than asked where fewer were allowed; 0 if it could not tell.
+    int Count() const { return count_; }
+
+private:
+    cpu_set_t allowed_{}; // the old set
+    bool held_ = false;
+    int count_ = 0;
 };
 
 // Runs `args` (found on PATH) with its output thrown away (or written to `output` when given),

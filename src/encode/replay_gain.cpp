@@ -8,6 +8,10 @@
 namespace korvala {
 
 namespace {
+
+// The lowest rate the library takes.
+constexpr unsigned long kLowestRate = 16;
+
 ebur128_state* State(void* state) {
     return static_cast<ebur128_state*>(state);
 }
@@ -60,9 +64,24 @@ void TrackLoudness::Add(const uint8_t* data, std::size_t size) {
     samples_.resize(frames * static_cast<std::size_t>(channels_));
     for (std::size_t i = 0; i < samples_.size(); ++i)
         samples_[i] = static_cast<int16_t>(data[2 * i] | (data[2 * i + 1] << 8));
-    if (frames > 0)
+    if (frames > 0 && state_ != nullptr)
         ebur128_add_frames_short(State(state_), samples_.data(), frames);
     carry_.assign(data + frames * frameBytes, data + size);
+}
+
+void TrackLoudness::Complete() {
+    // Measured blocks and peaks survive a change of rate, and the buffers shrink to the lowest
+    // rate's. Should that allocation fail, the library leaves the state unusable: the
+    // measurement is lost, never misread.
+    if (state_ != nullptr &&
+        ebur128_change_parameters(State(state_), static_cast<unsigned>(channels_), kLowestRate) ==
+            EBUR128_ERROR_NOMEM) {
+        ebur128_state* state = State(state_);
+        ebur128_destroy(&state);
+        state_ = nullptr;
+    }
+    std::vector<int16_t>().swap(samples_);
+    std::vector<uint8_t>().swap(carry_);
 }
 
 namespace {
@@ -88,7 +107,7 @@ std::optional<GainValues> FromLoudness(double loudness, double peak) {
 
 std::optional<GainValues> TrackLoudness::Values() const {
     double loudness = 0.0;
-    if (ebur128_loudness_global(State(state_), &loudness) != EBUR128_SUCCESS)
+    if (state_ == nullptr || ebur128_loudness_global(State(state_), &loudness) != EBUR128_SUCCESS)
         return std::nullopt;
     return FromLoudness(loudness, SamplePeak(State(state_), channels_));
 }
@@ -97,6 +116,8 @@ std::optional<GainValues> TrackLoudness::Album(const std::vector<const TrackLoud
     std::vector<ebur128_state*> states;
     double peak = 0.0;
     for (const TrackLoudness* track : tracks) {
+        if (track->state_ == nullptr)
+            return std::nullopt;
         states.push_back(State(track->state_));
         peak = std::max(peak, SamplePeak(State(track->state_), track->channels_));
     }

@@ -34,6 +34,9 @@ public:
 
     // Whole sample frames; a trailing part of a frame is kept for the next call.
     void Add(const uint8_t* data, std::size_t size);
+    // The track's audio is all in: frees the measuring buffers (most of the memory), keeps
+    // what its values and the album's need. Add is not called after it.
+    void Complete();
     // Nothing for audio too short or too quiet to have a loudness (silence).
     std::optional<GainValues> Values() const;
 

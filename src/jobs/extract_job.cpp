@@ -457,6 +457,8 @@ void EncodeTracks(Conveyor& conveyor, ConversionStream* stream, std::chrono::mic
         }
         if (lane)
             lane->Drain(); // the track's loudness is complete, and no longer in use
+        if (work->loudness)
+            work->loudness->Complete(); // kept for the album, its buffers given back
 
         TrackResult& result = work->result;
         ok = ok && lost.isEmpty();

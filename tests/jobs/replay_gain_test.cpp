@@ -157,12 +157,26 @@ TEST(LoudnessLane, MeasuresInterleavedTracksAsDirectly) {
                 lane.Drain(); // and goes on after it
         }
     } // the lane's end measures what it still holds
-    for (const auto& [track, pcm] : {std::pair{a.get(), &loud}, std::pair{b.get(), &quiet}}) {
-        const std::optional<GainValues> values = track->Values();
-        ASSERT_TRUE(values);
-        const GainValues expected = direct(*pcm);
-        EXPECT_EQ(values->gainDb, expected.gainDb);
-        EXPECT_EQ(values->peak, expected.peak);
+    const std::optional<GainValues> album = TrackLoudness::Album({a.get(), b.get()});
+    ASSERT_TRUE(album);
+    // Completing a track gives its buffers back and keeps its values and the album's.
+    for (bool completed : {false, true}) {
+        SCOPED_TRACE(completed ? "completed" : "open");
+        if (completed) {
+            a->Complete();
+            b->Complete();
+        }
+        for (const auto& [track, pcm] : {std::pair{a.get(), &loud}, std::pair{b.get(), &quiet}}) {
+            const std::optional<GainValues> values = track->Values();
+            ASSERT_TRUE(values);
+            const GainValues expected = direct(*pcm);
+            EXPECT_EQ(values->gainDb, expected.gainDb);
+            EXPECT_EQ(values->peak, expected.peak);
+        }
+        const std::optional<GainValues> again = TrackLoudness::Album({a.get(), b.get()});
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->gainDb, album->gainDb);
+        EXPECT_EQ(again->peak, album->peak);
     }
 }
 
