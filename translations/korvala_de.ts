@@ -333,6 +333,102 @@
         <source>settings %1: %2</source>
         <translation>Einstellungen %1: %2</translation>
     </message>
+    <message>
+        <source>[virtual]</source>
+        <translation>[virtuell]</translation>
+    </message>
+    <message>
+        <source>Track</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Frames</source>
+        <translation>Frames</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Size(MB)</source>
+        <translation>Größe(MB)</translation>
+    </message>
+    <message>
+        <source>data</source>
+        <translation>Daten</translation>
+    </message>
+    <message>
+        <source>Lead-out %1, %2</source>
+        <translation>Lead-out %1, %2</translation>
+    </message>
+    <message>
+        <source>CDDB disc id %1, cdplayer.ini section [%2]</source>
+        <translation>CDDB-Disc-ID %1, Abschnitt [%2] in cdplayer.ini</translation>
+    </message>
+    <message>
+        <source>AccurateRip ids %1 (%2 audio), result %3</source>
+        <translation>AccurateRip-IDs %1 (%2 Audiotitel), Ergebnisdatei %3</translation>
+    </message>
+    <message>
+        <source>Artist:</source>
+        <translation>Interpret:</translation>
+    </message>
+    <message>
+        <source>Album:</source>
+        <translation>Album:</translation>
+    </message>
+    <message>
+        <source>Year:</source>
+        <translation>Jahr:</translation>
+    </message>
+    <message>
+        <source>Genre:</source>
+        <translation>Genre:</translation>
+    </message>
+    <message>
+        <source>Source:</source>
+        <translation>Quelle:</translation>
+    </message>
+    <message>
+        <source>Disc:</source>
+        <translation>CD:</translation>
+    </message>
+    <message>
+        <source>MusicBrainz release %1 on %2</source>
+        <translation>MusicBrainz-Veröffentlichung %1 auf %2</translation>
+    </message>
+    <message>
+        <source>the disc&apos;s CD-Text</source>
+        <translation>der CD-Text der CD</translation>
+    </message>
+    <message>
+        <source>%1 %2 on %3</source>
+        <translation>%1 %2 auf %3</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>Matches (korvala-cli rip --match N uses another):</source>
+        <translation>Treffer (korvala-cli rip --match N verwendet einen anderen):</translation>
+    </message>
+    <message>
+        <source>%1: intact, the log is as it was written</source>
+        <translation>%1: unverändert, das Protokoll ist so, wie es geschrieben wurde</translation>
+    </message>
+    <message>
+        <source>%1: EDITED, the log was changed after it was written</source>
+        <translation>%1: BEARBEITET, das Protokoll wurde nach dem Schreiben geändert</translation>
+    </message>
+    <message>
+        <source>%1: no checksum line, so it cannot be checked</source>
+        <translation>%1: keine Prüfsummenzeile, daher nicht zu prüfen</translation>
+    </message>
 </context>
 <context>
     <name>CliHelp</name>
