@@ -333,6 +333,102 @@
         <source>settings %1: %2</source>
         <translation>Einstellungen %1: %2</translation>
     </message>
+    <message>
+        <source>[virtual]</source>
+        <translation>[virtuell]</translation>
+    </message>
+    <message>
+        <source>Track</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Frames</source>
+        <translation>Frames</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Size(MB)</source>
+        <translation>Größe(MB)</translation>
+    </message>
+    <message>
+        <source>data</source>
+        <translation>Daten</translation>
+    </message>
+    <message>
+        <source>Lead-out %1, %2</source>
+        <translation>Lead-out %1, %2</translation>
+    </message>
+    <message>
+        <source>CDDB disc id %1, cdplayer.ini section [%2]</source>
+        <translation>CDDB-Disc-ID %1, Abschnitt [%2] in cdplayer.ini</translation>
+    </message>
+    <message>
+        <source>AccurateRip ids %1 (%2 audio), result %3</source>
+        <translation>AccurateRip-IDs %1 (%2 Audiotitel), Ergebnisdatei %3</translation>
+    </message>
+    <message>
+        <source>Artist:</source>
+        <translation>Interpret:</translation>
+    </message>
+    <message>
+        <source>Album:</source>
+        <translation>Album:</translation>
+    </message>
+    <message>
+        <source>Year:</source>
+        <translation>Jahr:</translation>
+    </message>
+    <message>
+        <source>Genre:</source>
+        <translation>Genre:</translation>
+    </message>
+    <message>
+        <source>Source:</source>
+        <translation>Quelle:</translation>
+    </message>
+    <message>
+        <source>Disc:</source>
+        <translation>CD:</translation>
+    </message>
+    <message>
+        <source>MusicBrainz release %1 on %2</source>
+        <translation>MusicBrainz-Veröffentlichung %1 auf %2</translation>
+    </message>
+    <message>
+        <source>the disc&apos;s CD-Text</source>
+        <translation>der CD-Text der CD</translation>
+    </message>
+    <message>
+        <source>%1 %2 on %3</source>
+        <translation>%1 %2 auf %3</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>Matches (korvala-cli rip --match N uses another):</source>
+        <translation>Treffer (korvala-cli rip --match N verwendet einen anderen):</translation>
+    </message>
+    <message>
+        <source>%1: intact, the log is as it was written</source>
+        <translation>%1: unverändert, das Protokoll ist so, wie es geschrieben wurde</translation>
+    </message>
+    <message>
+        <source>%1: EDITED, the log was changed after it was written</source>
+        <translation>%1: BEARBEITET, das Protokoll wurde nach dem Schreiben geändert</translation>
+    </message>
+    <message>
+        <source>%1: no checksum line, so it cannot be checked</source>
+        <translation>%1: keine Prüfsummenzeile, daher nicht zu prüfen</translation>
+    </message>
 </context>
 <context>
     <name>CliHelp</name>
@@ -365,14 +461,14 @@ Einstellungen des Korvala-Fensters.
 Befehle:
   drives     die CD-Laufwerke auflisten, virtuelle Laufwerke eingeschlossen
   toc        die Titel einer CD und ihre CDDB-Disc-ID zeigen
-  lookup     eine CD in der lokalen CD-Datenbank oder auf einem CDDB-Server abfragen
+  lookup     eine CD in der lokalen CD-Datenbank oder beim CDDB-Server abfragen
   rip        Titel einer CD in MP3-, WAV-, FLAC- oder Opus-Dateien auslesen
   convert    WAV-Dateien nach MP3 (oder FLAC, Opus) umwandeln, mehrere zugleich
   offset     den Leseversatz des Modells eines Laufwerks zeigen oder setzen
   verify-log prüfen, ob ein Rip-Protokoll noch so ist, wie es geschrieben wurde
 
 Optionen:
-  -h, --help     diese Hilfe zeigen, oder die Hilfe eines Befehls nach dem Befehl
+  -h, --help     diese Hilfe zeigen, oder nach einem Befehl dessen Hilfe
       --version  die Version zeigen
 
 &apos;korvala-cli BEFEHL --help&apos; zeigt die Optionen eines Befehls.
@@ -382,9 +478,9 @@ Optionen:
         <source>Usage: korvala-cli drives [--json]
 
 List the CD drives the window offers, in the same order: the physical drives,
-then the virtual drives (disc images listed in ~/.config/korvala/virtual-drives).
-Each line gives the drive&apos;s index (for --drive), its label, its identification
-and its device or image path.
+then the virtual drives (disc images listed in
+~/.config/korvala/virtual-drives). Each line gives the drive&apos;s index
+(for --drive), its label, its identification and its device or image path.
 
 Options:
       --json     print a JSON object for scripts
@@ -450,7 +546,8 @@ Options:
       --port PORT    HTTP port instead of the stored one
       --cgi PATH     path of the CDDB script instead of the stored one
       --email ADDR   e-mail address sent in the hello instead of the stored one
-      --local-only   ask only the local disc database; nothing goes to the network
+      --local-only   ask only the local disc database; nothing goes to the
+                     network
       --source LIST  the sources in order instead of the stored order:
                      musicbrainz, cddb and cdtext (the disc&apos;s own CD-Text),
                      comma-separated
@@ -505,13 +602,15 @@ finished files stay and the tray is unlocked.
 Options:
       --drive N        the drive (see &apos;korvala-cli toc --help&apos;; default 0)
       --tracks LIST    track numbers such as 1,3-5 (default: every audio track)
-      --format FORMAT  mp3, wav, flac or opus (default: the stored output format;
-                       FLAC at the stored level, FLAC and Opus into the MP3 folder)
+      --format FORMAT  mp3, wav, flac or opus (default: the stored output
+                       format; FLAC at the stored level, FLAC and Opus into
+                       the MP3 folder)
       --opus-bitrate N Opus bitrate in kbit/s, 64 to 256 (default: the stored
                        one, 160 at first)
-      --cover FILE     a JPEG or PNG front cover for the files (default: cover.jpg,
-                       cover.png, folder.jpg or front.jpg beside a virtual drive&apos;s
-                       image); also saved as cover.jpg/.png beside them
+      --cover FILE     a JPEG or PNG front cover for the files (default:
+                       cover.jpg, cover.png, folder.jpg or front.jpg beside a
+                       virtual drive&apos;s image); also saved as cover.jpg/.png
+                       beside them
       --output DIR     folder for the files (default: the stored folder)
       --no-lookup      name the tracks Track1, Track2 ... without a lookup (a
                        disc&apos;s CD-Text still names them)
@@ -520,8 +619,10 @@ Options:
                        {genre} {disc} {track} {track:02} {title}; a / makes a
                        folder, and the log, CUE sheet and playlist go in the
                        first file&apos;s folder
-      --source LIST    the lookup&apos;s sources in order (see &apos;korvala-cli lookup --help&apos;)
-      --match N        name the tracks after match N of the lookup instead of the first
+      --source LIST    the lookup&apos;s sources in order (see
+                       &apos;korvala-cli lookup --help&apos;)
+      --match N        name the tracks after match N of the lookup instead of
+                       the first
       --choose         list the matches and ask which to use (on a terminal)
       --test-and-copy  read every track twice: a test pass that only checksums,
                        then the copy; a track whose two CRC32s differ fails
@@ -529,7 +630,8 @@ Options:
                        group)
   -h, --help           show this help
 
-Exit status: 0 every file written, 1 a failure, 130 stopped by Ctrl+C (143 by SIGTERM).
+Exit status: 0 every file written, 1 a failure, 130 stopped by Ctrl+C (143 by
+SIGTERM).
 </source>
         <translation>Aufruf: korvala-cli rip [--drive N] [OPTIONEN]
 
@@ -559,11 +661,12 @@ Optionen:
       --output DIR     Ordner für die Dateien (Vorgabe: der gespeicherte Ordner)
       --no-lookup      die Titel ohne Abfrage Track1, Track2 ... nennen (der
                        CD-Text einer CD benennt sie trotzdem)
-      --name SCHEME    die Dateien nach SCHEME benennen (Vorgabe: das gespeicherte
-                       Schema, anfangs {title}): {albumartist} {artist} {album}
-                       {year} {genre} {disc} {track} {track:02} {title}; ein /
-                       legt einen Ordner an, und Protokoll, CUE-Sheet und
-                       Wiedergabeliste kommen in den Ordner der ersten Datei
+      --name SCHEME    die Dateien nach SCHEME benennen (Vorgabe: das
+                       gespeicherte Schema, anfangs {title}): {albumartist}
+                       {artist} {album} {year} {genre} {disc} {track}
+                       {track:02} {title}; ein / legt einen Ordner an, und
+                       Protokoll, CUE-Sheet und Wiedergabeliste kommen in den
+                       Ordner der ersten Datei
       --source LIST    die Quellen der Abfrage in dieser Reihenfolge (siehe
                        &apos;korvala-cli lookup --help&apos;)
       --match N        die Titel nach Treffer N der Abfrage benennen statt nach
@@ -571,14 +674,14 @@ Optionen:
       --choose         die Treffer auflisten und fragen, welcher gilt (im
                        Terminal)
       --test-and-copy  jeden Titel zweimal lesen: ein Testdurchgang, der nur
-                       Prüfsummen bildet, dann die Kopie; ein Titel, dessen zwei
-                       CRC32 sich unterscheiden, schlägt fehl (bei jedem Auslesen
-                       eingeschaltet, wenn in der Gruppe &quot;Lesen&quot; des Fensters
-                       gespeichert)
+                       Prüfsummen bildet, dann die Kopie; ein Titel, dessen
+                       zwei CRC32 sich unterscheiden, schlägt fehl (bei jedem
+                       Auslesen eingeschaltet, wenn in der Gruppe &quot;Lesen&quot; des
+                       Fensters gespeichert)
   -h, --help           diese Hilfe zeigen
 
-Rückgabewert: 0 alle Dateien geschrieben, 1 ein Fehler, 130 mit Strg+C angehalten
-(143 durch SIGTERM).
+Rückgabewert: 0 alle Dateien geschrieben, 1 ein Fehler, 130 mit Strg+C
+angehalten (143 durch SIGTERM).
 </translation>
     </message>
     <message>
@@ -691,9 +794,10 @@ Options:
       --output DIR      folder for the files (default: the stored MP3 folder)
   -h, --help            show this help
 
-Exit status: 0 every file converted, 1 some failed, 130 stopped by Ctrl+C (143 by SIGTERM).
+Exit status: 0 every file converted, 1 some failed, 130 stopped by Ctrl+C
+(143 by SIGTERM).
 </source>
-        <translation>Aufruf: korvala-cli convert [--jobs N] [--format FORMAT] [--output DIR] DATEIEN...
+        <translation>Aufruf: korvala-cli convert [--jobs N] [--format FORMAT] [--output DIR] DATEI...
 
 Wandelt 16-Bit-PCM-WAV-Dateien nach MP3 um wie die Seite &quot;Wav zu Mp3&quot; des
 Fensters, mit den gespeicherten Encoder-Einstellungen und Tag-Schaltern, N

@@ -2,7 +2,8 @@
 
 // The translation context of korvala-cli's messages and help: Cli::tr("...") gives a text in the
 // user's language (the translator main() installs), or as written under C and English locales.
-// What scripts read (--json, the listings on standard output) is never passed through it.
+// The plain listings on standard output are for people and go through it too; what scripts
+// read (--json, the file names a rip or conversion prints, the version) never does.
 
 #include <QCoreApplication>
 #include <QString>

@@ -14,7 +14,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace korvala::cli {
 
@@ -40,6 +42,16 @@ std::string Format(const char* format, auto... values) {
 
 std::string HexId(uint32_t value) {
     return Format("%08x", value);
+}
+
+// Widths in characters, not bytes: a translated label may be longer than the column and hold
+// letters of several bytes, which printf's widths would count.
+int Width(const QString& text) {
+    return static_cast<int>(text.size());
+}
+
+std::string PadLeft(const QString& text, int width) {
+    return Say(text.rightJustified(width));
 }
 
 } // namespace
@@ -69,7 +81,7 @@ int RunDrives(Session& session, const ParsedCommand& command) {
         } else {
             // The drive box's item text, then where the drive is.
             session.out() << i << "  (" << (*labels)[index] << ids[index] << ")  " << path
-                          << (isVirtual ? "  [virtual]" : "") << '\n';
+                          << (isVirtual ? "  " + Say(Cli::tr("[virtual]")) : std::string()) << '\n';
         }
     }
     if (command.Has("json"))
@@ -125,21 +137,39 @@ int RunToc(Session& session, const ParsedCommand& command) {
         return kExitOk;
     }
 
+    // Each column is as wide as its heading in the user's language, at least as wide as in English.
+    const QString headings[] = {Cli::tr("Track"), Cli::tr("Start"), Cli::tr("Frames"),
+                                Cli::tr("Time"), Cli::tr("Size(MB)")};
+    constexpr int kEnglishWidths[] = {5, 8, 8, 9, 8};
+    int widths[std::size(headings)];
+    for (std::size_t c = 0; c < std::size(headings); ++c)
+        widths[c] = std::max(kEnglishWidths[c], Width(headings[c]));
     std::ostream& out = session.out();
-    out << Format("%5s %8s %8s  %-9s %8s\n", "Track", "Start", "Frames", "Time", "Size(MB)");
+    out << PadLeft(headings[0], widths[0]) << ' ' << PadLeft(headings[1], widths[1]) << ' '
+        << PadLeft(headings[2], widths[2]) << "  " << Say(headings[3].leftJustified(widths[3]))
+        << ' ' << PadLeft(headings[4], widths[4]) << '\n';
+    const std::string dataMark = "  " + Say(Cli::tr("data"));
     for (int i = 0; i < engine.TrackCount; ++i) {
         const TTrackInfo& track = engine.TrackTable[i];
         const Disc::Track* onDisc = disc.FindTrack(track.Number);
         const bool data = onDisc != nullptr && onDisc->data();
-        out << Format("%5d %8d %8d  %-9s %8.2f%s\n", track.Number, track.StartLBA, track.Frames,
-                      track.Time, static_cast<double>(track.SizeMB), data ? "  data" : "");
+        out << Format("%*d %*d %*d  %-*s %*.2f", widths[0], track.Number, widths[1], track.StartLBA,
+                      widths[2], track.Frames, widths[3], track.Time, widths[4],
+                      static_cast<double>(track.SizeMB))
+            << (data ? dataMark : std::string()) << '\n';
     }
-    out << Format("Lead-out %d, %d:%02d\n", disc.LeadOutLba(), disc.LeadOutLba() / 75 / 60,
-                  disc.LeadOutLba() / 75 % 60);
-    out << "CDDB disc id " << HexId(info.DiscId) << ", cdplayer.ini section ["
-        << disc.LocalDiscSection() << "]\n";
-    out << "AccurateRip ids " << HexId(ids.id1) << '-' << HexId(ids.id2) << '-' << HexId(ids.cddb)
-        << " (" << ids.audioTracks << " audio), result " << disc.AccurateRipPath() << '\n';
+    const int leadOut = disc.LeadOutLba();
+    out << Say(Cli::tr("Lead-out %1, %2")
+                   .arg(QString::number(leadOut),
+                        Arg(Format("%d:%02d", leadOut / 75 / 60, leadOut / 75 % 60))))
+        << '\n';
+    out << Say(Cli::tr("CDDB disc id %1, cdplayer.ini section [%2]")
+                   .arg(Arg(HexId(info.DiscId)), Arg(disc.LocalDiscSection())))
+        << '\n';
+    out << Say(Cli::tr("AccurateRip ids %1 (%2 audio), result %3")
+                   .arg(Arg(HexId(ids.id1) + '-' + HexId(ids.id2) + '-' + HexId(ids.cddb)),
+                        QString::number(ids.audioTracks), Arg(disc.AccurateRipPath())))
+        << '\n';
     return kExitOk;
 }
 
@@ -256,21 +286,32 @@ int RunLookup(Session& session, const ParsedCommand& command) {
         PrintJson(session, object);
         return kExitOk;
     }
+    // The values line up after the longest label in the user's language.
+    enum Label { kArtist, kAlbum, kYear, kGenre, kSource, kDisc, kLabels };
+    const QString labels[kLabels] = {Cli::tr("Artist:"), Cli::tr("Album:"),  Cli::tr("Year:"),
+                                     Cli::tr("Genre:"),  Cli::tr("Source:"), Cli::tr("Disc:")};
+    int labelWidth = 0;
+    for (const QString& label : labels)
+        labelWidth = std::max(labelWidth, Width(label) + 1);
+    const auto line = [&labels, labelWidth](Label label, const QString& value) {
+        return Say(labels[label].leftJustified(labelWidth) + value) + '\n';
+    };
+    // The server's category and disc id are ISO-8859-1 like its titles.
+    const QString source =
+        musicBrainz ? Cli::tr("MusicBrainz release %1 on %2")
+                          .arg(metadata.releaseId, Arg(sources->musicBrainz.baseUrl))
+        : outcome.source == MetadataSource::CdText ? Cli::tr("the disc's CD-Text")
+        : local ? "cdplayer.ini [" + Printable(Q(outcome.match.DiscId)) + "]"
+                : Cli::tr("%1 %2 on %3")
+                      .arg(Printable(Q(outcome.match.Category)), Printable(Q(outcome.match.DiscId)),
+                           Q(settings->server));
     std::ostream& out = session.out();
-    out << "Artist: " << metadata.artist.toStdString() << '\n'
-        << "Album:  " << metadata.album.toStdString() << '\n'
-        << "Year:   " << metadata.year.toStdString() << '\n'
-        << "Genre:  " << metadata.genre.text.toStdString() << '\n'
-        << "Source: "
-        << (musicBrainz ? "MusicBrainz release " + metadata.releaseId.toStdString() + " on " +
-                              sources->musicBrainz.baseUrl
-            : outcome.source == MetadataSource::CdText ? std::string("the disc's CD-Text")
-            : local
-                ? std::string("cdplayer.ini [") + outcome.match.DiscId + "]"
-                : outcome.match.Category + " " + outcome.match.DiscId + " on " + settings->server)
-        << '\n';
+    out << line(kArtist, metadata.artist) << line(kAlbum, metadata.album)
+        << line(kYear, metadata.year) << line(kGenre, metadata.genre.text) << line(kSource, source);
     if (musicBrainz && metadata.discTotal > 1)
-        out << "Disc:   " << metadata.discNumber << " of " << metadata.discTotal << '\n';
+        out << line(kDisc, Cli::tr("%1 of %2")
+                               .arg(QString::number(metadata.discNumber),
+                                    QString::number(metadata.discTotal)));
     for (int i = 0; i < engine.TrackCount; ++i) {
         // A track without a title keeps the name the track list gives it.
         const std::size_t index = MetadataIndex(engine.TrackTable[i].Number);
@@ -282,7 +323,7 @@ int RunLookup(Session& session, const ParsedCommand& command) {
         out << '\n';
     }
     if (outcome.matches.size() > 1) {
-        out << "Matches (korvala-cli rip --match N uses another):\n";
+        out << Say(Cli::tr("Matches (korvala-cli rip --match N uses another):")) << '\n';
         PrintMatches(out, outcome.matches, 0);
     }
     return kExitOk;

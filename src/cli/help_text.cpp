@@ -32,9 +32,9 @@ Run 'korvala-cli COMMAND --help' for the options of a command.
 constexpr const char* kDrives = QT_TRANSLATE_NOOP("CliHelp", R"(Usage: korvala-cli drives [--json]
 
 List the CD drives the window offers, in the same order: the physical drives,
-then the virtual drives (disc images listed in ~/.config/korvala/virtual-drives).
-Each line gives the drive's index (for --drive), its label, its identification
-and its device or image path.
+then the virtual drives (disc images listed in
+~/.config/korvala/virtual-drives). Each line gives the drive's index
+(for --drive), its label, its identification and its device or image path.
 
 Options:
       --json     print a JSON object for scripts
@@ -75,7 +75,8 @@ Options:
       --port PORT    HTTP port instead of the stored one
       --cgi PATH     path of the CDDB script instead of the stored one
       --email ADDR   e-mail address sent in the hello instead of the stored one
-      --local-only   ask only the local disc database; nothing goes to the network
+      --local-only   ask only the local disc database; nothing goes to the
+                     network
       --source LIST  the sources in order instead of the stored order:
                      musicbrainz, cddb and cdtext (the disc's own CD-Text),
                      comma-separated
@@ -100,13 +101,15 @@ finished files stay and the tray is unlocked.
 Options:
       --drive N        the drive (see 'korvala-cli toc --help'; default 0)
       --tracks LIST    track numbers such as 1,3-5 (default: every audio track)
-      --format FORMAT  mp3, wav, flac or opus (default: the stored output format;
-                       FLAC at the stored level, FLAC and Opus into the MP3 folder)
+      --format FORMAT  mp3, wav, flac or opus (default: the stored output
+                       format; FLAC at the stored level, FLAC and Opus into
+                       the MP3 folder)
       --opus-bitrate N Opus bitrate in kbit/s, 64 to 256 (default: the stored
                        one, 160 at first)
-      --cover FILE     a JPEG or PNG front cover for the files (default: cover.jpg,
-                       cover.png, folder.jpg or front.jpg beside a virtual drive's
-                       image); also saved as cover.jpg/.png beside them
+      --cover FILE     a JPEG or PNG front cover for the files (default:
+                       cover.jpg, cover.png, folder.jpg or front.jpg beside a
+                       virtual drive's image); also saved as cover.jpg/.png
+                       beside them
       --output DIR     folder for the files (default: the stored folder)
       --no-lookup      name the tracks Track1, Track2 ... without a lookup (a
                        disc's CD-Text still names them)
@@ -115,8 +118,10 @@ Options:
                        {genre} {disc} {track} {track:02} {title}; a / makes a
                        folder, and the log, CUE sheet and playlist go in the
                        first file's folder
-      --source LIST    the lookup's sources in order (see 'korvala-cli lookup --help')
-      --match N        name the tracks after match N of the lookup instead of the first
+      --source LIST    the lookup's sources in order (see
+                       'korvala-cli lookup --help')
+      --match N        name the tracks after match N of the lookup instead of
+                       the first
       --choose         list the matches and ask which to use (on a terminal)
       --test-and-copy  read every track twice: a test pass that only checksums,
                        then the copy; a track whose two CRC32s differ fails
@@ -124,7 +129,8 @@ Options:
                        group)
   -h, --help           show this help
 
-Exit status: 0 every file written, 1 a failure, 130 stopped by Ctrl+C (143 by SIGTERM).
+Exit status: 0 every file written, 1 a failure, 130 stopped by Ctrl+C (143 by
+SIGTERM).
 )");
 
 constexpr const char* kOffset = QT_TRANSLATE_NOOP(
@@ -193,7 +199,8 @@ Options:
       --output DIR      folder for the files (default: the stored MP3 folder)
   -h, --help            show this help
 
-Exit status: 0 every file converted, 1 some failed, 130 stopped by Ctrl+C (143 by SIGTERM).
+Exit status: 0 every file converted, 1 some failed, 130 stopped by Ctrl+C
+(143 by SIGTERM).
 )");
 
 } // namespace

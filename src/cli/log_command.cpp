@@ -22,15 +22,19 @@ int RunVerifyLog(Session& session, const ParsedCommand& command) {
         return session.Fail(Say(Cli::tr("%1 is too large for a rip log").arg(Arg(name))));
     switch (CheckRipLog(file.readAll())) {
     case RipLogCheck::Intact:
-        session.out() << name << ": intact, the log is as it was written\n";
+        session.out() << Say(Cli::tr("%1: intact, the log is as it was written").arg(Arg(name)))
+                      << '\n';
         return kExitOk;
     case RipLogCheck::Edited:
-        session.out() << name << ": EDITED, the log was changed after it was written\n";
+        session.out()
+            << Say(Cli::tr("%1: EDITED, the log was changed after it was written").arg(Arg(name)))
+            << '\n';
         return kExitFailure;
     case RipLogCheck::Unsigned:
         break;
     }
-    session.out() << name << ": no checksum line, so it cannot be checked\n";
+    session.out() << Say(Cli::tr("%1: no checksum line, so it cannot be checked").arg(Arg(name)))
+                  << '\n';
     return kExitFailure;
 }
 

@@ -10,8 +10,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(korvala::kAppTitle);
     QCoreApplication::setApplicationVersion(korvala::kAppVersion);
-    // QCoreApplication took the session's locale for the C library too; the listings scripts
-    // read ("%8.2f" sizes) keep the C locale's decimal point under any of them.
+    // QCoreApplication took the session's locale for the C library too; the listings' numbers
+    // ("%8.2f" sizes) keep the C locale's decimal point under any of them.
     std::setlocale(LC_NUMERIC, "C");
     // The same language as the window: the messages and the help follow the user's locale.
     korvala::UiTranslators translators;

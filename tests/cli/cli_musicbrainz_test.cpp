@@ -134,6 +134,35 @@ TEST_F(CliMusicBrainz, LookupListsEveryMatch) {
     EXPECT_NE(bad.err.find("'discogs' is not a list of sources"), std::string::npos) << bad.err;
 }
 
+// The listing in the user's language, its values lined up after the longest label; the disc's
+// place in a set of two is a line of its own.
+TEST_F(CliMusicBrainz, LookupListingFollowsTheLocale) {
+    std::string release = Release("33333333-0000-0000-0000-000000000000", "Boxed", "DE");
+    const std::string media = R"("media":[)";
+    release.insert(release.find(media) + media.size(),
+                   R"({"position":2,"format":"CD","track-count":5,"tracks":[]},)");
+    SetRoutes(HttpsAnswer::Of(200, R"({"releases":[)" + release + "]}"));
+    const struct {
+        const char* language;
+        std::string text;
+    } cases[] = {
+        {"C", "Artist: Band\nAlbum:  Boxed\nYear:   2003\nGenre:  \nSource: MusicBrainz release "
+              "33333333-0000-0000-0000-000000000000 on " +
+                  server.BaseUrl() + "\nDisc:   1 of 2\n"},
+        {"de", "Interpret: Band\nAlbum:     Boxed\nJahr:      2003\nGenre:     \nQuelle:    "
+               "MusicBrainz-Veröffentlichung 33333333-0000-0000-0000-000000000000 auf " +
+                   server.BaseUrl() + "\nCD:        1 von 2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const CliProcess::Result result =
+            CliProcess::Run({"lookup", "--drive", Drive()},
+                            {.environment = {std::string("KORVALA_LOCALE=") + c.language}});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, c.text + "    1  Boxed 1\n    2  Boxed 2\n");
+    }
+}
+
 TEST_F(CliMusicBrainz, RipMatchNamesTheTracksAfterAnotherMatch) {
     const std::vector<std::string> rip = {"rip", "--drive",  Drive(),     "--format",
                                           "wav", "--output", out.string()};
