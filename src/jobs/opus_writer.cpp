@@ -16,6 +16,7 @@ namespace {
 
 // Room after the comments for the track's and the album's loudness values.
 constexpr int kOpusTagRoom = 512;
+constexpr int kOpusComplexity = 10;
 // R128 gains are towards -23 LUFS; ReplayGain 2.0's towards -18.
 constexpr double kR128Offset = -23.0 - kReplayGainReference;
 
@@ -69,6 +70,17 @@ public:
         }
         const int bitrate = std::clamp(setup.opusBitrate, kOpusMinBitrate, kOpusMaxBitrate);
         error = ope_encoder_ctl(encoder_.get(), OPUS_SET_BITRATE(bitrate * 1000));
+        // The library's own defaults are constrained VBR at complexity 9, which holds every
+        // packet near the average and so spends the whole bitrate on easy passages too: free
+        // VBR at the top complexity instead, told that the input has 16 bits.
+        if (error == OPE_OK)
+            error = ope_encoder_ctl(encoder_.get(), OPUS_SET_VBR(1));
+        if (error == OPE_OK)
+            error = ope_encoder_ctl(encoder_.get(), OPUS_SET_VBR_CONSTRAINT(0));
+        if (error == OPE_OK)
+            error = ope_encoder_ctl(encoder_.get(), OPUS_SET_COMPLEXITY(kOpusComplexity));
+        if (error == OPE_OK)
+            error = ope_encoder_ctl(encoder_.get(), OPUS_SET_LSB_DEPTH(16));
         if (error == OPE_OK)
             error = ope_encoder_ctl(encoder_.get(), OPE_SET_COMMENT_PADDING(kOpusTagRoom));
         // The headers now, so a file that cannot be written fails before the audio.
