@@ -72,9 +72,9 @@ public:
         }
         const int bitrate = std::clamp(setup.opusBitrate, kOpusMinBitrate, kOpusMaxBitrate);
         error = ope_encoder_ctl(encoder_.get(), OPUS_SET_BITRATE(bitrate * 1000));
-        // The library's own defaults are constrained VBR at complexity 9, which holds every
-        // packet near the average and so spends the whole bitrate on easy passages too: free
-        // VBR at the top complexity instead, told that the input has 16 bits.
+        // Left to itself the library runs constrained VBR below its top complexity, which
+        // spends the whole bitrate on easy passages too. Free VBR at the top complexity, told
+        // the input has 16 bits, as opusenc encodes: the same audio for the same bitrate.
         if (error == OPE_OK)
             error = ope_encoder_ctl(encoder_.get(), OPUS_SET_VBR(1));
         if (error == OPE_OK)
