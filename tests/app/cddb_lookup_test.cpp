@@ -32,6 +32,7 @@
 namespace korvala {
 namespace {
 
+using test::CrLf;
 using test::LoopbackCddbServer;
 using namespace std::chrono_literals;
 
@@ -63,16 +64,6 @@ private:
                             QThread::currentThread() == qApp->thread()});
     }
 };
-
-std::string CrLf(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
 
 // The disc id as libdiscid computes it from the image's layout.
 std::string FreedbId(const tools::DiscImage& image) {

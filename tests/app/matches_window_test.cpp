@@ -24,19 +24,10 @@
 namespace korvala {
 namespace {
 
+using test::CrLf;
 using test::HttpsAnswer;
 using test::LoopbackCddbServer;
 using namespace std::chrono_literals;
-
-std::string CrLf(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
 
 std::string Release(const std::string& id, const std::string& title, const std::string& country) {
     std::string tracks;

@@ -55,16 +55,6 @@ void UseServer(const std::string& host, int port, bool useLocalDatabase) {
     SetCddbOption(TCddbOption::UseLocalDatabase, "", useLocalDatabase ? 1 : 0);
 }
 
-std::string CrLf(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

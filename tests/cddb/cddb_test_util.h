@@ -2,6 +2,7 @@
 
 #include "cddb/cddb_types.h"
 #include "cdread/cdread_abi.h"
+#include "loopback_cddb_server.h" // CrLf
 
 #include <string>
 #include <string_view>
@@ -30,9 +31,6 @@ TCddbDiscInfo DiscInfo(const TOC& toc);
 
 // Points the module at a server, with hello e-mail user@host and the program's client name.
 void UseServer(const std::string& host, int port, bool useLocalDatabase = true);
-
-// "\n" line ends become "\r\n".
-std::string CrLf(std::string_view text);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, std::string_view text);

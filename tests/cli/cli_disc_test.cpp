@@ -22,6 +22,7 @@ namespace korvala {
 namespace {
 
 using test::CliProcess;
+using test::CrLf;
 using test::LoopbackCddbServer;
 namespace fs = std::filesystem;
 
@@ -30,16 +31,6 @@ QJsonObject ParseJson(const std::string& text) {
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << text;
     return document.object();
-}
-
-std::string CrLf(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
 }
 
 class CliDisc : public ::testing::Test {

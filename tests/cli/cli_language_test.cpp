@@ -21,6 +21,7 @@ namespace korvala {
 namespace {
 
 using test::CliProcess;
+using test::CrLf;
 
 // The session variables a user's desktop sets; each case names all of them.
 std::vector<std::string> Session(const std::string& lcAll, const std::string& lang,
@@ -156,16 +157,6 @@ TEST(CliLanguage, EveryHelpLineFitsEightyColumns) {
                 EXPECT_LE(line.size(), 80) << line.toStdString();
         }
     }
-}
-
-std::string CrLf(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
 }
 
 // The listings for people (drives, toc, lookup, verify-log): the labels and verdicts in the

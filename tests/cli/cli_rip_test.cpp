@@ -33,22 +33,13 @@ namespace korvala {
 namespace {
 
 using test::CliProcess;
+using test::CrLf;
 using test::LoopbackCddbServer;
 namespace fs = std::filesystem;
 
 std::vector<uint8_t> ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string CrLf(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
 }
 
 // The files of `folder` with the extension `ext`, or (empty `ext`) the tracks' files: all but

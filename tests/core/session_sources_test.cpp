@@ -20,18 +20,9 @@ namespace korvala {
 namespace {
 
 using namespace std::chrono_literals;
+using test::CrLf;
 using test::HttpsAnswer;
 using test::LoopbackCddbServer;
-
-std::string CrLf(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
 
 std::string Credit(const std::string& name) {
     return R"([{"name":")" + name + R"(","joinphrase":"","artist":{"name":")" + name + "\"}}]";

@@ -21,17 +21,8 @@
 namespace korvala {
 namespace {
 
+using test::CrLf;
 using test::LoopbackCddbServer;
-
-std::string CrLf(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
 
 class SessionLookup : public ::testing::Test {
 protected:
