@@ -6,6 +6,7 @@
 #include "bench_support.h"
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
+#include "common/process_memory.h"
 #include "common/user_dialogs.h"
 #include "core/engine.h"
 #include "disc_image.h"
@@ -68,6 +69,7 @@ int FirstVirtualDrive() {
 // The child: the window's job, as the window runs it (secure reading, checksums and the rip
 // log, on a worker thread, events taken on this thread), on the profile's first virtual drive.
 int jobChild(const char* folder) {
+    korvala::ReturnLargeBuffersWhenFreed(); // as the window starts
     QuietDialogs dialogs;
     korvala::TCDRip reader(dialogs);
     korvala::TCDControl control;

@@ -2,11 +2,13 @@
 #include "app/main_window.h"
 #include "app/qt_user_dialogs.h"
 #include "common/app_info.h"
+#include "common/process_memory.h"
 #include "common/translators.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    korvala::ReturnLargeBuffersWhenFreed();
     QApplication app(argc, argv);
     QApplication::setApplicationName(korvala::kAppTitle);
     QApplication::setApplicationVersion(korvala::kAppVersion);

@@ -1,5 +1,6 @@
 #include "cli/cli_main.h"
 #include "common/app_info.h"
+#include "common/process_memory.h"
 #include "common/translators.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <iostream>
 
 int main(int argc, char* argv[]) {
+    korvala::ReturnLargeBuffersWhenFreed();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(korvala::kAppTitle);
     QCoreApplication::setApplicationVersion(korvala::kAppVersion);

@@ -158,7 +158,8 @@ struct TrackWork {
     PcmSink::Failure failure = PcmSink::Failure::None;
     bool taken = false;
     bool done = false;
-    std::unique_ptr<TrackLoudness> loudness; // measured by the worker; none without ReplayGain
+    bool measure = false;                    // ReplayGain: the worker measures its loudness
+    std::unique_ptr<TrackLoudness> loudness; // made by the worker that takes it
     std::optional<AlbumGainSlot> albumSlot;  // a written file's room for the album's values
     std::condition_variable ready;           // its worker waits here for audio or its end
 };
@@ -180,14 +181,13 @@ public:
           spill_(folder, queue.spillReserve) {}
 
     // Reader: a track whose output is open.
-    TrackWork& Add(std::unique_ptr<PcmWriter> writer, TrackResult result,
-                   std::unique_ptr<TrackLoudness> loudness, bool last) {
+    TrackWork& Add(std::unique_ptr<PcmWriter> writer, TrackResult result, bool measure, bool last) {
         const std::lock_guard lock(mutex_);
         auto work = std::make_unique<TrackWork>();
         work->index = result.index;
         work->last = last;
         work->writer = std::move(writer);
-        work->loudness = std::move(loudness);
+        work->measure = measure;
         work->result = std::move(result);
         works_.push_back(std::move(work));
         changed_.notify_all();
@@ -299,7 +299,10 @@ public:
                 if (!next.spilled) {
                     chunk = std::move(next.bytes);
                     queued_ -= chunk.size();
-                    space_.notify_one();
+                    // The reader is woken once half the bound is free, not for every piece:
+                    // it then reads a run of pieces, and the threads switch far less often.
+                    if (queued_ <= queue_.memoryBytes / 2)
+                        space_.notify_one();
                     return true;
                 }
                 lock.unlock();
@@ -437,14 +440,19 @@ private:
 };
 
 // A worker: writes the tracks it takes, one after the other, with its own encoder stream.
+// `measureAside`: loudness is measured on a lane thread beside the worker, for when a processor
+// is free for it; otherwise the worker measures between its chunks.
 void EncodeTracks(Conveyor& conveyor, ConversionStream* stream, std::chrono::microseconds pause,
-                  bool measure) {
+                  bool measureAside) {
     std::vector<uint8_t> chunk;
     std::optional<LoudnessLane> lane;
-    if (measure)
+    if (measureAside)
         lane.emplace();
     while (TrackWork* work = conveyor.Take()) {
         PcmWriter& writer = *work->writer;
+        // Made only now: a track the reader is ahead on holds no measuring buffers yet.
+        if (work->measure)
+            work->loudness = TrackLoudness::Create(kCdAudio.channels, kCdAudio.sampleRate);
         if (stream != nullptr)
             writer.Attach(*stream);
         bool ok = true;
@@ -455,6 +463,8 @@ void EncodeTracks(Conveyor& conveyor, ConversionStream* stream, std::chrono::mic
             if (work->loudness && lane)
                 lane->Add(*work->loudness, chunk.data(), chunk.size());
             ok = writer.Write(chunk.data(), chunk.size());
+            if (work->loudness && !lane)
+                work->loudness->Add(chunk.data(), chunk.size());
         }
         if (lane)
             lane->Drain(); // the track's loudness is complete, and no longer in use
@@ -559,7 +569,7 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
     const int wanted = request.queue.workers > 0 ? request.queue.workers
                        : encoded                 ? std::min(UsableProcessors(), kMaxEncoders)
                                                  : 1;
-    const int workers = std::clamp(wanted, 1, std::max(total, 1));
+    int workers = std::clamp(wanted, 1, std::max(total, 1));
     std::vector<std::unique_ptr<TLameEnc>> extraEncoders;
     std::vector<std::unique_ptr<ConversionStream>> streams;
     if (mp3) {
@@ -582,7 +592,10 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
                 return result;
             }
         }
+        workers = static_cast<int>(streams.size()); // one stream each
     }
+    // ReplayGain's measuring runs beside the encoders where a processor is left for it.
+    const bool measureAside = request.replayGain && encoded && UsableProcessors() > workers;
 
     const QString folder = encoded ? request.mp3Folder : request.wavFolder;
     std::shared_ptr<const CoverPicture> cover;
@@ -605,9 +618,8 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
         std::vector<std::jthread> pool;
         for (int w = 0; w < workers; ++w) {
             ConversionStream* stream = mp3 ? streams[static_cast<std::size_t>(w)].get() : nullptr;
-            pool.emplace_back([&conveyor, stream, pause = request.queue.workerPause,
-                               measure = request.replayGain && encoded] {
-                EncodeTracks(conveyor, stream, pause, measure);
+            pool.emplace_back([&conveyor, stream, pause = request.queue.workerPause, measureAside] {
+                EncodeTracks(conveyor, stream, pause, measureAside);
             });
         }
 
@@ -666,11 +678,8 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
                 current.nameAsked = track.name;
             const PcmSink::Failure headFailure = writer->failure();
             const QString headReason = writer->Reason();
-            std::unique_ptr<TrackLoudness> loudness =
-                setup.replayGain ? TrackLoudness::Create(kCdAudio.channels, kCdAudio.sampleRate)
-                                 : nullptr;
             TrackWork& work =
-                conveyor.Add(std::move(writer), current, std::move(loudness), i + 1 == total);
+                conveyor.Add(std::move(writer), current, setup.replayGain, i + 1 == total);
             observer.FileStarted(i, total, current.file);
             if (tracks != nullptr) {
                 TTrackInfo info{};

@@ -1,13 +1,13 @@
 #include "jobs/loudness_lane.h"
 
-#include <cstring>
-
 namespace korvala {
 
 namespace {
 
+// Audio is handed over in pieces of about this size: fewer hand-overs, fewer thread switches.
+constexpr std::size_t kPieceBytes = 64 * 1024;
 // Enough to keep the lane busy while the worker encodes; more would only hold memory.
-constexpr std::size_t kDepth = 4;
+constexpr std::size_t kDepth = 2;
 
 } // namespace
 
@@ -20,21 +20,40 @@ LoudnessLane::~LoudnessLane() {
 }
 
 void LoudnessLane::Add(TrackLoudness& track, const uint8_t* data, std::size_t size) {
-    std::unique_lock lock(mutex_);
-    room_.wait(lock, [&] { return queued_.size() < kDepth; });
-    Piece piece{&track, {}};
+    if (filling_.track != &track)
+        HandOver();
+    if (filling_.bytes.capacity() == 0)
+        filling_.bytes = TakeSpare();
+    filling_.track = &track;
+    filling_.bytes.insert(filling_.bytes.end(), data, data + size);
+    if (filling_.bytes.size() >= kPieceBytes)
+        HandOver();
+}
+
+std::vector<uint8_t> LoudnessLane::TakeSpare() {
+    const std::lock_guard lock(mutex_);
+    std::vector<uint8_t> bytes;
     if (!spare_.empty()) {
-        piece.bytes = std::move(spare_.back());
+        bytes = std::move(spare_.back());
         spare_.pop_back();
     }
-    piece.bytes.resize(size);
-    if (size > 0)
-        std::memcpy(piece.bytes.data(), data, size);
-    queued_.push_back(std::move(piece));
+    bytes.clear();
+    bytes.reserve(kPieceBytes + kPieceBytes / 2);
+    return bytes;
+}
+
+void LoudnessLane::HandOver() {
+    if (filling_.track == nullptr)
+        return;
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return queued_.size() < kDepth; });
+    queued_.push_back(std::move(filling_));
+    filling_ = Piece{};
     work_.notify_one();
 }
 
 void LoudnessLane::Drain() {
+    HandOver();
     std::unique_lock lock(mutex_);
     room_.wait(lock, [&] { return queued_.empty() && !measuring_; });
 }

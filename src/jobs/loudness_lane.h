@@ -24,8 +24,9 @@ public:
     LoudnessLane(const LoudnessLane&) = delete;
     LoudnessLane& operator=(const LoudnessLane&) = delete;
 
-    // Queues a copy of the bytes for `track`, which must outlive the next Drain. Waits while
-    // the lane is a few pieces behind, so its memory stays bounded.
+    // Queues a copy of the bytes for `track`, which must outlive the next Drain. Gathers them
+    // into larger pieces, and waits while the lane is a few pieces behind, so its memory stays
+    // bounded. Called from one thread, as Drain is.
     void Add(TrackLoudness& track, const uint8_t* data, std::size_t size);
     // Returns once every queued piece has been measured: the tracks' values are complete.
     void Drain();
@@ -36,6 +37,11 @@ private:
         std::vector<uint8_t> bytes;
     };
     void Run(const std::stop_token& stop);
+    // The piece being gathered goes to the queue, if it holds anything.
+    void HandOver();
+    std::vector<uint8_t> TakeSpare();
+
+    Piece filling_; // the caller's own, outside the lock
 
     std::mutex mutex_;
     std::condition_variable_any work_; // the lane: a piece or the end

@@ -16,6 +16,9 @@ namespace {
 
 // Room after the comments for the track's and the album's loudness values.
 constexpr int kOpusTagRoom = 512;
+constexpr int kOpusComplexity = 10;
+// 16-bit samples to the library's -1..1 floats.
+constexpr float kSampleScale = 1.0F / 32768.0F;
 // R128 gains are towards -23 LUFS; ReplayGain 2.0's towards -18.
 constexpr double kR128Offset = -23.0 - kReplayGainReference;
 
@@ -69,6 +72,17 @@ public:
         }
         const int bitrate = std::clamp(setup.opusBitrate, kOpusMinBitrate, kOpusMaxBitrate);
         error = ope_encoder_ctl(encoder_.get(), OPUS_SET_BITRATE(bitrate * 1000));
+        // Left to itself the library runs constrained VBR below its top complexity, which
+        // spends the whole bitrate on easy passages too. Free VBR at the top complexity, told
+        // the input has 16 bits, as opusenc encodes: the same audio for the same bitrate.
+        if (error == OPE_OK)
+            error = ope_encoder_ctl(encoder_.get(), OPUS_SET_VBR(1));
+        if (error == OPE_OK)
+            error = ope_encoder_ctl(encoder_.get(), OPUS_SET_VBR_CONSTRAINT(0));
+        if (error == OPE_OK)
+            error = ope_encoder_ctl(encoder_.get(), OPUS_SET_COMPLEXITY(kOpusComplexity));
+        if (error == OPE_OK)
+            error = ope_encoder_ctl(encoder_.get(), OPUS_SET_LSB_DEPTH(16));
         if (error == OPE_OK)
             error = ope_encoder_ctl(encoder_.get(), OPE_SET_COMMENT_PADDING(kOpusTagRoom));
         // The headers now, so a file that cannot be written fails before the audio.
@@ -90,11 +104,14 @@ public:
 
     bool Write(const uint8_t* data, std::size_t size) override {
         const std::size_t frames = size / (static_cast<std::size_t>(channels_) * 2);
+        // Straight to float: the library's 16-bit entry would only convert them again.
         samples_.resize(frames * static_cast<std::size_t>(channels_));
         for (std::size_t i = 0; i < samples_.size(); ++i)
-            samples_[i] = static_cast<int16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+            samples_[i] =
+                static_cast<float>(static_cast<int16_t>(data[2 * i] | (data[2 * i + 1] << 8))) *
+                kSampleScale;
         const int error =
-            ope_encoder_write(encoder_.get(), samples_.data(), static_cast<int>(frames));
+            ope_encoder_write_float(encoder_.get(), samples_.data(), static_cast<int>(frames));
         return error == OPE_OK || Fail(error);
     }
 
@@ -155,7 +172,7 @@ private:
     int channels_;
     std::unique_ptr<OggOpusComments, CommentsDeleter> comments_;
     std::unique_ptr<OggOpusEnc, EncoderDeleter> encoder_;
-    std::vector<opus_int16> samples_;
+    std::vector<float> samples_;
     bool writeFailed_ = false;
     bool replayGain_ = false;
     std::optional<GainValues> trackGain_;

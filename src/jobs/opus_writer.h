@@ -1,8 +1,8 @@
 #pragma once
 
 // Opus output through libopusenc: 16-bit PCM at the source's rate (resampled to 48 kHz by the
-// library), Vorbis comments from the track's tags and room after them for values known only
-// after the last track.
+// library), free VBR around the bitrate asked, Vorbis comments from the track's tags and room
+// after them for values known only after the last track.
 
 #include "jobs/pipeline.h"
 

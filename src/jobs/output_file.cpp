@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -222,8 +223,11 @@ bool OutputFile::Append(const void* data, std::size_t size) {
         return false;
     if (size >= kGatherBytes)
         return WriteAll(bytes, size);
-    if (pending_.capacity() < kGatherBytes)
-        pending_.reserve(kGatherBytes);
+    // Grown as it fills, never past the gathering size: a file the reader opened ahead of
+    // its encoder holds only its head.
+    if (pending_.size() + size > pending_.capacity())
+        pending_.reserve(
+            std::min(kGatherBytes, std::max(pending_.size() + size, 2 * pending_.capacity())));
     pending_.insert(pending_.end(), bytes, bytes + size);
     return true;
 }

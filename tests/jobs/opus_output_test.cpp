@@ -149,7 +149,10 @@ TEST_F(OpusOutputTest, EachTrackDecodesToItsExactLengthAt48kHzAtTheBitrateAsked)
             if (row == 0) {
                 const double seconds = frames / 75.0;
                 const double kbits = static_cast<double>(fs::file_size(file)) * 8 / 1000 / seconds;
-                EXPECT_NEAR(kbits, bitrate, bitrate * 0.25);
+                // Free VBR spends more than the average asked on steady tones, never much
+                // less: the encoder's default rate, or the kbit/s taken as bit/s, falls outside.
+                EXPECT_GE(kbits, bitrate * 0.75);
+                EXPECT_LE(kbits, bitrate * 1.5);
             }
         }
     }
