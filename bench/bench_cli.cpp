@@ -11,7 +11,6 @@
 #include "core/engine.h"
 #include "disc_image.h"
 #include "drives/drives.h"
-#include "encode/encoder_setup.h"
 #include "encode/lame_enc.h"
 #include "jobs/extract_job.h"
 #include "registry/registry_key.h"
@@ -82,7 +81,6 @@ int jobChild(const char* folder) {
     korvala::CddbTagSettings cddb;
     if (!korvala::LoadSettings(encode, cddb))
         return 6;
-    korvala::ConfigureEncoder(encode.mp3, encoder);
     reader.SetSecureReading(encode.secureReading);
     const int drive = FirstVirtualDrive();
     control.SelectDrive(drive);
@@ -96,6 +94,7 @@ int jobChild(const char* folder) {
     request.drive = drive;
     request.disc = disc;
     request.format = korvala::OutputFormat::Mp3;
+    request.mp3 = encode.mp3;
     request.mp3Folder = request.wavFolder = QString::fromUtf8(folder);
     for (int row = 0; row < count; ++row) {
         const QString name = QString::fromLatin1(table[row].Name);

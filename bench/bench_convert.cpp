@@ -35,18 +35,19 @@ public:
 };
 
 // Ours matches lame's command line, original bit included, so both write the same frames.
-void configure(korvala::TLameEnc& enc, const std::string& key) {
-    enc.SetSampleRate(1);
-    enc.SetMode(0);
-    enc.SetBitrate(8);
-    enc.SetOriginal(true);
+korvala::EncoderSettings Settings(const std::string& key) {
+    korvala::EncoderSettings settings;
+    settings.sampleRate = korvala::SampleRate::Hz44100;
+    settings.channelMode = korvala::ChannelMode::Stereo;
+    settings.bitrate = 128;
+    settings.original = true;
     if (key == "vbr") {
-        enc.SetBitrate(0);
-        enc.SetMaxBitrate(13);
-        enc.SetVbrQuality(2);
-        enc.SetVbrMethod(3);
-        enc.SetVbrEnabled(true);
+        settings.bitrate = 32;
+        settings.maxBitrate = 320;
+        settings.vbrQuality = 2;
+        settings.method = korvala::EncodeMethod::VbrNew;
     }
+    return settings;
 }
 
 // The child: one run of the job over the given files.
@@ -54,8 +55,8 @@ int convertChild(const std::string& key, const char* folder, int count, char** w
     korvala::TLameEnc enc;
     if (!enc.IsLoaded())
         return 2;
-    configure(enc, key);
     korvala::ConvertRequest request;
+    request.mp3 = Settings(key);
     request.folder = QString::fromLocal8Bit(folder);
     for (int i = 0; i < count; ++i)
         request.files.push_back(

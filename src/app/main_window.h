@@ -78,8 +78,8 @@ public:
     // the process ends with the failure's status.
     [[noreturn]] void EncoderFailed();
 
-    // Brings the stored settings into both settings pages and the encoder. A failure is shown
-    // and kept in StartupError(); the window then stays unfilled and the program must end.
+    // Brings the stored settings into both settings pages and the encoder settings. A failure is
+    // shown and kept in StartupError(); the window then stays unfilled and the program must end.
     bool LoadSettings();
     // Apply on the "Encode Setting" page, without its closing message; false when it failed.
     bool ApplyEncodeSettings();
@@ -225,6 +225,8 @@ private:
     QCheckBox* testAndCopyBox_ = nullptr;
     QCheckBox* deEmphasisBox_ = nullptr;
     ExactOptions exactOptions_; // as stored: what a rip uses
+    // As last loaded, applied or reset to defaults, not as the page reads: what MP3s encode with.
+    EncoderSettings encoderSettings_;
     // The read offset search beside the offset box (main_window_offset.cpp).
     void SetUpOffsetSearch();
     void btnFindOffsetClick();

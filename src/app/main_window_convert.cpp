@@ -87,6 +87,7 @@ ConvertRequest TfrmMain::ConvertRequestFromWindow() const {
         request.files.push_back({item->data(kName, Qt::UserRole).toString(), item->text(kName)});
     }
     request.folder = ui_->edtMp3Path->text();
+    request.mp3 = encoderSettings_;
     request.useID3v2 = ui_->chbUseID3v2->isChecked();
     request.useID3v1 = ui_->chbUseID3v1->isChecked();
     request.fields = CommonTagFields();

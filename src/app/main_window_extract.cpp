@@ -35,6 +35,7 @@ ExtractRequest TfrmMain::ExtractRequestFromWindow() const {
     // The page as it reads now, applied or not.
     const RipSettings settings = RipSettingsOfPage(EncodePage());
     request.format = settings.format.value_or(OutputFormat::Mp3);
+    request.mp3 = encoderSettings_;
     request.flacLevel = settings.flacLevel;
     request.opusBitrate = settings.opusBitrate;
     request.replayGain = settings.replayGain;

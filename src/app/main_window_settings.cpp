@@ -4,7 +4,6 @@
 #include "app/output_format_controls.h"
 #include "app/settings_pages.h"
 #include "common/user_dialogs.h"
-#include "encode/encoder_setup.h"
 #include "settings/open_dir_dialog.h"
 #include "settings/read_offsets.h"
 #include "settings/settings_store.h"
@@ -215,7 +214,7 @@ bool TfrmMain::LoadSettings() {
     const CddbPageState cddbPage = CddbPage();
     CddbTagSettings cddb = LookupCddbSettingsOfPage(cddbPage);
     const SettingsResult result = ::korvala::LoadSettings(rip, cddb);
-    ConfigureEncoder(rip.mp3, *LameEnc()); // what was read, also when the store failed
+    encoderSettings_ = rip.mp3; // what was read, also when the store failed
     ShowEncodePage(PageOfRipSettings(rip));
     ShowCddbPage(PageOfCddbSettings(cddb, cddbPage));
     UseReadingSettings(rip);
@@ -238,7 +237,7 @@ bool TfrmMain::ApplyEncodeSettings() {
     }
     const SettingsResult result = StoreRipSettings(rip);
     // The encoder takes the page also when it cannot be stored: it encodes what is shown.
-    ConfigureEncoder(rip.mp3, *LameEnc());
+    encoderSettings_ = rip.mp3;
     if (!result)
         dialogs_.error(result.error);
     else if (!result.notice.isEmpty())
@@ -289,7 +288,7 @@ void TfrmMain::btnOKSettingClick() {
 
 void TfrmMain::btnDefaultSettingClick() {
     // The encoder takes its defaults whatever the store does.
-    ConfigureEncoder(EncoderSettings{}, *LameEnc());
+    encoderSettings_ = EncoderSettings{};
     RipSettings rip = RipSettingsOfPage(EncodePage());
     const SettingsResult result = RestoreEncodeDefaults(rip);
     ShowEncodePage(PageOfRipSettings(rip));

@@ -53,7 +53,7 @@ int RunConvert(Session& session, const ParsedCommand& command) {
     if (!encoder.IsLoaded())
         return session.Fail(encoder.LastFailure().message.toStdString());
     std::string error;
-    const auto stored = LoadStoredSettings(encoder, error);
+    const auto stored = LoadStoredSettings(error);
     if (!stored)
         return session.Fail(error);
     const std::optional<int> opusBitrate =
@@ -81,6 +81,7 @@ int RunConvert(Session& session, const ParsedCommand& command) {
         request.files.push_back({path, name});
     }
     request.format = format;
+    request.mp3 = stored->rip.mp3;
     request.flacLevel = stored->rip.flacLevel;
     request.opusBitrate = *opusBitrate;
     request.folder = folder;
@@ -90,7 +91,8 @@ int RunConvert(Session& session, const ParsedCommand& command) {
     request.endOnOutputFailure = false;
     const std::size_t files = request.files.size();
 
-    // The engine's encoder is the first stream; every other worker gets one set up alike.
+    // The engine's encoder is the first stream, every other worker gets one of its own; the job
+    // configures them all from the request.
     const std::size_t workers = std::min(static_cast<std::size_t>(jobs), files);
     std::vector<std::unique_ptr<TLameEnc>> extra;
     std::vector<TLameEnc*> encoders{&encoder};
@@ -98,7 +100,6 @@ int RunConvert(Session& session, const ParsedCommand& command) {
         auto another = std::make_unique<TLameEnc>();
         if (!another->IsLoaded())
             return session.Fail(another->LastFailure().message.toStdString());
-        another->CopySettings(encoder);
         encoders.push_back(another.get());
         extra.push_back(std::move(another));
     }

@@ -175,7 +175,7 @@ int RunToc(Session& session, const ParsedCommand& command) {
 
 int RunLookup(Session& session, const ParsedCommand& command) {
     std::string error;
-    const auto stored = LoadStoredSettings(session.engine().LameEnc(), error);
+    const auto stored = LoadStoredSettings(error);
     if (!stored)
         return session.Fail(error);
     CddbTagSettings page = stored->cddb;

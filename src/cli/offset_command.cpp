@@ -31,7 +31,7 @@ int FindOffset(Session& session, const ParsedCommand& command) {
         server.port = *number;
     }
     std::string error;
-    const auto stored = LoadStoredSettings(session.engine().LameEnc(), error);
+    const auto stored = LoadStoredSettings(error);
     if (!stored)
         return session.Fail(error);
     int status = kExitOk;

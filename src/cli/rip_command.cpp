@@ -60,7 +60,7 @@ int RunRip(Session& session, const ParsedCommand& command) {
         return session.Fail(engine.LameEnc().LastFailure().message.toStdString());
 
     std::string error;
-    const auto stored = LoadStoredSettings(engine.LameEnc(), error);
+    const auto stored = LoadStoredSettings(error);
     if (!stored)
         return session.Fail(error);
     if (!command.Has("format"))
@@ -207,6 +207,7 @@ int RunRip(Session& session, const ParsedCommand& command) {
     request.drive = *drive;
     request.disc = disc;
     request.format = format;
+    request.mp3 = stored->rip.mp3;
     request.flacLevel = stored->rip.flacLevel;
     request.opusBitrate = *opusBitrate;
     QString coverWarning;

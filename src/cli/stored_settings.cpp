@@ -1,13 +1,12 @@
 #include "cli/stored_settings.h"
 
 #include "cli/cli_text.h"
-#include "encode/encoder_setup.h"
 
 #include <iostream>
 
 namespace korvala::cli {
 
-std::optional<StoredSettings> LoadStoredSettings(TLameEnc& encoder, std::string& error) {
+std::optional<StoredSettings> LoadStoredSettings(std::string& error) {
     StoredSettings settings;
     // What the window's boxes hold before the store is read.
     settings.cddb.server = kDefaultCddbServer;
@@ -15,7 +14,6 @@ std::optional<StoredSettings> LoadStoredSettings(TLameEnc& encoder, std::string&
     settings.cddb.port = kDefaultCddbPort;
     settings.cddb.email = DefaultUserEmail();
     const SettingsResult result = LoadSettings(settings.rip, settings.cddb);
-    ConfigureEncoder(settings.rip.mp3, encoder); // what was read, also when the store failed
     if (!result) {
         error = Say(Cli::tr("settings %1: %2").arg(Arg(SettingsFilePath()), result.error));
         return std::nullopt;

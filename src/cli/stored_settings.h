@@ -6,10 +6,6 @@
 #include <optional>
 #include <string>
 
-namespace korvala {
-class TLameEnc;
-}
-
 namespace korvala::cli {
 
 // The two settings pages as the window would start with them.
@@ -18,10 +14,9 @@ struct StoredSettings {
     CddbTagSettings cddb;
 };
 
-// Loads the stored settings and configures `encoder` with them as the window's start does (a
-// missing value is written with its default). Nothing, with `error` naming the value, when the
-// store cannot be read.
-std::optional<StoredSettings> LoadStoredSettings(TLameEnc& encoder, std::string& error);
+// Loads the stored settings as the window's start does (a missing value is written with its
+// default). Nothing, with `error` naming the value, when the store cannot be read.
+std::optional<StoredSettings> LoadStoredSettings(std::string& error);
 
 // The lookup settings of the CDDB page, its texts in the module's ISO-8859-1. Nothing, with
 // `error` set, when the stored port is not a TCP port.

@@ -60,14 +60,7 @@ TLameEnc::TLameEnc(const char* libraryName) {
         return;
     }
     loaded_ = true;
-
-    Config = BE_CONFIG{};
-    Config.dwConfig = BE_CONFIG_LAME;
-    Config.dwStructVersion = BE_CONFIG_VERSION;
-    Config.dwStructSize = sizeof(BE_CONFIG);
-    Config.dwMpegVersion = BE_MPEG1;
-    Config.bWriteVBRHeader = 1;
-    SetDefaults();
+    ResetSettings();
     Stream = 0;
 }
 
@@ -176,8 +169,17 @@ void TLameEnc::SetDefaults() {
     Config.bStrictIso = 0;
 }
 
-void TLameEnc::CopySettings(const TLameEnc& other) {
-    Config = other.Config;
+void TLameEnc::ResetSettings() {
+    const uint32_t channels = Config.nInputChannels;
+    const uint32_t rate = Config.dwInputSampleRate;
+    Config = BE_CONFIG{};
+    Config.dwConfig = BE_CONFIG_LAME;
+    Config.dwStructVersion = BE_CONFIG_VERSION;
+    Config.dwStructSize = sizeof(BE_CONFIG);
+    Config.dwMpegVersion = BE_MPEG1;
+    Config.bWriteVBRHeader = 1;
+    SetDefaults();
+    SetInputFormat(channels, rate);
 }
 
 } // namespace korvala

@@ -64,8 +64,9 @@ public:
     void SetInputFormat(uint32_t channels, uint32_t sampleRate);
     // Back to the defaults; the maximum bitrate, VBR quality and average bitrate stay.
     void SetDefaults();
-    // Every setting of `other`'s record, for a second stream that must encode as it does.
-    void CopySettings(const TLameEnc& other);
+    // Every setting back to what a freshly loaded encoder's record holds, so nothing configured
+    // earlier reaches the next stream; the input format stays.
+    void ResetSettings();
 
     const BE_CONFIG& config() const { return Config; }
     HBE_STREAM stream() const { return Stream; }

@@ -1,5 +1,6 @@
 #include "jobs/convert_job.h"
 
+#include "encode/encoder_setup.h"
 #include "encode/lame_enc.h"
 #include "jobs/flac_source.h"
 #include "jobs/output_file.h"
@@ -263,6 +264,9 @@ JobResult ConvertJob::Run(JobControl& control, JobObserver& observer) {
         std::vector<std::jthread> workers;
         for (std::size_t i = 0; i < count; ++i) {
             workers.emplace_back([&state, encoder = encoders_[i]] {
+                // The request's settings alone, whatever the encoder was configured with before.
+                encoder->ResetSettings();
+                ConfigureEncoder(state.request().mp3, *encoder);
                 ConversionStream stream(*encoder);
                 while (const std::optional<std::size_t> index = state.Take())
                     state.Finish(*index, ConvertOne(state, stream, *index));

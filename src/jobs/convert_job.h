@@ -32,6 +32,7 @@ struct ConvertRequest {
     TTagFields fields;
     // MP3 for the window's page; the CLI may ask for FLAC or Opus, from WAV or FLAC files.
     OutputFormat format = OutputFormat::Mp3;
+    EncoderSettings mp3; // for OutputFormat::Mp3: what every worker's encoder is configured with
     int flacLevel = 5;
     int opusBitrate = 160;
     // An MP3 that cannot be created or written, or an encoder failure, ends the whole job (the
@@ -46,8 +47,8 @@ struct ConvertRequest {
 // failure's text in `reason`. The report's message lists the inputs that could not be converted.
 class ConvertJob final : public Job {
 public:
-    // One worker per encoder, at most one per file. Each encoder must be loaded and configured
-    // alike, and is used by its worker alone while the job runs. At least one.
+    // One worker per encoder, at most one per file. Each encoder must be loaded, and is used by
+    // its worker alone while the job runs, configured from the request. At least one.
     ConvertJob(ConvertRequest request, std::vector<TLameEnc*> encoders)
         : request_(std::move(request)), encoders_(std::move(encoders)) {}
     ~ConvertJob() override { Join(); }

@@ -2,6 +2,7 @@
 
 #include "cd/cd_control.h"
 #include "cd/cd_rip.h"
+#include "encode/encoder_setup.h"
 #include "encode/lame_enc.h"
 #include "encode/replay_gain.h"
 #include "files/positioned_io.h"
@@ -578,9 +579,12 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
                 extraEncoders.push_back(std::make_unique<TLameEnc>());
                 if (!extraEncoders.back()->IsLoaded())
                     break; // fewer workers, then
-                extraEncoders.back()->CopySettings(devices.encoder);
                 encoder = extraEncoders.back().get();
             }
+            // The request's settings alone: whatever the device was configured with before
+            // does not reach the files.
+            encoder->ResetSettings();
+            ConfigureEncoder(request.mp3, *encoder);
             streams.push_back(std::make_unique<ConversionStream>(*encoder));
             if (!streams.back()->Prepare(kCdAudio)) {
                 result.status = JobStatus::EncoderFailed;

@@ -24,7 +24,8 @@ class TCDControl;
 class TLameEnc;
 
 // The reader, drive controller and encoder a job works with, each used by the job alone while it
-// runs. The controller's selected drive is the one whose tray the job locks.
+// runs. The controller's selected drive is the one whose tray the job locks. The encoder is the
+// first worker's; the job configures it from its request.
 struct JobDevices {
     TCDRip& reader;
     TCDControl& control;
@@ -63,6 +64,7 @@ struct ExtractRequest {
     int drive = 0;
     Disc disc; // the disc in `drive` when the user asked: its ids and the log's layout
     OutputFormat format = OutputFormat::Mp3;
+    EncoderSettings mp3; // for OutputFormat::Mp3: what every worker's encoder is configured with
     QString mp3Folder;
     QString wavFolder;
     bool useID3v2 = true;

@@ -3,6 +3,8 @@
 #include "app/cover_controls.h"
 #include "app/main_window.h"
 #include "disc_image.h"
+#include "encode/encoder_setup.h"
+#include "encode/lame_enc.h"
 #include "files/atomic_file.h"
 #include "recording_dialogs.h"
 #include "registry/registry_key.h"
@@ -60,6 +62,17 @@ protected:
         QComboBox* box = Box(window, name);
         box->setCurrentIndex(index);
         emit box->activated(index);
+    }
+
+    // The record a job's encoder encodes with: configured afresh from the window's requests,
+    // which rip and convert alike.
+    static BE_CONFIG JobRecord(const TfrmMain& window) {
+        const EncoderSettings mp3 = window.ExtractRequestFromWindow().mp3;
+        EXPECT_TRUE(window.ConvertRequestFromWindow().mp3 == mp3);
+        TLameEnc encoder;
+        EXPECT_TRUE(encoder.IsLoaded());
+        ConfigureEncoder(mp3, encoder);
+        return encoder.config();
     }
 
     std::optional<int32_t> StoredInt(const char* name) const {
@@ -158,7 +171,7 @@ TEST_F(SettingsPageTest, AppliedPagesComeBackAfterARestart) {
     EXPECT_FALSE(Child<QCheckBox>(*again, "chbAccurateRip")->isChecked());
     EXPECT_FALSE(again->CDRip()->SecureReading());
 
-    const BE_CONFIG& config = again->LameEnc()->config();
+    const BE_CONFIG config = JobRecord(*again);
     EXPECT_EQ(config.dwSampleRate, 48000u);
     EXPECT_EQ(config.nMode, BE_MODE_MONO);
     EXPECT_EQ(config.dwBitrate, 192u);
@@ -201,8 +214,8 @@ TEST_F(SettingsPageTest, DefaultButtonsResetThePagesAndSaySo) {
     EXPECT_EQ(Edit(*window, "edtServer")->text(), "gnudb.gnudb.org");
     EXPECT_EQ(Edit(*window, "edtEMail")->text(), DefaultUserEmail());
     EXPECT_TRUE(Child<QCheckBox>(*window, "chbUseCDPlayerIni")->isChecked());
-    EXPECT_EQ(window->LameEnc()->config().bEnableVBR, 0);
-    EXPECT_EQ(window->LameEnc()->config().dwBitrate, 128u);
+    EXPECT_EQ(JobRecord(*window).bEnableVBR, 0);
+    EXPECT_EQ(JobRecord(*window).dwBitrate, 128u);
 }
 
 // flac is stored as a third value beside mp3 (0) and wave (1), its level with it; Default
@@ -346,7 +359,7 @@ TEST_F(SettingsPageTest, PickingAMethodSetsTheEnableRules) {
     Pick(*window, "cbEncodeMethod", 0);
     EXPECT_FALSE(max->isEnabled() || quality->isEnabled() || abr->isEnabled());
     EXPECT_EQ(quality->currentIndex(), 5) << "disabled lists keep their selection";
-    EXPECT_EQ(window->LameEnc()->config().bEnableVBR, 0) << "nothing reaches the encoder";
+    EXPECT_EQ(JobRecord(*window).bEnableVBR, 0) << "nothing reaches the encoder";
 }
 
 TEST_F(SettingsPageTest, OnlyDigitsGetIntoTheTwoNumberBoxes) {
@@ -407,7 +420,7 @@ TEST_F(SettingsPageTest, LeavingTheAverageBitrateBoxChecksItsRange) {
                   c.error ? RecordingDialogs::Kind::Error : RecordingDialogs::Kind::Information);
         EXPECT_TRUE(abr->hasFocus()) << "the focus goes back into the box";
     }
-    EXPECT_EQ(window->LameEnc()->config().dwVbrAbr_bps, 0u) << "the check applies nothing";
+    EXPECT_EQ(JobRecord(*window).dwVbrAbr_bps, 0u) << "the check applies nothing";
     EXPECT_EQ(StoredInt("ABRBitrate"), std::nullopt);
 }
 
@@ -446,16 +459,16 @@ TEST_F(SettingsPageTest, AnAverageBitrateApplyCannotUseStoresNothing) {
         EXPECT_EQ(StoredInt("EncodeMethod"), 0);
         EXPECT_EQ(StoredInt("Bitrate"), storedBitrate);
         EXPECT_EQ(StoredInt("ABRBitrate"), std::nullopt);
-        EXPECT_EQ(window->LameEnc()->config().bEnableVBR, 0);
-        EXPECT_EQ(window->LameEnc()->config().dwVbrAbr_bps, 0u);
+        EXPECT_EQ(JobRecord(*window).bEnableVBR, 0);
+        EXPECT_EQ(JobRecord(*window).dwVbrAbr_bps, 0u);
     }
     dialogs.messages.clear();
     Edit(*window, "edtAverageBitrate")->setText("96000");
     Click(*window, "btnOKSetting");
     EXPECT_EQ(Texts(), (std::vector<QString>{"Encode Parameter Setup OK!"}));
     EXPECT_EQ(StoredInt("ABRBitrate"), 96000);
-    EXPECT_EQ(window->LameEnc()->config().dwVbrAbr_bps, 96000u);
-    EXPECT_EQ(window->LameEnc()->config().nVbrMethod, BE_VBR_METHOD_ABR);
+    EXPECT_EQ(JobRecord(*window).dwVbrAbr_bps, 96000u);
+    EXPECT_EQ(JobRecord(*window).nVbrMethod, BE_VBR_METHOD_ABR);
 }
 
 TEST_F(SettingsPageTest, AnEmptyPortIsRefusedBeforeTheCddbPageIsStored) {
@@ -497,7 +510,7 @@ TEST_F(SettingsPageTest, AStoreThatCannotBeReadEndsTheStartUpWithItsError) {
     EXPECT_TRUE(window->StartupError().contains("line 5"));
     EXPECT_TRUE(window->StartupError().contains("\"Channel\""));
     EXPECT_EQ(Box(*window, "cbDevice")->count(), 0) << "start-up stops there";
-    EXPECT_EQ(window->LameEnc()->config().dwSampleRate, 48000u);
+    EXPECT_EQ(JobRecord(*window).dwSampleRate, 48000u);
     EXPECT_EQ(StoredInt("Bitrate"), std::nullopt);
 }
 

@@ -74,6 +74,8 @@ protected:
 TEST_F(CliConvert, EveryFileWholeWithTheStoredFolderAndTagSwitches) {
     Store("Mp3Path", out.string() + "/");
     Store("UseID3v1", 0);
+    Store("Bitrate", 5); // 80 kbit/s
+    Store("Channel", 3); // mono
     const std::vector<std::string> files = {Wav("stereo.wav", 44100 * 3), Wav("mono.wav", 22050, 1),
                                             Wav("Upper.WAV", 1153)};
     std::vector<std::string> args{"convert", "--jobs", "2"};
@@ -98,6 +100,15 @@ TEST_F(CliConvert, EveryFileWholeWithTheStoredFolderAndTagSwitches) {
     EXPECT_FALSE(mpeg.hasID3v1Tag());
     EXPECT_EQ(mpeg.tag()->title().to8Bit(true), "mono");
     EXPECT_EQ(mpeg.tag()->track(), 0u);
+    // Every worker encodes as stored, a stereo input too; the three seconds of stereo.mp3 are
+    // long enough for its byte count to give the bitrate.
+    for (const char* name : {"stereo.mp3", "Upper.mp3"}) {
+        TagLib::MPEG::File encoded((out / name).c_str());
+        ASSERT_NE(encoded.audioProperties(), nullptr) << name;
+        EXPECT_EQ(encoded.audioProperties()->channels(), 1) << name;
+    }
+    TagLib::MPEG::File stereo((out / "stereo.mp3").c_str());
+    EXPECT_NEAR(stereo.audioProperties()->bitrate(), 80, 1);
 }
 
 TEST_F(CliConvert, AFailingFileIsReportedAndTheOthersConverted) {

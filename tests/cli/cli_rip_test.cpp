@@ -395,6 +395,8 @@ TEST_F(CliRip, Mp3NamedAndTaggedFromTheLookupWithTheStoredSettings) {
     Store("UseID3v1", 0);
     Store("OutputFormat", 0);
     Store("Mp3Path", out.string());
+    Store("Bitrate", 5); // 80 kbit/s
+    Store("Channel", 3); // mono
     server.Enqueue(LoopbackCddbServer::Http(CrLf("200 jazz 0b00b002 Band / Record\n")));
     server.Enqueue(LoopbackCddbServer::Http(
         CrLf("210 jazz 0b00b002 entry\nDTITLE=Band / Record\nDYEAR=2001\nDGENRE=jazz\n"
@@ -423,6 +425,10 @@ TEST_F(CliRip, Mp3NamedAndTaggedFromTheLookupWithTheStoredSettings) {
     EXPECT_EQ(tag->year(), 2001u);
     EXPECT_EQ(tag->genre().to8Bit(true), "Jazz");
     EXPECT_EQ(tag->track(), 1u);
+    // Encoded as stored.
+    ASSERT_NE(mpeg.audioProperties(), nullptr);
+    EXPECT_EQ(mpeg.audioProperties()->channels(), 1);
+    EXPECT_NEAR(mpeg.audioProperties()->bitrate(), 80, 1);
 
     const auto decoded = test::decodeMp3(ReadBytes(file));
     ASSERT_TRUE(decoded.ok);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -243,6 +244,33 @@ TEST(TLameEnc, DefaultsKeepMaxBitrateQualityAndAverage) {
     EXPECT_EQ(c.dwMaxBitrate, 192u);
     EXPECT_EQ(c.nVBRQuality, 5);
     EXPECT_EQ(c.dwVbrAbr_bps, 192000u);
+}
+
+// Unlike the defaults, a reset leaves nothing of an earlier configuration but the input format.
+TEST(TLameEnc, ResetSettingsGivesAFreshRecordButKeepsTheInputFormat) {
+    TLameEnc enc;
+    enc.SetSampleRate(2);
+    enc.SetMode(3);
+    enc.SetBitrate(13);
+    enc.SetPreset(4);
+    enc.SetVbrMethod(3);
+    enc.SetVbrEnabled(true);
+    enc.SetMaxBitrate(10);
+    enc.SetVbrQuality(5);
+    enc.SetAbrBitrate(192000);
+    enc.SetCopyright(true);
+    enc.SetPrivate(true);
+    enc.SetOriginal(true);
+    enc.SetStrictIso(true);
+    enc.SetInputFormat(1, 22050);
+
+    enc.ResetSettings();
+    TLameEnc fresh;
+    fresh.SetInputFormat(1, 22050);
+    EXPECT_EQ(std::memcmp(&enc.config(), &fresh.config(), sizeof(BE_CONFIG)), 0);
+    EXPECT_EQ(enc.config().dwMaxBitrate, 0u);
+    EXPECT_EQ(enc.config().dwVbrAbr_bps, 0u);
+    EXPECT_EQ(enc.config().nInputChannels, 1u);
 }
 
 // Two files through one stream, as a job writes them.

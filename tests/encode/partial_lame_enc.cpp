@@ -1,5 +1,5 @@
 // Test fixture: an encoder library that lacks one entry point (chosen at build time), for the
-// binding's start-up check. Its functions are never reached.
+// binding's start-up check, or, built with all of them, one that refuses every stream.
 
 #include "lame_enc/lame_enc_abi.h"
 

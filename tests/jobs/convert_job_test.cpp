@@ -1,5 +1,6 @@
 // The conversion job over WAV files written by the test, driven by a recording host; the MP3s
 // are decoded with libmpg123 and their tags read with TagLib.
+#include "encode/encoder_setup.h"
 #include "encode/lame_enc.h"
 #include "job_test_support.h"
 #include "jobs/convert_job.h"
@@ -80,6 +81,7 @@ protected:
         request.useID3v2 = input.v2;
         request.useID3v1 = input.v1;
         request.fields = fields;
+        request.mp3 = mp3;
         return request;
     }
     // The window's job: one worker, told to the recorder on its thread.
@@ -92,6 +94,7 @@ protected:
     TLameEnc encoder;
     FakeConvertInput input;
     TTagFields fields;
+    EncoderSettings mp3;
     RecordingProgress progress;
     fs::path wavs, out;
 };
@@ -106,8 +109,8 @@ struct InputFormat {
 
 struct OutputSetting {
     const char* name;
-    int rateIndex; // 0: 32000, 1: 44100, 2: 48000
-    int mode;      // 0 stereo, 1 joint stereo, 3 mono
+    SampleRate sampleRate;
+    ChannelMode mode;
     bool vbr;
     long rate;
 };
@@ -122,12 +125,11 @@ class ConvertedFormats : public ConvertJobTest,
 
 TEST_P(ConvertedFormats, KeepPitchAndLengthAndCarryTheirTags) {
     const OutputSetting& setting = GetParam();
-    encoder.SetSampleRate(setting.rateIndex);
-    encoder.SetMode(setting.mode);
+    mp3.sampleRate = setting.sampleRate;
+    mp3.channelMode = setting.mode;
     if (setting.vbr) {
-        encoder.SetVbrEnabled(true);
-        encoder.SetVbrMethod(3); // new VBR
-        encoder.SetVbrQuality(2);
+        mp3.method = EncodeMethod::VbrNew;
+        mp3.vbrQuality = 2;
     }
     fields.Artist = QStringLiteral("Ärtist");
     // A second and a bit, so the last read is short of a whole chunk.
@@ -151,7 +153,7 @@ TEST_P(ConvertedFormats, KeepPitchAndLengthAndCarryTheirTags) {
         const test::Decoded decoded = test::decodeMp3(ReadFile(file));
         ASSERT_TRUE(decoded.ok);
         EXPECT_EQ(decoded.rate, setting.rate);
-        const int channels = setting.mode == 3 || f.channels == 1 ? 1 : 2;
+        const int channels = setting.mode == ChannelMode::Mono || f.channels == 1 ? 1 : 2;
         EXPECT_EQ(decoded.channels, channels);
         // The Info frame names the encoder's delay and padding: the decoder gives back the
         // input's length at the output rate, to the sample.
@@ -184,9 +186,12 @@ TEST_P(ConvertedFormats, KeepPitchAndLengthAndCarryTheirTags) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ConvertedFormats,
-                         ::testing::Values(OutputSetting{"Cbr128Stereo44100", 1, 0, false, 44100},
-                                           OutputSetting{"VbrNewJoint48000", 2, 1, true, 48000},
-                                           OutputSetting{"Cbr128Mono32000", 0, 3, false, 32000}),
+                         ::testing::Values(OutputSetting{"Cbr128Stereo44100", SampleRate::Hz44100,
+                                                         ChannelMode::Stereo, false, 44100},
+                                           OutputSetting{"VbrNewJoint48000", SampleRate::Hz48000,
+                                                         ChannelMode::JointStereo, true, 48000},
+                                           OutputSetting{"Cbr128Mono32000", SampleRate::Hz32000,
+                                                         ChannelMode::Mono, false, 32000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConvertJobTest, OnlyTheDataChunkIsEncoded) {
@@ -237,6 +242,66 @@ TEST_F(ConvertJobTest, TagSwitchesOffLeaveOnlyTheEncodersBytes) {
     const auto frames = test::walkFrames(bytes);
     ASSERT_TRUE(frames);
     EXPECT_TRUE(frames->front().xingOrInfo);
+}
+
+// What the encoders were configured with before does not reach the files: each of several
+// workers encodes with the request's settings, and a choice the request leaves open is a
+// freshly loaded encoder's. The runs share the encoders, so what one job set is not the next's.
+TEST_F(ConvertJobTest, EveryWorkerEncodesWithTheRequestsSettingsNotItsEncoders) {
+    const auto settings = [](std::optional<SampleRate> rate, ChannelMode mode,
+                             std::optional<int> kbps, EncodeMethod method) {
+        EncoderSettings s;
+        s.sampleRate = rate;
+        s.channelMode = mode;
+        s.bitrate = kbps;
+        s.method = method;
+        return s;
+    };
+    const struct {
+        const char* name;
+        EncoderSettings before; // each encoder's, a different one for the second
+        EncoderSettings request;
+        int kbps, rate, channelMode;
+    } cases[] = {
+        {"Cbr128At32000", settings(SampleRate::Hz48000, ChannelMode::Mono, 320, EncodeMethod::Cbr),
+         settings(SampleRate::Hz32000, ChannelMode::JointStereo, 128, EncodeMethod::Cbr), 128,
+         32000, 1},
+        {"OpenChoices", settings(SampleRate::Hz48000, ChannelMode::Mono, 320, EncodeMethod::Cbr),
+         settings(std::nullopt, ChannelMode::Stereo, std::nullopt, EncodeMethod::Cbr), 128, 44100,
+         0},
+        {"CbrAfterVbr",
+         settings(SampleRate::Hz32000, ChannelMode::Stereo, 32, EncodeMethod::VbrNew),
+         settings(SampleRate::Hz48000, ChannelMode::Mono, 192, EncodeMethod::Cbr), 192, 48000, 3},
+    };
+    for (const char* name : {"One", "Two", "Three", "Four"})
+        AddTone(name, 30000);
+    input.v1 = input.v2 = false; // nothing but the encoder's frames
+    TLameEnc second, third;
+    ASSERT_TRUE(second.IsLoaded() && third.IsLoaded());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigureEncoder(c.before, encoder);
+        ConfigureEncoder(
+            settings(SampleRate::Hz44100, ChannelMode::DualChannel, 64, EncodeMethod::Abr), second);
+        ConfigureEncoder(c.before, third);
+        mp3 = c.request;
+        ConvertJob job(Request(), {&encoder, &second, &third});
+        const JobResult result = progress.RunOnWorker(job);
+        ASSERT_EQ(result.status, JobStatus::Succeeded) << result.message.toStdString();
+        for (const char* name : {"One.mp3", "Two.mp3", "Three.mp3", "Four.mp3"}) {
+            SCOPED_TRACE(name);
+            const std::optional<test::Mp3Frame> frame =
+                test::uniformAudioFrame(ReadFile(out / name));
+            ASSERT_TRUE(frame);
+            EXPECT_EQ(frame->bitrateKbps, c.kbps);
+            EXPECT_EQ(frame->sampleRate, c.rate);
+            EXPECT_EQ(frame->channelMode, c.channelMode);
+            TagLib::MPEG::File tagged((out / name).c_str());
+            ASSERT_NE(tagged.audioProperties(), nullptr);
+            EXPECT_EQ(tagged.audioProperties()->sampleRate(), c.rate);
+            EXPECT_EQ(tagged.audioProperties()->channels(), c.channelMode == 3 ? 1 : 2);
+        }
+    }
 }
 
 // ---- Bars, Skip and Stop -----------------------------------------------------------------

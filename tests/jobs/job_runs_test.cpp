@@ -73,8 +73,8 @@ struct RunCase {
     const char* name;
     std::string faults; // the virtual drive's options
     OutputFormat format;
-    // Before the run, and on the job's thread at every event.
-    std::function<void(TLameEnc&)> prepare;
+    const char* encoderLibrary; // the device encoder's library; null for the real one
+    // On the job's thread at every event.
     std::function<void(test::RecordingProgress&, const std::string& image)> onEvent;
     bool limitFileSize; // every file past 160 KiB (the second track) fails its write
     JobStatus status;
@@ -110,7 +110,8 @@ TEST_P(JobRuns, TellTheFrontEndInOrderAndLeaveOnlyWholeFiles) {
     std::ofstream(drives::VirtualDrivesFile()) << image.cue.string() << " " << c.faults << "\n";
     TCDRip reader(dialogs);
     TCDControl control;
-    TLameEnc encoder;
+    TLameEnc encoder(c.encoderLibrary != nullptr ? c.encoderLibrary : LAME_ENC_LIBRARY_NAME);
+    ASSERT_TRUE(encoder.IsLoaded());
     const int drive = PhysicalDriveCount();
     control.SelectDrive(drive);
     const std::vector<TTrackInfo> tableRows = TrackInfoTable(ReadDisc(reader, drive));
@@ -126,8 +127,6 @@ TEST_P(JobRuns, TellTheFrontEndInOrderAndLeaveOnlyWholeFiles) {
     input.rows = {{true, "Track1"}, {true, "Track2"}};
     input.format = c.format;
     input.mp3Folder = input.wavFolder = QString::fromStdString(out.string());
-    if (c.prepare)
-        c.prepare(encoder);
     test::RecordingProgress progress;
     if (c.onEvent)
         progress.onEvent = [&](test::RecordingProgress& p) { c.onEvent(p, image.cue.string()); };
@@ -221,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"EncoderRefusal",
                               "",
                               OutputFormat::Mp3,
-                              [](TLameEnc& encoder) { encoder.SetMode(7); },
+                              "libkorvala_test_lame_enc_refusing.so",
                               {},
                               false,
                               JobStatus::EncoderFailed,

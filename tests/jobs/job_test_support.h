@@ -106,6 +106,7 @@ struct FakeExtractInput {
         ExtractRequest request;
         request.drive = drive;
         request.format = format;
+        request.mp3 = mp3;
         request.mp3Folder = mp3Folder;
         request.wavFolder = wavFolder;
         request.useID3v2 = v2;
@@ -126,6 +127,7 @@ struct FakeExtractInput {
     std::vector<TTrackInfo> table;
     int drive = 0;
     OutputFormat format = OutputFormat::Wav;
+    EncoderSettings mp3;
     QString mp3Folder, wavFolder;
     bool v2 = true, v1 = true;
 };

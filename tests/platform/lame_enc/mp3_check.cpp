@@ -74,6 +74,20 @@ std::optional<std::vector<Mp3Frame>> walkFrames(const std::vector<uint8_t>& byte
     return frames;
 }
 
+std::optional<Mp3Frame> uniformAudioFrame(const std::vector<uint8_t>& bytes) {
+    const auto frames = walkFrames(bytes);
+    if (!frames || frames->size() < 2 || !frames->front().xingOrInfo)
+        return std::nullopt;
+    const Mp3Frame& first = (*frames)[1];
+    for (const Mp3Frame& frame : *frames) {
+        if (!frame.xingOrInfo &&
+            (frame.bitrateKbps != first.bitrateKbps || frame.sampleRate != first.sampleRate ||
+             frame.channelMode != first.channelMode))
+            return std::nullopt;
+    }
+    return first;
+}
+
 Decoded decodeMp3(const std::vector<uint8_t>& bytes) {
     Decoded out;
     int err = MPG123_OK;

@@ -29,6 +29,11 @@ struct Mp3Frame {
 // last frame's end; nullopt when the bytes do not tile that way.
 std::optional<std::vector<Mp3Frame>> walkFrames(const std::vector<uint8_t>& bytes);
 
+// The first audio frame of such a stream that opens with an Info frame, when every audio frame
+// has its bitrate, sample rate and channel mode; nullopt when they differ or the bytes do not
+// tile.
+std::optional<Mp3Frame> uniformAudioFrame(const std::vector<uint8_t>& bytes);
+
 struct Decoded {
     long rate = 0;
     int channels = 0;
