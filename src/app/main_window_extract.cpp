@@ -43,35 +43,20 @@ ExtractRequest TfrmMain::ExtractRequestFromWindow() const {
     request.wavFolder = settings.wavFolder;
     request.useID3v2 = ui_->chbUseID3v2->isChecked();
     request.useID3v1 = ui_->chbUseID3v1->isChecked();
-    const TTagFields fields = CommonTagFields();
-    const QString scheme = NamingScheme();
-    const QString extension = OutputExtension(request.format);
-    const std::size_t nameMax =
-        FileNameMax(request.format == OutputFormat::Wav ? request.wavFolder : request.mp3Folder);
+    std::vector<ChosenTrack> chosen;
     for (int row = 0; row < ui_->lvTrack->topLevelItemCount(); ++row) {
         const QTreeWidgetItem* item = ui_->lvTrack->topLevelItem(row);
         if (item->checkState(0) != Qt::Checked || TrackTable == nullptr || row >= TrackCount)
             continue;
         const TTrackInfo& record = TrackTable[row];
-        ExtractTrack track;
-        track.row = row;
-        track.number = record.Number;
-        track.startLba = record.StartLBA;
-        track.frames = record.Frames;
-        track.name = item->text(0);
-        track.tags = TrackFileTags(fields, item->text(0), record.Number - 1, session_->Metadata());
-        NameExtractTrack(track, scheme,
-                         NamingFieldsOf(fields, item->text(0), MetadataIndex(record.Number),
-                                        record.Number, session_->Metadata()),
-                         extension, nameMax);
-        request.tracks.push_back(std::move(track));
+        chosen.push_back({row, record.Number, record.StartLBA, record.Frames, item->text(0)});
     }
+    const TTagFields fields = CommonTagFields();
+    AddChosenTracks(request, chosen, fields, NamingScheme(), session_->Metadata());
     request.accurateRipLookup = accurateRipLookup_;
     request.testAndCopy = exactOptions_.testAndCopy;
     request.deEmphasis = exactOptions_.deEmphasis;
     request.server = accurateRipServer_;
-    request.artist = fields.Artist;
-    request.album = fields.Album;
     QString imagePath;
     const std::vector<drives::DriveInfo> drives = drives::ListDrives();
     if (CurrentDrive >= 0 && static_cast<std::size_t>(CurrentDrive) < drives.size() &&

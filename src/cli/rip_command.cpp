@@ -219,24 +219,13 @@ int RunRip(Session& session, const ParsedCommand& command) {
     request.wavFolder = wavFolder;
     request.useID3v2 = stored->cddb.useId3v2;
     request.useID3v1 = stored->cddb.useId3v1;
-    const QString extension = OutputExtension(format);
-    const std::size_t nameMax =
-        FileNameMax(format == OutputFormat::Wav ? request.wavFolder : request.mp3Folder);
+    std::vector<ChosenTrack> chosen;
     for (const int row : rows) {
         const TTrackInfo& record = engine.TrackTable[row];
-        const QString& caption = captions[static_cast<std::size_t>(row)];
-        ExtractTrack track{row,
-                           record.Number,
-                           record.StartLBA,
-                           record.Frames,
-                           caption,
-                           TrackFileTags(fields, caption, record.Number - 1, metadata)};
-        NameExtractTrack(
-            track, scheme,
-            NamingFieldsOf(fields, caption, MetadataIndex(record.Number), record.Number, metadata),
-            extension, nameMax);
-        request.tracks.push_back(std::move(track));
+        chosen.push_back({row, record.Number, record.StartLBA, record.Frames,
+                          captions[static_cast<std::size_t>(row)]});
     }
+    AddChosenTracks(request, chosen, fields, scheme, metadata);
     request.accurateRipLookup = stored->rip.accurateRip;
     QString exactError;
     const std::optional<ExactOptions> exact = StoredExactOptions(&exactError);
@@ -244,8 +233,6 @@ int RunRip(Session& session, const ParsedCommand& command) {
         return session.Fail(exactError.toStdString());
     request.testAndCopy = command.Has("test-and-copy") || exact->testAndCopy;
     request.deEmphasis = exact->deEmphasis;
-    request.artist = fields.Artist;
-    request.album = fields.Album;
     engine.CDRip().SetSecureReading(stored->rip.secureReading);
     if (!UseStoredReadOffset(session, *drive))
         return kExitFailure;

@@ -150,4 +150,28 @@ FileTags TrackFileTags(const TTagFields& page, const QString& title, int index,
     return tags;
 }
 
+void AddChosenTracks(ExtractRequest& request, const std::vector<ChosenTrack>& chosen,
+                     const TTagFields& fields, const QString& scheme,
+                     const DiscMetadata& metadata) {
+    const QString extension = OutputExtension(request.format);
+    const std::size_t nameMax =
+        FileNameMax(request.format == OutputFormat::Wav ? request.wavFolder : request.mp3Folder);
+    for (const ChosenTrack& pick : chosen) {
+        ExtractTrack track;
+        track.row = pick.row;
+        track.number = pick.number;
+        track.startLba = pick.startLba;
+        track.frames = pick.frames;
+        track.name = pick.caption;
+        track.tags = TrackFileTags(fields, pick.caption, pick.number - 1, metadata);
+        NameExtractTrack(
+            track, scheme,
+            NamingFieldsOf(fields, pick.caption, MetadataIndex(pick.number), pick.number, metadata),
+            extension, nameMax);
+        request.tracks.push_back(std::move(track));
+    }
+    request.artist = fields.Artist;
+    request.album = fields.Album;
+}
+
 } // namespace korvala

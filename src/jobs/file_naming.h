@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <cstddef>
+#include <vector>
 
 namespace korvala {
 
@@ -59,5 +60,21 @@ NamingFields NamingFieldsOf(const TTagFields& page, const QString& caption, std:
 // ids. A disc without any of these gets exactly the page's fields.
 FileTags TrackFileTags(const TTagFields& page, const QString& title, int index,
                        const DiscMetadata& metadata);
+
+// A ticked row of the track list, as the front end shows it.
+struct ChosenTrack {
+    int row = -1; // the list row
+    int number = 0;
+    int startLba = 0;
+    int frames = 0;
+    QString caption;
+};
+
+// Adds the chosen tracks to `request`, whose format and folders are set: each one's tags from
+// the page's fields and the metadata, its folder and file name from `scheme`, cut to what the
+// output folder allows; and the disc names the rip log gives. Both front ends make a rip's
+// tracks here.
+void AddChosenTracks(ExtractRequest& request, const std::vector<ChosenTrack>& chosen,
+                     const TTagFields& fields, const QString& scheme, const DiscMetadata& metadata);
 
 } // namespace korvala

@@ -195,5 +195,44 @@ TEST(NamingFieldsOf, TakeThePageTheCaptionAndTheTracksOwnArtist) {
     EXPECT_EQ(band.genre, "Rock");
 }
 
+// The tracks both front ends put in a rip's request: the chosen rows in order, each with its
+// own tags and its path from the scheme, and the disc names the log gives.
+TEST(AddChosenTracks, GiveEachRowItsTagsAndItsPath) {
+    TCddbDiscRecord record;
+    record.Artist = "Various";
+    record.Album = "Hits";
+    record.TrackTitles = {std::string("Blur / Song 2"), std::string("Interlude"),
+                          std::string("Pulp / Common People")};
+    const DiscMetadata metadata = DiscMetadata::FromDiscRecord(record);
+    TTagFields page;
+    metadata.ApplyTo(page);
+    const std::vector<ChosenTrack> chosen{{0, 1, 0, 100, QStringLiteral("Song 2")},
+                                          {2, 3, 250, 50, QStringLiteral("Common People")}};
+    for (const bool schemed : {true, false}) {
+        SCOPED_TRACE(schemed ? "scheme" : "default scheme");
+        ExtractRequest request;
+        request.format = OutputFormat::Mp3;
+        request.mp3Folder = QStringLiteral("/tmp");
+        AddChosenTracks(request, chosen, page,
+                        schemed ? QStringLiteral("{albumartist}/{track:02} {artist} - {title}")
+                                : QString::fromLatin1(kDefaultNamingScheme),
+                        metadata);
+        ASSERT_EQ(request.tracks.size(), 2u);
+        const ExtractTrack& last = request.tracks[1];
+        EXPECT_EQ(last.row, 2);
+        EXPECT_EQ(last.number, 3);
+        EXPECT_EQ(last.startLba, 250);
+        EXPECT_EQ(last.frames, 50);
+        EXPECT_EQ(last.tags.fields.Artist, "Pulp");
+        EXPECT_EQ(last.tags.albumArtist, "Various");
+        EXPECT_EQ(last.tags.title, "Common People");
+        EXPECT_EQ(last.tags.trackIndex, 2);
+        EXPECT_EQ(last.name, schemed ? "03 Pulp - Common People" : "Common People");
+        EXPECT_EQ(last.folder, schemed ? "Various" : "");
+        EXPECT_EQ(request.artist, "Various");
+        EXPECT_EQ(request.album, "Hits");
+    }
+}
+
 } // namespace
 } // namespace korvala
