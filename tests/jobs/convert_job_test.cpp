@@ -2,6 +2,7 @@
 // are decoded with libmpg123 and their tags read with TagLib.
 #include "encode/encoder_setup.h"
 #include "encode/lame_enc.h"
+#include "encoding_cases.h"
 #include "job_test_support.h"
 #include "jobs/convert_job.h"
 #include "jobs/extract_job.h"
@@ -248,59 +249,23 @@ TEST_F(ConvertJobTest, TagSwitchesOffLeaveOnlyTheEncodersBytes) {
 // workers encodes with the request's settings, and a choice the request leaves open is a
 // freshly loaded encoder's. The runs share the encoders, so what one job set is not the next's.
 TEST_F(ConvertJobTest, EveryWorkerEncodesWithTheRequestsSettingsNotItsEncoders) {
-    const auto settings = [](std::optional<SampleRate> rate, ChannelMode mode,
-                             std::optional<int> kbps, EncodeMethod method) {
-        EncoderSettings s;
-        s.sampleRate = rate;
-        s.channelMode = mode;
-        s.bitrate = kbps;
-        s.method = method;
-        return s;
-    };
-    const struct {
-        const char* name;
-        EncoderSettings before; // each encoder's, a different one for the second
-        EncoderSettings request;
-        int kbps, rate, channelMode;
-    } cases[] = {
-        {"Cbr128At32000", settings(SampleRate::Hz48000, ChannelMode::Mono, 320, EncodeMethod::Cbr),
-         settings(SampleRate::Hz32000, ChannelMode::JointStereo, 128, EncodeMethod::Cbr), 128,
-         32000, 1},
-        {"OpenChoices", settings(SampleRate::Hz48000, ChannelMode::Mono, 320, EncodeMethod::Cbr),
-         settings(std::nullopt, ChannelMode::Stereo, std::nullopt, EncodeMethod::Cbr), 128, 44100,
-         0},
-        {"CbrAfterVbr",
-         settings(SampleRate::Hz32000, ChannelMode::Stereo, 32, EncodeMethod::VbrNew),
-         settings(SampleRate::Hz48000, ChannelMode::Mono, 192, EncodeMethod::Cbr), 192, 48000, 3},
-    };
     for (const char* name : {"One", "Two", "Three", "Four"})
         AddTone(name, 30000);
     input.v1 = input.v2 = false; // nothing but the encoder's frames
     TLameEnc second, third;
     ASSERT_TRUE(second.IsLoaded() && third.IsLoaded());
-    for (const auto& c : cases) {
+    for (const test::EncodingCase& c : test::kEncodingCases) {
         SCOPED_TRACE(c.name);
         ConfigureEncoder(c.before, encoder);
         ConfigureEncoder(
-            settings(SampleRate::Hz44100, ChannelMode::DualChannel, 64, EncodeMethod::Abr), second);
+            test::Mp3Settings(SampleRate::Hz44100, ChannelMode::DualChannel, 64, EncodeMethod::Abr),
+            second);
         ConfigureEncoder(c.before, third);
         mp3 = c.request;
         ConvertJob job(Request(), {&encoder, &second, &third});
         const JobResult result = progress.RunOnWorker(job);
         ASSERT_EQ(result.status, JobStatus::Succeeded) << result.message.toStdString();
-        for (const char* name : {"One.mp3", "Two.mp3", "Three.mp3", "Four.mp3"}) {
-            SCOPED_TRACE(name);
-            const std::optional<test::Mp3Frame> frame =
-                test::uniformAudioFrame(ReadFile(out / name));
-            ASSERT_TRUE(frame);
-            EXPECT_EQ(frame->bitrateKbps, c.kbps);
-            EXPECT_EQ(frame->sampleRate, c.rate);
-            EXPECT_EQ(frame->channelMode, c.channelMode);
-            TagLib::MPEG::File tagged((out / name).c_str());
-            ASSERT_NE(tagged.audioProperties(), nullptr);
-            EXPECT_EQ(tagged.audioProperties()->sampleRate(), c.rate);
-            EXPECT_EQ(tagged.audioProperties()->channels(), c.channelMode == 3 ? 1 : 2);
-        }
+        test::ExpectEncodedAs(out, {"One.mp3", "Two.mp3", "Three.mp3", "Four.mp3"}, c);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "drives/drives.h"
 #include "encode/encoder_setup.h"
 #include "encode/lame_enc.h"
+#include "encoding_cases.h"
 #include "job_test_support.h"
 #include "jobs/extract_job.h"
 #include "jobs/output_file.h"
@@ -285,60 +286,21 @@ TEST_F(ExtractJobTest, VbrAndAbrFilesGiveBackTheExactSampleCount) {
 
 // ---- The request alone decides how MP3s encode -------------------------------------------
 
-struct EncodingCase {
-    const char* name;
-    EncoderSettings device; // what a front end configured the device with before
-    EncoderSettings request;
-    int kbps, rate, channelMode; // what every frame of every file holds
-};
-
-EncoderSettings Mp3Settings(std::optional<SampleRate> rate, ChannelMode mode,
-                            std::optional<int> kbps, EncodeMethod method = EncodeMethod::Cbr) {
-    EncoderSettings settings;
-    settings.sampleRate = rate;
-    settings.channelMode = mode;
-    settings.bitrate = kbps;
-    settings.method = method;
-    return settings;
-}
-
-// Run one after the other on the same device: neither the device's settings nor those the job
-// before left on it reach a file, on any of the workers. A choice the request leaves open is a
-// freshly loaded encoder's.
-const EncodingCase kEncodingCases[] = {
-    {"Cbr128At32000", Mp3Settings(SampleRate::Hz48000, ChannelMode::Mono, 320),
-     Mp3Settings(SampleRate::Hz32000, ChannelMode::JointStereo, 128), 128, 32000, 1},
-    {"OpenChoices", Mp3Settings(SampleRate::Hz48000, ChannelMode::Mono, 320),
-     Mp3Settings(std::nullopt, ChannelMode::Stereo, std::nullopt), 128, 44100, 0},
-    {"CbrAfterVbr", Mp3Settings(SampleRate::Hz32000, ChannelMode::Stereo, 32, EncodeMethod::VbrNew),
-     Mp3Settings(SampleRate::Hz48000, ChannelMode::Mono, 192), 192, 48000, 3},
-};
-
+// Neither the device's settings nor those the job before left on it reach a file, on any of the
+// workers.
 TEST_F(ExtractJobTest, EveryWorkerEncodesWithTheRequestsSettingsNotTheDevices) {
     InsertDisc({120, 130, 140, 150}, tools::DiscStyle::Tones);
     input.format = OutputFormat::Mp3;
     input.v1 = input.v2 = false; // nothing but the encoder's frames
     Tick({0, 1, 2, 3});
     queue.workers = 3;
-    for (const EncodingCase& c : kEncodingCases) {
+    for (const test::EncodingCase& c : test::kEncodingCases) {
         SCOPED_TRACE(c.name);
-        ConfigureEncoder(c.device, encoder);
+        ConfigureEncoder(c.before, encoder);
         input.mp3 = c.request;
         const JobResult result = Run();
         ASSERT_EQ(result.status, JobStatus::Succeeded) << result.message.toStdString();
-        for (const char* name : {"Track1.mp3", "Track2.mp3", "Track3.mp3", "Track4.mp3"}) {
-            SCOPED_TRACE(name);
-            const std::optional<test::Mp3Frame> frame =
-                test::uniformAudioFrame(ReadFile(out / name));
-            ASSERT_TRUE(frame);
-            EXPECT_EQ(frame->bitrateKbps, c.kbps);
-            EXPECT_EQ(frame->sampleRate, c.rate);
-            EXPECT_EQ(frame->channelMode, c.channelMode);
-            TagLib::MPEG::File tagged((out / name).c_str());
-            ASSERT_NE(tagged.audioProperties(), nullptr);
-            EXPECT_EQ(tagged.audioProperties()->sampleRate(), c.rate);
-            EXPECT_EQ(tagged.audioProperties()->channels(), c.channelMode == 3 ? 1 : 2);
-        }
+        test::ExpectEncodedAs(out, {"Track1.mp3", "Track2.mp3", "Track3.mp3", "Track4.mp3"}, c);
     }
 }
 
