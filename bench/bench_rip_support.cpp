@@ -100,7 +100,7 @@ void PrintRatio(Limits& limits, const char* what, double ours, double theirs, do
 
 int RunSwitchBench(const char* name, const char* title, const char* what, double limit,
                    const std::function<double(bool on, const fs::path& folder)>& rip) {
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 5;
     constexpr int kTracks = 8;
     constexpr int kDiscFrames = 24 * 60 * 75;
     const fs::path root = MakeProfile(name);

@@ -44,8 +44,8 @@ void PrintRatioHeader();
 
 // The cost of one switch: `rip(true, folder)` against `rip(false, folder)`, each a whole rip of
 // an 8-track, 24-minute image in a fresh profile (AccurateRip off, so no network), the best of
-// three alternating rounds. `rip` gives wall seconds, negative on failure. Prints `title` and the
-// ratio; the exit status for main.
+// five alternating rounds (the machines are shared: the best shows the cost, not the noise). `rip`
+// gives wall seconds, negative on failure. Prints `title` and the ratio; the exit status for main.
 int RunSwitchBench(const char* name, const char* title, const char* what, double limit,
                    const std::function<double(bool on, const std::filesystem::path& folder)>& rip);
 

@@ -1,13 +1,20 @@
 #include "jobs/loudness_lane.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace korvala {
 
 namespace {
 
 // Audio is handed over in pieces of about this size: fewer hand-overs, fewer thread switches.
-constexpr std::size_t kPieceBytes = 64 * 1024;
+constexpr std::size_t kPieceBytes = 256 * 1024;
 // Enough to keep the lane busy while the worker encodes; more would only hold memory.
 constexpr std::size_t kDepth = 2;
+// How much nicer than its encoder the lane runs.
+constexpr int kYield = 10;
 
 } // namespace
 
@@ -38,7 +45,7 @@ std::vector<uint8_t> LoudnessLane::TakeSpare() {
         spare_.pop_back();
     }
     bytes.clear();
-    bytes.reserve(kPieceBytes + kPieceBytes / 2);
+    bytes.reserve(kPieceBytes + kPieceBytes / 8); // room for the piece that crosses the size
     return bytes;
 }
 
@@ -59,6 +66,13 @@ void LoudnessLane::Drain() {
 }
 
 void LoudnessLane::Run(const std::stop_token& stop) {
+    // The lesser work yields: woken beside an encoder, the lane does not take its processor but
+    // waits for a free one. Its share when both must share is still more than it needs.
+    const auto self = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, self);
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, self, std::min(nice + kYield, 19));
     std::unique_lock lock(mutex_);
     for (;;) {
         if (!work_.wait(lock, stop, [&] { return !queued_.empty(); }))
