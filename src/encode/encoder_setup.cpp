@@ -51,4 +51,9 @@ void ConfigureEncoder(const EncoderSettings& settings, TLameEnc& encoder) {
     encoder.SetStrictIso(settings.strictIso);
 }
 
+void ConfigureFreshEncoder(const EncoderSettings& settings, TLameEnc& encoder) {
+    encoder.ResetSettings();
+    ConfigureEncoder(settings, encoder);
+}
+
 } // namespace korvala

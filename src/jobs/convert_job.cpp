@@ -264,9 +264,7 @@ JobResult ConvertJob::Run(JobControl& control, JobObserver& observer) {
         std::vector<std::jthread> workers;
         for (std::size_t i = 0; i < count; ++i) {
             workers.emplace_back([&state, encoder = encoders_[i]] {
-                // The request's settings alone, whatever the encoder was configured with before.
-                encoder->ResetSettings();
-                ConfigureEncoder(state.request().mp3, *encoder);
+                ConfigureFreshEncoder(state.request().mp3, *encoder); // not what it had
                 ConversionStream stream(*encoder);
                 while (const std::optional<std::size_t> index = state.Take())
                     state.Finish(*index, ConvertOne(state, stream, *index));

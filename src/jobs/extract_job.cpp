@@ -566,8 +566,9 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
 
     // One encoder stream per worker, each opened before any file: an encoder that refuses
     // ends the job before it writes anything. A WAV file needs one worker and no encoder.
+    const int processors = UsableProcessors();
     const int wanted = request.queue.workers > 0 ? request.queue.workers
-                       : encoded                 ? std::min(UsableProcessors(), kMaxEncoders)
+                       : encoded                 ? std::min(processors, kMaxEncoders)
                                                  : 1;
     int workers = std::clamp(wanted, 1, std::max(total, 1));
     std::vector<std::unique_ptr<TLameEnc>> extraEncoders;
@@ -581,10 +582,7 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
                     break; // fewer workers, then
                 encoder = extraEncoders.back().get();
             }
-            // The request's settings alone: whatever the device was configured with before
-            // does not reach the files.
-            encoder->ResetSettings();
-            ConfigureEncoder(request.mp3, *encoder);
+            ConfigureFreshEncoder(request.mp3, *encoder); // not what the device had
             streams.push_back(std::make_unique<ConversionStream>(*encoder));
             if (!streams.back()->Prepare(kCdAudio)) {
                 result.status = JobStatus::EncoderFailed;
@@ -595,7 +593,7 @@ JobResult ExtractTracks(const ExtractRequest& request, const JobDevices& devices
         workers = static_cast<int>(streams.size()); // one stream each
     }
     // ReplayGain's measuring runs beside the encoders where a processor is left for it.
-    const bool measureAside = request.replayGain && encoded && UsableProcessors() > workers;
+    const bool measureAside = request.replayGain && encoded && processors > workers;
 
     const QString folder = encoded ? request.mp3Folder : request.wavFolder;
     std::shared_ptr<const CoverPicture> cover;
